@@ -1,0 +1,7 @@
+#include "ads/AdsTypes.h"
+
+#include "platform/registry/Registry.h"
+
+void registerAdsTypes(sk::Registry& registry) {
+    (void)registry;
+}

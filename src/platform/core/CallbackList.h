@@ -1,0 +1,45 @@
+#pragma once
+// An editor-bound callback list: method calls on scene objects configured in content, plus
+// listeners added at run time. Invoking it runs the configured calls in order, then the listeners.
+#include "platform/core/Ref.h"
+
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace sk {
+
+class SceneObject;
+
+// The one optional argument of a call bound in content.
+using CallArg = std::variant<std::monostate, int, float, bool, std::string>;
+
+struct BoundCall {
+    Ref<SceneObject> target;
+    std::string component; // registered class name
+    std::string method;
+    CallArg argument;
+};
+
+class CallbackList {
+public:
+    std::vector<BoundCall> calls;
+
+    int addListener(std::function<void()> f) {
+        listeners_.push_back({++lastId_, std::move(f)});
+        return lastId_;
+    }
+    void removeListener(int id) { std::erase_if(listeners_, [&](const auto& l) { return l.first == id; }); }
+    void removeAllListeners() { listeners_.clear(); }
+    std::size_t listenerCount() const { return listeners_.size(); }
+    bool empty() const { return calls.empty() && listeners_.empty(); }
+
+    void invoke() const;
+
+private:
+    std::vector<std::pair<int, std::function<void()>>> listeners_;
+    int lastId_ = 0;
+};
+
+} // namespace sk

@@ -1,0 +1,72 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
+
+namespace sk {
+
+Ref<SceneObject> Component::objectRef() const { return refTo(object_); }
+
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!created_ || !object_ || !object_->activeInHierarchy()) return;
+    if (on)
+        enableNow();
+    else
+        disableNow();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
+}
+
+const std::string& Component::className() const { return Registry::global().classNameOf(*this); }
+
+Runtime& Component::runtime() const { return object_->scene()->runtime(); }
+const Time& Component::time() const { return runtime().time(); }
+
+void Component::create() {
+    if (created_) return;
+    created_ = true;
+    if (object_->scene()) object_->scene()->registerCreated(*this);
+    onCreate();
+}
+
+void Component::enableNow() {
+    if (enableCalled_ || destroyed_) return;
+    enableCalled_ = true;
+    onEnable();
+}
+
+void Component::disableNow() {
+    if (!enableCalled_) return;
+    enableCalled_ = false;
+    onDisable();
+}
+
+void Component::startSequence(Sequence sequence) { runtime().scheduler().start(*this, std::move(sequence)); }
+void Component::stopAllSequences() { runtime().scheduler().stopAll(*this); }
+
+void Component::invoke(const std::string& method, float delay) {
+    const MethodInfo* m = Registry::global().findMethod(className(), method);
+    if (!m) {
+        Log::write("Trying to invoke method " + className() + "." + method + " that does not exist");
+        return;
+    }
+    Component* self = this;
+    invoke(method, delay, [self, m] { m->call(self, CallArg{}); });
+}
+
+void Component::invoke(const std::string& name, float delay, std::function<void()> call) {
+    runtime().scheduler().invoke(*this, name, delay, std::move(call));
+}
+
+void Component::cancelInvoke(const std::string& name) { runtime().scheduler().cancel(*this, name); }
+void Component::cancelInvoke() { runtime().scheduler().cancelAll(*this); }
+bool Component::isInvoking(const std::string& name) const { return runtime().scheduler().isInvoking(*this, name); }
+
+} // namespace sk

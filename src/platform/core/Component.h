@@ -1,0 +1,89 @@
+#pragma once
+// The base of every component. The engine calls the hooks below in this order: creation (when
+// the object is first active in the hierarchy), enable, first frame (before its first per-frame
+// call), per frame, late per frame, GUI pass, disable, destroy; plus the physics contacts.
+// Components are called in creation order.
+#include "platform/core/Ref.h"
+#include "platform/core/Sequence.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace sk {
+
+class SceneObject;
+class Scene;
+class Runtime;
+class Collider;
+struct Collision;
+class Gui;
+struct Time;
+
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    SceneObject& object() const { return *object_; }
+    SceneObject* objectPtr() const { return object_; }
+    Ref<SceneObject> objectRef() const;
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    bool isActiveAndEnabled() const;
+    bool isDestroyed() const { return destroyed_; }
+    // The registered class name ("GameManager"); empty for unregistered helper classes.
+    const std::string& className() const;
+
+    // Engine services of the run this component lives in.
+    Runtime& runtime() const;
+    const Time& time() const;
+
+    // Timed sequences owned by this component.
+    void startSequence(Sequence sequence);
+    void stopAllSequences();
+    // Delayed named calls (game time). The method is looked up in the registry by name on this
+    // component's class. A pending call survives deactivation of the object and is dropped when
+    // the component is destroyed or cancelled by name.
+    void invoke(const std::string& method, float delay);
+    void invoke(const std::string& name, float delay, std::function<void()> call);
+    void cancelInvoke(const std::string& name);
+    void cancelInvoke();
+    bool isInvoking(const std::string& name) const;
+
+    // Lifecycle hooks.
+    virtual void onCreate() {}
+    virtual void onEnable() {}
+    virtual void onFirstFrame() {}
+    virtual void onFixedUpdate() {}
+    virtual void onUpdate() {}
+    virtual void onLateUpdate() {}
+    virtual void onGui(Gui&) {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onCollisionEnter(const Collision&) {}
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class Runtime;
+    void create();      // runs onCreate once
+    void enableNow();   // onEnable if not yet enabled
+    void disableNow();  // onDisable if enabled
+
+    SceneObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;
+    bool destroyed_ = false;
+    std::uint64_t creationOrder_ = 0;
+};
+
+} // namespace sk

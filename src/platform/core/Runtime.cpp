@@ -1,0 +1,171 @@
+#include "platform/core/Runtime.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/prefs/PreferenceStore.h"
+
+#include <algorithm>
+
+namespace sk {
+
+namespace {
+constexpr float kMaxFrameDelta = 1.f / 3.f; // a stalled frame never runs away with the physics
+constexpr int kMaxFixedStepsPerFrame = 16;
+} // namespace
+
+Runtime::Runtime() : scene_(std::make_unique<Scene>(*this)), prefs_(PreferenceStore::openInMemory()) {}
+
+Runtime::~Runtime() {
+    scene_->destroyAll();
+    scheduler_.clear();
+    systems_.clear();
+}
+
+void Runtime::setPrefs(std::unique_ptr<PreferenceStore> store) {
+    if (store) prefs_ = std::move(store);
+}
+
+void Runtime::frame(float realDelta) {
+    realDelta = std::clamp(realDelta, 0.f, kMaxFrameDelta);
+    time_.unscaledDeltaTime = realDelta;
+    time_.deltaTime = realDelta * time_.timeScale;
+    time_.realtime += realDelta;
+    time_.time += time_.deltaTime;
+    ++time_.frameCount;
+
+    // 2. Fixed steps. During them the frame delta reads as the fixed step.
+    fixedAccumulator_ += time_.deltaTime;
+    int steps = 0;
+    const float frameDelta = time_.deltaTime;
+    while (fixedAccumulator_ >= time_.fixedDeltaTime - 1e-9 && steps < kMaxFixedStepsPerFrame) {
+        fixedAccumulator_ -= time_.fixedDeltaTime;
+        time_.fixedTime += time_.fixedDeltaTime;
+        time_.deltaTime = time_.fixedDeltaTime;
+        ++steps;
+        scene_->forEachComponent([](Component& c) {
+            if (c.started_ && c.isActiveAndEnabled()) c.onFixedUpdate();
+        });
+        for (auto& s : systems_) s->fixedStep(time_.fixedDeltaTime);
+    }
+    if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0.0;
+    time_.deltaTime = frameDelta;
+    time_.fixedAlpha = static_cast<float>(fixedAccumulator_ / time_.fixedDeltaTime);
+    for (auto& s : systems_) s->afterFixedSteps();
+
+    // 3. First frame, then per frame.
+    firstFrameAndUpdate();
+    // 4. Due sequences and delayed calls.
+    scheduler_.runDue();
+    // 5. Late per frame.
+    scene_->forEachComponent([](Component& c) {
+        if (c.started_ && c.isActiveAndEnabled()) c.onLateUpdate();
+    });
+    // 6. Work posted by other threads.
+    executor_.drain();
+    // 7. GUI pass and drawing.
+    gui_.clear();
+    scene_->forEachComponent([this](Component& c) {
+        if (c.started_ && c.isActiveAndEnabled()) c.onGui(gui_);
+    });
+    audio_.advance(realDelta);
+    if (draw) draw(*this);
+    // 8. Saved data of this frame reaches the disk.
+    prefs_->commitFrame();
+
+    scene_->processDestroys();
+    scheduler_.dropDead();
+    if (pendingLoad_) {
+        auto load = std::move(pendingLoad_);
+        buildScene(load->builder, load->index, nullptr);
+    }
+    input_.endFrame();
+    if (afterFrame) afterFrame(*this);
+}
+
+void Runtime::firstFrameAndUpdate() {
+    std::vector<Component*> starting;
+    scene_->forEachComponent([&](Component& c) {
+        if (!c.started_ && c.created_ && c.isActiveAndEnabled()) starting.push_back(&c);
+    });
+    for (Component* c : starting) {
+        // An earlier first-frame call may have switched this one off.
+        if (c->started_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->onFirstFrame();
+    }
+    scene_->forEachComponent([](Component& c) {
+        if (c.started_ && c.isActiveAndEnabled()) c.onUpdate();
+    });
+}
+
+void Runtime::loadScene(int index) {
+    pendingLoad_ = std::make_unique<PendingLoad>(PendingLoad{
+        [this, index](Scene& s, std::string& err) {
+            if (!sceneLoader) {
+                err = "no scene loader";
+                return false;
+            }
+            return sceneLoader(index, s, err);
+        },
+        index});
+}
+
+void Runtime::loadScene(SceneBuilder builder, int index) {
+    pendingLoad_ = std::make_unique<PendingLoad>(PendingLoad{std::move(builder), index});
+}
+
+bool Runtime::loadSceneNow(int index, std::string* error) {
+    pendingLoad_.reset();
+    return buildScene(
+        [this, index](Scene& s, std::string& err) {
+            if (!sceneLoader) {
+                err = "no scene loader";
+                return false;
+            }
+            return sceneLoader(index, s, err);
+        },
+        index, error);
+}
+
+bool Runtime::loadSceneNow(SceneBuilder builder, int index, std::string* error) {
+    pendingLoad_.reset();
+    return buildScene(builder, index, error);
+}
+
+bool Runtime::buildScene(const SceneBuilder& builder, int index, std::string* error) {
+    // Build the new scene with every hook held back; only when it is whole does the old one go.
+    auto next = std::make_unique<Scene>(*this);
+    next->buildIndex = index;
+    next->deferActivation();
+    std::string err;
+    bool ok = false;
+    try {
+        ok = builder(*next, err);
+    } catch (const std::exception& e) {
+        err = e.what();
+    }
+    if (!ok) {
+        if (err.empty()) err = "scene " + std::to_string(index) + " could not be built";
+        Log::write("Scene load refused: " + err);
+        if (error) *error = err;
+        // Nothing in `next` was ever created, so no hook runs while it goes.
+        next->destroyAll();
+        if (onSceneLoadFailed) onSceneLoadFailed(err);
+        return false;
+    }
+    auto kept = scene_->takeKeptObjects();
+    for (auto& s : systems_) s->sceneUnloading();
+    scene_->destroyAll();
+    scheduler_.dropDead();
+    // The old scene object stays alive until the new one is in place (kept objects point here).
+    std::unique_ptr<Scene> old = std::move(scene_);
+    scene_ = std::move(next);
+    scene_->adopt(std::move(kept));
+    old.reset();
+    scene_->activate();
+    if (onSceneLoaded) onSceneLoaded(index, scene_->name);
+    return true;
+}
+
+} // namespace sk

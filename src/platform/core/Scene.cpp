@@ -1,0 +1,198 @@
+#include "platform/core/Scene.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+
+#include <algorithm>
+
+namespace sk {
+
+Scene::~Scene() { destroyAll(); }
+
+SceneObject* Scene::createObject(std::string objectName, SceneObject* parent) {
+    return add(std::make_shared<SceneObject>(std::move(objectName)), parent);
+}
+
+SceneObject* Scene::add(std::shared_ptr<SceneObject> root, SceneObject* parent) {
+    SceneObject* raw = root.get();
+    root->setSceneRecursive(this);
+    if (parent) {
+        root->parent_ = parent;
+        parent->children_.push_back(std::move(root));
+    } else {
+        root->parent_ = nullptr;
+        roots_.push_back(std::move(root));
+    }
+    if (!activationDeferred_) raw->propagateActive(parent ? parent->activeInHierarchy_ : true);
+    return raw;
+}
+
+SceneObject* Scene::instantiate(const Template& t, const glm::vec3& position, const glm::quat& rotation,
+                                SceneObject* parent) {
+    if (!t.build) return nullptr;
+    std::shared_ptr<SceneObject> copy = t.build();
+    if (!copy) return nullptr;
+    // Pose first, in world space, then into the tree so creation hooks see the final pose.
+    if (parent) {
+        copy->localPosition = glm::vec3(glm::inverse(parent->worldMatrix()) * glm::vec4(position, 1.f));
+        copy->localRotation = glm::normalize(glm::inverse(parent->rotation()) * rotation);
+    } else {
+        copy->localPosition = position;
+        copy->localRotation = rotation;
+    }
+    return add(std::move(copy), parent);
+}
+
+void Scene::destroy(SceneObject* object) {
+    if (object) pendingObjects_.push_back(object->weak_from_this());
+}
+
+void Scene::destroy(Component* component) {
+    if (component) pendingComponents_.push_back(component->weak_from_this());
+}
+
+SceneObject* Scene::find(std::string_view path) const {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    if (path.empty()) return nullptr;
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (const auto& r : roots_) {
+        if (r->destroyed_ || r->name != first) continue;
+        if (slash == std::string_view::npos) return r.get();
+        if (SceneObject* hit = r->find(path.substr(slash + 1))) return hit;
+    }
+    return nullptr;
+}
+
+SceneObject* Scene::findWithTag(std::string_view tag) const {
+    std::vector<const SceneObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy_) continue;
+        if (o->tag == tag && !o->destroyed_) return const_cast<SceneObject*>(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+    }
+    return nullptr;
+}
+
+void Scene::registerCreated(Component& c) {
+    c.creationOrder_ = nextOrder_++;
+    ordered_.push_back(c.weak_from_this());
+}
+
+void Scene::activate() {
+    activationDeferred_ = false;
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        auto r = roots_[i];
+        r->propagateActive(true);
+    }
+}
+
+void Scene::adopt(std::vector<std::shared_ptr<SceneObject>> kept) {
+    // Kept objects were created in the previous scene: they keep their place first in the order.
+    std::vector<std::weak_ptr<Component>> order;
+    std::vector<std::pair<std::uint64_t, std::weak_ptr<Component>>> found;
+    std::vector<SceneObject*> stack;
+    for (auto& k : kept) stack.push_back(k.get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        for (auto& c : o->components_)
+            if (c->created_ && !c->destroyed_) found.emplace_back(c->creationOrder_, c);
+        for (auto& ch : o->children_) stack.push_back(ch.get());
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [n, w] : found) order.push_back(w);
+    order.insert(order.end(), ordered_.begin(), ordered_.end());
+    ordered_ = std::move(order);
+    for (auto& k : kept) {
+        k->setSceneRecursive(this);
+        k->parent_ = nullptr;
+        roots_.insert(roots_.begin(), k);
+    }
+}
+
+std::vector<std::shared_ptr<SceneObject>> Scene::takeKeptObjects() {
+    std::vector<std::shared_ptr<SceneObject>> kept;
+    for (auto& r : roots_)
+        if (r->keepOnLoad && !r->destroyed_) kept.push_back(r);
+    std::erase_if(roots_, [](const auto& r) { return r->keepOnLoad && !r->destroyed_; });
+    // Preserve their relative order at the front of the next scene.
+    std::reverse(kept.begin(), kept.end());
+    return kept;
+}
+
+void Scene::destroyNow(SceneObject& o) {
+    if (o.destroyed_) return;
+    std::shared_ptr<SceneObject> keep = o.shared_from_this();
+    // Disable everything under it first (the hooks see the tree intact), then destroy hooks.
+    o.activeSelf_ = false;
+    o.propagateActive(false);
+    std::vector<SceneObject*> all;
+    std::vector<SceneObject*> stack{&o};
+    while (!stack.empty()) {
+        SceneObject* x = stack.back();
+        stack.pop_back();
+        all.push_back(x);
+        for (auto& ch : x->children_) stack.push_back(ch.get());
+    }
+    for (SceneObject* x : all) {
+        for (std::size_t i = 0; i < x->components_.size(); ++i) {
+            auto c = x->components_[i];
+            if (c->destroyed_) continue;
+            runtime_->scheduler().stopAll(*c);
+            runtime_->scheduler().cancelAll(*c);
+            const bool wasCreated = c->created_;
+            c->destroyed_ = true;
+            if (wasCreated) c->onDestroy();
+        }
+        x->destroyed_ = true;
+    }
+    if (o.parent_)
+        std::erase(o.parent_->children_, keep);
+    else
+        std::erase(roots_, keep);
+    o.parent_ = nullptr;
+    // Dropping the last owner frees the tree; weak handles now read as empty.
+    for (SceneObject* x : all) x->components_.clear();
+    o.children_.clear();
+}
+
+void Scene::processDestroys() {
+    // A destroy hook may destroy more; keep going until nothing is pending.
+    for (int guard = 0; guard < 64 && (!pendingObjects_.empty() || !pendingComponents_.empty()); ++guard) {
+        auto comps = std::move(pendingComponents_);
+        pendingComponents_.clear();
+        for (auto& w : comps) {
+            auto c = w.lock();
+            if (!c || c->destroyed_) continue;
+            runtime_->scheduler().stopAll(*c);
+            runtime_->scheduler().cancelAll(*c);
+            c->disableNow();
+            const bool wasCreated = c->created_;
+            c->destroyed_ = true;
+            if (wasCreated) c->onDestroy();
+            if (SceneObject* o = c->object_) std::erase(o->components_, c);
+        }
+        auto objs = std::move(pendingObjects_);
+        pendingObjects_.clear();
+        for (auto& w : objs)
+            if (auto o = w.lock()) destroyNow(*o);
+    }
+    std::erase_if(ordered_, [](const std::weak_ptr<Component>& w) { return w.expired(); });
+}
+
+void Scene::destroyAll() {
+    pendingObjects_.clear();
+    pendingComponents_.clear();
+    auto roots = roots_;
+    for (auto& r : roots) destroyNow(*r);
+    roots_.clear();
+    ordered_.clear();
+}
+
+} // namespace sk

@@ -1,0 +1,135 @@
+#pragma once
+// A scene object: name, tag, activation, a transform with parent and children, and components.
+#include "platform/core/Ref.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sk {
+
+class Component;
+class Scene;
+
+class SceneObject : public std::enable_shared_from_this<SceneObject> {
+public:
+    explicit SceneObject(std::string name = "Object");
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    // Activation. activeInHierarchy is true when this object and all its parents are active.
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    // Transform. Local values are relative to the parent; world values are derived.
+    glm::vec3 localPosition{0.f};
+    glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 localScale{1.f};
+
+    glm::mat4 localMatrix() const;
+    glm::mat4 worldMatrix() const;
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    glm::vec3 lossyScale() const;
+    void setPosition(const glm::vec3& world);
+    void setRotation(const glm::quat& world);
+    void setPose(const glm::vec3& world, const glm::quat& rotation);
+    glm::vec3 forward() const; // +Z
+    glm::vec3 right() const;   // +X
+    glm::vec3 up() const;      // +Y
+    glm::vec3 transformPoint(const glm::vec3& local) const;
+    glm::vec3 inverseTransformPoint(const glm::vec3& world) const;
+    void lookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0.f, 1.f, 0.f});
+
+    // Hierarchy.
+    SceneObject* parent() const { return parent_; }
+    const std::vector<std::shared_ptr<SceneObject>>& children() const { return children_; }
+    SceneObject* child(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    std::size_t childCount() const { return children_.size(); }
+    // Moves this object under `newParent` (nullptr: to the scene root), keeping its world pose
+    // unless keepWorldPose is false.
+    void setParent(SceneObject* newParent, bool keepWorldPose = true);
+    void addChild(std::shared_ptr<SceneObject> child); // for building trees before they are in a scene
+    // Finds a descendant by a relative path "A/B/C" (direct children first on each step).
+    SceneObject* find(std::string_view path) const;
+    std::string path() const; // "/Root/Child" from the scene root
+    SceneObject* root();
+
+    // Components, in the order they were added.
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+    template <class T, class... Args>
+    T* addComponent(Args&&... args) {
+        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attachComponent(std::move(c));
+        return raw;
+    }
+    Component* attachComponent(std::shared_ptr<Component> component);
+    template <class T>
+    T* getComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !componentGone(*c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    Ref<T> getRef() const {
+        for (const auto& c : components_)
+            if (auto t = std::dynamic_pointer_cast<T>(c); t && !componentGone(*c)) return Ref<T>(t);
+        return {};
+    }
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (includeInactive || activeInHierarchy_)
+            if (auto* t = getComponent<T>()) return t;
+        for (const auto& ch : children_)
+            if (auto* t = ch->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !componentGone(*c)) out.push_back(t);
+        for (const auto& ch : children_) ch->getComponentsInChildren(out, includeInactive);
+    }
+    template <class T>
+    T* getComponentInParent() const {
+        for (const SceneObject* o = this; o; o = o->parent_)
+            if (auto* t = o->getComponent<T>()) return t;
+        return nullptr;
+    }
+    Component* getComponentByClass(std::string_view className) const;
+
+    Scene* scene() const { return scene_; }
+    bool isDestroyed() const { return destroyed_; }
+    // Survives scene loads (only for objects at the scene root).
+    bool keepOnLoad = false;
+
+private:
+    friend class Scene;
+    friend class Component;
+    static bool componentGone(const Component& c);
+    void propagateActive(bool parentActiveInHierarchy);
+    void setSceneRecursive(Scene* scene);
+
+    std::string_view nameView() const { return name; }
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyed_ = false;
+    SceneObject* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::vector<std::shared_ptr<SceneObject>> children_;
+    std::vector<std::shared_ptr<Component>> components_;
+};
+
+} // namespace sk

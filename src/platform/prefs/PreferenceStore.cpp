@@ -1,0 +1,389 @@
+#include "platform/prefs/PreferenceStore.h"
+
+#include "platform/core/Log.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+namespace sk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Type codes in the `type` column. Floats keep their bit pattern in `ivalue` so that every value,
+// NaN payloads and -0 included, comes back bit for bit; `fvalue` is only there for people reading
+// the file with other tools.
+constexpr int kTypeInt = 1;
+constexpr int kTypeFloat = 2;
+constexpr int kTypeText = 3;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+    "ivalue INTEGER, fvalue REAL, svalue TEXT)";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, type, ivalue, fvalue, svalue) VALUES(?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, ivalue = excluded.ivalue, "
+    "fvalue = excluded.fvalue, svalue = excluded.svalue";
+
+// A frame's commit should not stall on a lock for long; it is retried next frame anyway.
+constexpr int kFrameBusyTimeoutMs = 20;
+constexpr int kOpenBusyTimeoutMs = 1000;
+
+std::string floatText(float f) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, res.ptr);
+}
+
+std::string pathText(const fs::path& p) { return p.string(); }
+
+fs::path withSuffix(const fs::path& p, const std::string& suffix) {
+    return fs::path(p.string() + suffix);
+}
+
+// Moves the database and its side files out of the way; true when the main file is gone.
+bool moveAside(const fs::path& file, const fs::path& aside, std::string& error) {
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    if (ec) {
+        error = ec.message();
+        return false;
+    }
+    // A leftover log must never be replayed into the fresh database.
+    for (const char* side : {"-wal", "-journal"}) {
+        fs::path from = withSuffix(file, side);
+        if (!fs::exists(from, ec)) continue;
+        fs::rename(from, withSuffix(aside, side), ec);
+        if (ec) fs::remove(from, ec);
+    }
+    fs::remove(withSuffix(file, "-shm"), ec);
+    return true;
+}
+
+fs::path freeAsidePath(const fs::path& file) {
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        fs::path aside = withSuffix(file, ".corrupt-" + std::to_string(n));
+        if (!fs::exists(aside, ec) && !fs::exists(withSuffix(aside, "-wal"), ec)) return aside;
+    }
+}
+
+} // namespace
+
+fs::path PreferenceStore::defaultPath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "skidline" / "prefs.sqlite";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return fs::path(home) / ".local" / "share" / "skidline" / "prefs.sqlite";
+    return fs::path("skidline") / "prefs.sqlite";
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::openInMemory() {
+    return std::unique_ptr<PreferenceStore>(new PreferenceStore());
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::open(const fs::path& file) {
+    std::unique_ptr<PreferenceStore> store(new PreferenceStore());
+    store->file_ = file;
+
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    if (ec) {
+        Log::write("prefs: cannot create the folder of " + pathText(file) + " (" + ec.message() +
+                   "); keeping preferences in memory only");
+        return store;
+    }
+
+    std::string error;
+    OpenResult result = store->tryOpen(file, error);
+    if (result == OpenResult::Corrupt) {
+        fs::path aside = freeAsidePath(file);
+        std::string moveError;
+        if (moveAside(file, aside, moveError)) {
+            Log::write("prefs: database " + pathText(file) + " is unreadable (" + error + "); moved it to " +
+                       pathText(aside) + " and started a fresh one");
+            result = store->tryOpen(file, error);
+        } else {
+            error = "cannot move it to " + pathText(aside) + ": " + moveError;
+            result = OpenResult::Unavailable;
+        }
+    }
+    if (result != OpenResult::Ok)
+        Log::write("prefs: cannot open " + pathText(file) + " (" + error + "); keeping preferences in memory only");
+    return store;
+}
+
+PreferenceStore::OpenResult PreferenceStore::tryOpen(const fs::path& file, std::string& error) {
+    std::error_code ec;
+    const bool existed = fs::exists(file, ec);
+    std::map<std::string, Value> loaded;
+
+    // Another copy of the game holding a lock is not a reason to throw its data away.
+    auto failSqlite = [&](int rc) {
+        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        closeDb();
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM || !existed)
+            return OpenResult::Unavailable;
+        return OpenResult::Corrupt;
+    };
+    auto failContent = [&](std::string why) {
+        error = std::move(why);
+        closeDb();
+        return OpenResult::Corrupt;
+    };
+
+    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return failSqlite(rc);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+
+    // The first statement reads the header: a file that is not a database fails here.
+    if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return failSqlite(rc);
+    {
+        sqlite3_stmt* check = nullptr;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+        if (rc != SQLITE_OK) return failSqlite(rc);
+        rc = sqlite3_step(check);
+        const auto* verdict = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+        const bool ok = verdict && std::string_view(reinterpret_cast<const char*>(verdict)) == "ok";
+        sqlite3_finalize(check);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failSqlite(rc);
+        if (!ok) return failContent("integrity check failed");
+    }
+
+    {
+        sqlite3_stmt* tables = nullptr;
+        rc = sqlite3_prepare_v2(db_,
+                                "SELECT sum(name = 'prefs'), count(*) FROM sqlite_master "
+                                "WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+                                -1, &tables, nullptr);
+        if (rc != SQLITE_OK) return failSqlite(rc);
+        rc = sqlite3_step(tables);
+        const sqlite3_int64 hasPrefs = rc == SQLITE_ROW ? sqlite3_column_int64(tables, 0) : 0;
+        const sqlite3_int64 tableCount = rc == SQLITE_ROW ? sqlite3_column_int64(tables, 1) : 0;
+        sqlite3_finalize(tables);
+        if (rc != SQLITE_ROW) return failSqlite(rc);
+        if (!hasPrefs) {
+            if (tableCount > 0) return failContent("not a preference database");
+            if ((rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) return failSqlite(rc);
+        }
+    }
+
+    {
+        sqlite3_stmt* rows = nullptr;
+        rc = sqlite3_prepare_v2(db_, "SELECT key, type, ivalue, svalue FROM prefs", -1, &rows, nullptr);
+        if (rc != SQLITE_OK) return failContent(std::string("wrong table layout: ") + sqlite3_errmsg(db_));
+        std::string bad;
+        while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+            if (sqlite3_column_type(rows, 0) != SQLITE_TEXT || sqlite3_column_type(rows, 1) != SQLITE_INTEGER) {
+                bad = "row with a bad key or type";
+                break;
+            }
+            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)),
+                            static_cast<size_t>(sqlite3_column_bytes(rows, 0)));
+            const sqlite3_int64 type = sqlite3_column_int64(rows, 1);
+            const bool intColumn = sqlite3_column_type(rows, 2) == SQLITE_INTEGER;
+            const sqlite3_int64 i = sqlite3_column_int64(rows, 2);
+            if (type == kTypeInt && intColumn && i >= std::numeric_limits<std::int32_t>::min() &&
+                i <= std::numeric_limits<std::int32_t>::max()) {
+                loaded[key] = static_cast<std::int32_t>(i);
+            } else if (type == kTypeFloat && intColumn && i >= 0 && i <= std::numeric_limits<std::uint32_t>::max()) {
+                loaded[key] = std::bit_cast<float>(static_cast<std::uint32_t>(i));
+            } else if (type == kTypeText && sqlite3_column_type(rows, 3) == SQLITE_TEXT) {
+                loaded[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows, 3)),
+                                          static_cast<size_t>(sqlite3_column_bytes(rows, 3)));
+            } else {
+                bad = "bad value under key '" + key + "'";
+                break;
+            }
+        }
+        sqlite3_finalize(rows);
+        if (!bad.empty()) return failContent(bad);
+        if (rc != SQLITE_DONE) return failSqlite(rc);
+    }
+
+    // The upsert only prepares against a table whose key is unique, which checks the rest of the layout.
+    if (sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK)
+        return failContent(std::string("wrong table layout: ") + sqlite3_errmsg(db_));
+    if ((rc = sqlite3_prepare_v3(db_, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin_, nullptr)) ||
+        (rc = sqlite3_prepare_v3(db_, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit_, nullptr)) ||
+        (rc = sqlite3_prepare_v3(db_, "ROLLBACK", -1, SQLITE_PREPARE_PERSISTENT, &rollback_, nullptr)))
+        return failSqlite(rc);
+    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return failSqlite(rc);
+    sqlite3_busy_timeout(db_, kFrameBusyTimeoutMs);
+
+    values_ = std::move(loaded);
+    return OpenResult::Ok;
+}
+
+PreferenceStore::~PreferenceStore() {
+    if (db_ && !dirty_.empty()) flush();
+    closeDb();
+}
+
+void PreferenceStore::closeDb() {
+    for (sqlite3_stmt** stmt : {&begin_, &upsert_, &commit_, &rollback_}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+int PreferenceStore::getInt(const std::string& key, int def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* v = std::get_if<std::int32_t>(&it->second);
+    return v ? *v : def;
+}
+
+float PreferenceStore::getFloat(const std::string& key, float def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* v = std::get_if<float>(&it->second);
+    return v ? *v : def;
+}
+
+std::string PreferenceStore::getString(const std::string& key, std::string def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* v = std::get_if<std::string>(&it->second);
+    return v ? *v : def;
+}
+
+bool PreferenceStore::hasKey(const std::string& key) const { return values_.count(key) != 0; }
+
+void PreferenceStore::setInt(const std::string& key, int value) { set(key, static_cast<std::int32_t>(value)); }
+void PreferenceStore::setFloat(const std::string& key, float value) { set(key, value); }
+void PreferenceStore::setString(const std::string& key, const std::string& value) { set(key, value); }
+
+namespace {
+const char* typeNameOf(const std::variant<std::int32_t, float, std::string>& v) {
+    switch (v.index()) {
+    case 0: return "int";
+    case 1: return "float";
+    default: return "string";
+    }
+}
+std::string textOf(const std::variant<std::int32_t, float, std::string>& v) {
+    if (const auto* i = std::get_if<std::int32_t>(&v)) return std::to_string(*i);
+    if (const auto* f = std::get_if<float>(&v)) return floatText(*f);
+    return std::get<std::string>(v);
+}
+bool sameValue(const std::variant<std::int32_t, float, std::string>& a,
+               const std::variant<std::int32_t, float, std::string>& b) {
+    if (a.index() != b.index()) return false;
+    if (const auto* f = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*f) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return a == b;
+}
+} // namespace
+
+void PreferenceStore::set(const std::string& key, Value value) {
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+        it = values_.emplace(key, std::move(value)).first;
+        dirty_.insert(key);
+    } else if (!sameValue(it->second, value)) {
+        it->second = std::move(value);
+        dirty_.insert(key);
+    }
+    if (listener_) listener_(key, typeNameOf(it->second), textOf(it->second));
+}
+
+bool PreferenceStore::commitDirty() {
+    if (dirty_.empty()) return true;
+    if (!db_) {
+        dirty_.clear(); // memory only: nothing to write to
+        return true;
+    }
+
+    auto fail = [&](const char* step) {
+        const std::string message = sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) {
+            sqlite3_step(rollback_);
+            sqlite3_reset(rollback_);
+        }
+        // One line per run of failures, not one per frame.
+        if (!commitFailing_)
+            Log::write("prefs: cannot save to " + pathText(file_) + " (" + step + ": " + message +
+                       "); will retry next frame");
+        commitFailing_ = true;
+        return false;
+    };
+
+    const int beginRc = sqlite3_step(begin_);
+    sqlite3_reset(begin_);
+    if (beginRc != SQLITE_DONE) return fail("begin");
+
+    for (const std::string& key : dirty_) {
+        const Value& value = values_.at(key);
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_null(upsert_, 3);
+        sqlite3_bind_null(upsert_, 4);
+        sqlite3_bind_null(upsert_, 5);
+        if (const auto* i = std::get_if<std::int32_t>(&value)) {
+            sqlite3_bind_int(upsert_, 2, kTypeInt);
+            sqlite3_bind_int64(upsert_, 3, *i);
+        } else if (const auto* f = std::get_if<float>(&value)) {
+            sqlite3_bind_int(upsert_, 2, kTypeFloat);
+            sqlite3_bind_int64(upsert_, 3, std::bit_cast<std::uint32_t>(*f));
+            sqlite3_bind_double(upsert_, 4, static_cast<double>(*f));
+        } else {
+            const auto& s = std::get<std::string>(value);
+            sqlite3_bind_int(upsert_, 2, kTypeText);
+            sqlite3_bind_text(upsert_, 5, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+        }
+        const int rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        if (rc != SQLITE_DONE) return fail("write");
+    }
+
+    const int commitRc = sqlite3_step(commit_);
+    sqlite3_reset(commit_);
+    if (commitRc != SQLITE_DONE) return fail("commit");
+
+    dirty_.clear();
+    if (commitFailing_) Log::write("prefs: saving to " + pathText(file_) + " works again");
+    commitFailing_ = false;
+    return true;
+}
+
+void PreferenceStore::commitFrame() { commitDirty(); }
+
+void PreferenceStore::flush() {
+    if (!db_) {
+        dirty_.clear();
+        return;
+    }
+    // With a full sync the commit syncs the whole log, earlier frame commits included; the
+    // checkpoint covers the case where nothing was dirty.
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (commitDirty()) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+}
+
+std::vector<std::string> PreferenceStore::keys() const {
+    std::vector<std::string> out;
+    out.reserve(values_.size());
+    for (const auto& [key, value] : values_) out.push_back(key);
+    return out;
+}
+
+std::vector<PreferenceStore::Entry> PreferenceStore::entries() const {
+    std::vector<Entry> out;
+    out.reserve(values_.size());
+    for (const auto& [key, value] : values_) out.push_back({key, typeNameOf(value), textOf(value)});
+    return out;
+}
+
+} // namespace sk

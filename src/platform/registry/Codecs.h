@@ -1,0 +1,415 @@
+#pragma once
+// How each kind of registered field is read from content, shown to scenarios and written by
+// them. codecFor<F>() gives the one codec of a C++ field type.
+#include "platform/audio/Audio.h"
+#include "platform/core/CallbackList.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
+#include "platform/registry/Value.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+namespace sk {
+
+class SceneObject;
+class Component;
+struct TypeInfo;
+
+// What the content loader offers a codec. The loader runs codecs twice: a checking pass, where
+// nothing exists yet and slots are null, and a building pass that fills the slots.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    virtual bool checking() const = 0;
+    // Records an error at the current JSON pointer ("expected ..."). Always returns false.
+    virtual bool fail(const std::string& expected) = 0;
+    virtual void push(const std::string& segment) = 0;
+    virtual void pop() = 0;
+    virtual bool object(const nlohmann::json& j, Ref<SceneObject>& out) = 0;
+    virtual bool component(const nlohmann::json& j, const TypeInfo& type, Ref<Component>& out) = 0;
+    virtual bool asset(const nlohmann::json& j, const TypeInfo& type, std::shared_ptr<void>& out) = 0;
+    virtual bool prefab(const nlohmann::json& j, TemplateRef& out) = 0;
+    virtual bool clip(const nlohmann::json& j, ClipRef& out) = 0;
+    virtual bool mixer(const nlohmann::json& j, MixerRef& out) = 0;
+};
+
+class FieldCodec {
+public:
+    virtual ~FieldCodec() = default;
+    virtual std::string describe() const = 0;
+    virtual bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const = 0;
+    virtual Value read(void* slot) const = 0;
+    virtual bool write(void* /*slot*/, const Value& /*v*/) const { return false; }
+    // Lists.
+    virtual std::size_t size(void* /*slot*/) const { return 0; }
+    virtual Value element(void* /*slot*/, std::size_t /*i*/) const { return {}; }
+};
+
+namespace codec {
+// Non-template workers, so that only one file needs the full JSON header.
+bool loadBool(bool* slot, const nlohmann::json& j, LoadContext& ctx);
+bool loadInt(long long* out, const nlohmann::json& j, LoadContext& ctx);
+bool loadFloat(double* out, const nlohmann::json& j, LoadContext& ctx);
+bool loadText(std::string* slot, const nlohmann::json& j, LoadContext& ctx);
+bool loadFloats(float* out, int n, const nlohmann::json& j, LoadContext& ctx); // [..] of n numbers
+bool loadQuat(glm::quat* slot, const nlohmann::json& j, LoadContext& ctx);     // [x,y,z] degrees or [x,y,z,w]
+bool loadCallbacks(CallbackList* slot, const nlohmann::json& j, LoadContext& ctx);
+bool loadArray(void* slot, const nlohmann::json& j, LoadContext& ctx, const FieldCodec& element,
+               std::size_t (*resize)(void*, std::size_t), void* (*at)(void*, std::size_t));
+bool loadRecord(void* slot, const nlohmann::json& j, LoadContext& ctx, const TypeInfo& type);
+const TypeInfo* typeOf(std::type_index t);
+Value objectValue(const Ref<SceneObject>& r);
+Value componentValue(const Ref<Component>& r);
+Value recordValue(void* address, const TypeInfo* type);
+bool writeObject(Ref<SceneObject>* slot, const Value& v);
+} // namespace codec
+
+template <class F>
+const FieldCodec* codecFor();
+
+namespace detail {
+
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using type = T; };
+template <class T> struct IsVector : std::false_type {};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using type = T; };
+template <class T> struct IsConstShared : std::false_type {};
+template <class T> struct IsConstShared<std::shared_ptr<const T>> : std::true_type { using type = T; };
+
+template <class F>
+class NumberCodec final : public FieldCodec {
+public:
+    std::string describe() const override {
+        if constexpr (std::is_same_v<F, bool>) return "a boolean";
+        else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) return "an integer";
+        else return "a number";
+    }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        if constexpr (std::is_same_v<F, bool>) {
+            return codec::loadBool(static_cast<bool*>(slot), j, ctx);
+        } else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) {
+            long long v = 0;
+            if (!codec::loadInt(&v, j, ctx)) return false;
+            if (slot) *static_cast<F*>(slot) = static_cast<F>(v);
+            return true;
+        } else {
+            double v = 0;
+            if (!codec::loadFloat(&v, j, ctx)) return false;
+            if (slot) *static_cast<F*>(slot) = static_cast<F>(v);
+            return true;
+        }
+    }
+    Value read(void* slot) const override {
+        const F v = *static_cast<F*>(slot);
+        if constexpr (std::is_same_v<F, bool>) return Value::of(v);
+        else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) return Value::of(static_cast<long long>(v));
+        else return Value::of(static_cast<double>(v));
+    }
+    bool write(void* slot, const Value& v) const override {
+        if (!v.isNumeric()) return false;
+        if constexpr (std::is_same_v<F, bool>) *static_cast<F*>(slot) = v.asNumber() != 0.0;
+        else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) *static_cast<F*>(slot) = static_cast<F>(static_cast<long long>(v.asNumber()));
+        else *static_cast<F*>(slot) = static_cast<F>(v.asNumber());
+        return true;
+    }
+};
+
+class TextCodec final : public FieldCodec {
+public:
+    std::string describe() const override { return "a text"; }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        return codec::loadText(static_cast<std::string*>(slot), j, ctx);
+    }
+    Value read(void* slot) const override { return Value::of(*static_cast<std::string*>(slot)); }
+    bool write(void* slot, const Value& v) const override {
+        *static_cast<std::string*>(slot) = v.toString();
+        return true;
+    }
+};
+
+template <class V, int N>
+class VectorCodec final : public FieldCodec {
+public:
+    std::string describe() const override { return "an array of " + std::to_string(N) + " numbers"; }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        float tmp[4] = {0, 0, 0, 0};
+        if (!codec::loadFloats(tmp, N, j, ctx)) return false;
+        if (slot)
+            for (int i = 0; i < N; ++i) (*static_cast<V*>(slot))[i] = tmp[i];
+        return true;
+    }
+    Value read(void* slot) const override {
+        Value v;
+        v.kind = Value::Kind::Vector;
+        v.vectorSize = N;
+        for (int i = 0; i < N; ++i) v.vector[i] = (*static_cast<V*>(slot))[i];
+        return v;
+    }
+};
+
+class QuatCodec final : public FieldCodec {
+public:
+    std::string describe() const override { return "a rotation ([x, y, z] degrees or [x, y, z, w])"; }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        return codec::loadQuat(static_cast<glm::quat*>(slot), j, ctx);
+    }
+    Value read(void* slot) const override {
+        const glm::vec3 e = glm::degrees(glm::eulerAngles(*static_cast<glm::quat*>(slot)));
+        Value v;
+        v.kind = Value::Kind::Vector;
+        v.vectorSize = 3;
+        v.vector = glm::vec4(e, 0.f);
+        return v;
+    }
+};
+
+class ObjectRefCodec final : public FieldCodec {
+public:
+    std::string describe() const override { return "an object path or null"; }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        Ref<SceneObject> r;
+        if (!ctx.object(j, r)) return false;
+        if (slot) *static_cast<Ref<SceneObject>*>(slot) = r;
+        return true;
+    }
+    Value read(void* slot) const override { return codec::objectValue(*static_cast<Ref<SceneObject>*>(slot)); }
+    bool write(void* slot, const Value& v) const override {
+        return codec::writeObject(static_cast<Ref<SceneObject>*>(slot), v);
+    }
+};
+
+template <class T>
+class ComponentRefCodec final : public FieldCodec {
+public:
+    std::string describe() const override {
+        const TypeInfo* t = codec::typeOf(typeid(T));
+        return "a path to an object with a " + (t ? typeName(t) : std::string("component"));
+    }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        const TypeInfo* t = codec::typeOf(typeid(T));
+        if (!t) return ctx.fail("a registered component type");
+        Ref<Component> r;
+        if (!ctx.component(j, *t, r)) return false;
+        if (slot) *static_cast<Ref<T>*>(slot) = r.template as<T>();
+        return true;
+    }
+    Value read(void* slot) const override {
+        return codec::componentValue(Ref<Component>(static_cast<Ref<T>*>(slot)->lock()));
+    }
+    bool write(void* slot, const Value& v) const override {
+        if (v.kind == Value::Kind::Empty) {
+            static_cast<Ref<T>*>(slot)->reset();
+            return true;
+        }
+        if (v.kind != Value::Kind::Component) return false;
+        auto typed = v.component.template as<T>();
+        if (!typed) return false;
+        *static_cast<Ref<T>*>(slot) = typed;
+        return true;
+    }
+
+private:
+    static std::string typeName(const TypeInfo* t);
+};
+
+template <class T>
+class AssetCodec final : public FieldCodec {
+public:
+    std::string describe() const override { return "the name of a data asset"; }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        const TypeInfo* t = codec::typeOf(typeid(T));
+        if (!t) return ctx.fail("a registered data asset type");
+        std::shared_ptr<void> a;
+        if (!ctx.asset(j, *t, a)) return false;
+        if (slot) *static_cast<std::shared_ptr<const T>*>(slot) = std::static_pointer_cast<const T>(a);
+        return true;
+    }
+    Value read(void* slot) const override {
+        auto& p = *static_cast<std::shared_ptr<const T>*>(slot);
+        if (!p) return {};
+        return codec::recordValue(const_cast<T*>(p.get()), codec::typeOf(typeid(T)));
+    }
+};
+
+class PrefabCodec final : public FieldCodec {
+public:
+    std::string describe() const override { return "the name of a template or null"; }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        TemplateRef t;
+        if (!ctx.prefab(j, t)) return false;
+        if (slot) *static_cast<TemplateRef*>(slot) = t;
+        return true;
+    }
+    Value read(void* slot) const override {
+        auto& t = *static_cast<TemplateRef*>(slot);
+        return t ? Value::of(t->name) : Value{};
+    }
+};
+
+class ClipCodec final : public FieldCodec {
+public:
+    std::string describe() const override { return "the name of a sound clip or null"; }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        ClipRef c;
+        if (!ctx.clip(j, c)) return false;
+        if (slot) *static_cast<ClipRef*>(slot) = c;
+        return true;
+    }
+    Value read(void* slot) const override {
+        auto& c = *static_cast<ClipRef*>(slot);
+        return c ? Value::of(c->name) : Value{};
+    }
+};
+
+class MixerCodec final : public FieldCodec {
+public:
+    std::string describe() const override { return "the name of the audio mixer or null"; }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        MixerRef m;
+        if (!ctx.mixer(j, m)) return false;
+        if (slot) *static_cast<MixerRef*>(slot) = m;
+        return true;
+    }
+    Value read(void* slot) const override {
+        auto& m = *static_cast<MixerRef*>(slot);
+        return m ? Value::of(m->name) : Value{};
+    }
+};
+
+class CallbacksCodec final : public FieldCodec {
+public:
+    std::string describe() const override { return "a list of {target, component, method, arg} calls"; }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        return codec::loadCallbacks(static_cast<CallbackList*>(slot), j, ctx);
+    }
+    Value read(void* slot) const override {
+        return Value::of(static_cast<long long>(static_cast<CallbackList*>(slot)->calls.size()));
+    }
+};
+
+template <class E>
+class VectorListCodec final : public FieldCodec {
+public:
+    std::string describe() const override { return "a list of " + codecFor<E>()->describe(); }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        return codec::loadArray(slot, j, ctx, *codecFor<E>(), &resize, &at);
+    }
+    Value read(void* slot) const override {
+        Value v;
+        v.kind = Value::Kind::List;
+        v.address = slot;
+        v.listCodec = this;
+        v.integer = static_cast<long long>(size(slot));
+        return v;
+    }
+    std::size_t size(void* slot) const override { return static_cast<std::vector<E>*>(slot)->size(); }
+    Value element(void* slot, std::size_t i) const override {
+        auto& vec = *static_cast<std::vector<E>*>(slot);
+        if (i >= vec.size()) return {};
+        if constexpr (std::is_same_v<E, bool>) {
+            bool b = vec[i];
+            return Value::of(b);
+        } else {
+            return codecFor<E>()->read(&vec[i]);
+        }
+    }
+
+private:
+    static std::size_t resize(void* slot, std::size_t n) {
+        static_cast<std::vector<E>*>(slot)->resize(n);
+        return n;
+    }
+    static void* at(void* slot, std::size_t i) {
+        if constexpr (std::is_same_v<E, bool>) return nullptr; // lists of booleans are not content
+        else return &(*static_cast<std::vector<E>*>(slot))[i];
+    }
+};
+
+template <class T>
+class RecordCodec final : public FieldCodec {
+public:
+    std::string describe() const override {
+        const TypeInfo* t = codec::typeOf(typeid(T));
+        return "a record" + (t ? " " + recordName(t) : std::string());
+    }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        const TypeInfo* t = codec::typeOf(typeid(T));
+        if (!t) return ctx.fail("a registered record type");
+        return codec::loadRecord(slot, j, ctx, *t);
+    }
+    Value read(void* slot) const override { return codec::recordValue(slot, codec::typeOf(typeid(T))); }
+
+private:
+    static std::string recordName(const TypeInfo* t);
+};
+
+} // namespace detail
+
+template <class F>
+const FieldCodec* codecFor() {
+    using namespace detail;
+    if constexpr (std::is_arithmetic_v<F> || std::is_enum_v<F>) {
+        static const NumberCodec<F> c;
+        return &c;
+    } else if constexpr (std::is_same_v<F, std::string>) {
+        static const TextCodec c;
+        return &c;
+    } else if constexpr (std::is_same_v<F, glm::vec2>) {
+        static const VectorCodec<glm::vec2, 2> c;
+        return &c;
+    } else if constexpr (std::is_same_v<F, glm::vec3>) {
+        static const VectorCodec<glm::vec3, 3> c;
+        return &c;
+    } else if constexpr (std::is_same_v<F, glm::vec4>) {
+        static const VectorCodec<glm::vec4, 4> c;
+        return &c;
+    } else if constexpr (std::is_same_v<F, glm::quat>) {
+        static const QuatCodec c;
+        return &c;
+    } else if constexpr (std::is_same_v<F, Ref<SceneObject>>) {
+        static const ObjectRefCodec c;
+        return &c;
+    } else if constexpr (IsRef<F>::value) {
+        static const ComponentRefCodec<typename IsRef<F>::type> c;
+        return &c;
+    } else if constexpr (std::is_same_v<F, TemplateRef>) {
+        static const PrefabCodec c;
+        return &c;
+    } else if constexpr (std::is_same_v<F, ClipRef>) {
+        static const ClipCodec c;
+        return &c;
+    } else if constexpr (std::is_same_v<F, MixerRef>) {
+        static const MixerCodec c;
+        return &c;
+    } else if constexpr (IsConstShared<F>::value) {
+        static const AssetCodec<typename IsConstShared<F>::type> c;
+        return &c;
+    } else if constexpr (std::is_same_v<F, CallbackList>) {
+        static const CallbacksCodec c;
+        return &c;
+    } else if constexpr (IsVector<F>::value) {
+        static const VectorListCodec<typename IsVector<F>::type> c;
+        return &c;
+    } else {
+        static const RecordCodec<F> c;
+        return &c;
+    }
+}
+
+namespace codec {
+std::string typeNameOf(const TypeInfo* t);
+}
+template <class T>
+std::string detail::ComponentRefCodec<T>::typeName(const TypeInfo* t) { return codec::typeNameOf(t); }
+template <class T>
+std::string detail::RecordCodec<T>::recordName(const TypeInfo* t) { return codec::typeNameOf(t); }
+
+} // namespace sk

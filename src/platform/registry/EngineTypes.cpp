@@ -1,0 +1,46 @@
+#include "platform/registry/EngineTypes.h"
+
+#include "platform/audio/Audio.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Widgets.h"
+
+namespace sk {
+
+void registerEngineTypes(Registry& r) {
+    if (r.find("Text")) return;
+    r.add<Canvas>("Canvas", [](Describe<Canvas>& d) { d.field("sortingOrder", &Canvas::sortingOrder); });
+    r.add<RectTransform>("RectTransform", [](Describe<RectTransform>& d) {
+        d.field("anchorMin", &RectTransform::anchorMin)
+            .field("anchorMax", &RectTransform::anchorMax)
+            .field("pivot", &RectTransform::pivot)
+            .field("anchoredPosition", &RectTransform::anchoredPosition)
+            .field("sizeDelta", &RectTransform::sizeDelta);
+    });
+    r.add<Text>("Text", [](Describe<Text>& d) {
+        d.field("text", &Text::text).field("color", &Text::color).field("fontSize", &Text::fontSize)
+            .field("alignment", &Text::alignment);
+    });
+    r.add<Image>("Image", [](Describe<Image>& d) {
+        d.field("sprite", &Image::sprite).field("color", &Image::color).field("fillAmount", &Image::fillAmount)
+            .field("raycastTarget", &Image::raycastTarget);
+    });
+    r.add<Button>("Button", [](Describe<Button>& d) {
+        d.field("interactable", &Button::interactable).field("onClick", &Button::onClick)
+            .method("Press", &Button::press);
+    });
+    r.add<Slider>("Slider", [](Describe<Slider>& d) {
+        d.field("minValue", &Slider::minValue).field("maxValue", &Slider::maxValue)
+            .field("wholeNumbers", &Slider::wholeNumbers).field("interactable", &Slider::interactable)
+            .field("value", &Slider::initialValue).field("onValueChanged", &Slider::onValueChanged);
+    });
+    r.add<ScrollRect>("ScrollRect", [](Describe<ScrollRect>& d) { d.field("horizontal", &ScrollRect::horizontal); });
+    r.add<AudioSource>("AudioSource", [](Describe<AudioSource>& d) {
+        d.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
+            .field("loop", &AudioSource::loop).field("playOnAwake", &AudioSource::playOnAwake)
+            .field("mute", &AudioSource::mute).field("ignoreListenerPause", &AudioSource::ignoreListenerPause)
+            .field("outputAudioMixerGroup", &AudioSource::outputGroup)
+            .method("Play", &AudioSource::play).method("Stop", &AudioSource::stop);
+    });
+}
+
+} // namespace sk

@@ -1,0 +1,369 @@
+#include "platform/registry/Registry.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace sk {
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+const MethodInfo* TypeInfo::method(std::string_view n) const {
+    for (const auto& m : methods)
+        if (m.name == n) return &m;
+    return nullptr;
+}
+const StaticInfo* TypeInfo::staticField(std::string_view n) const {
+    for (const auto& s : statics)
+        if (s.name == n) return &s;
+    return nullptr;
+}
+
+Registry& Registry::global() {
+    static Registry r;
+    return r;
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::find(std::type_index type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+const std::string& Registry::classNameOf(const Component& c) const {
+    static const std::string none;
+    const TypeInfo* t = find(std::type_index(typeid(c)));
+    return t ? t->name : none;
+}
+
+const MethodInfo* Registry::findMethod(std::string_view className, std::string_view method) const {
+    const TypeInfo* t = find(className);
+    return t ? t->method(method) : nullptr;
+}
+
+std::vector<const TypeInfo*> Registry::all() const {
+    std::vector<const TypeInfo*> out;
+    for (const auto& t : types_) out.push_back(t.get());
+    return out;
+}
+
+std::shared_ptr<Component> Registry::create(std::string_view className) const {
+    const TypeInfo* t = find(className);
+    return t && t->createComponent ? t->createComponent() : nullptr;
+}
+
+bool Registry::call(Component& target, std::string_view method, const CallArg& arg) const {
+    const MethodInfo* m = findMethod(target.className(), method);
+    if (!m) return false;
+    m->call(&target, arg);
+    return true;
+}
+
+// --- bound callback lists ------------------------------------------------------------------------
+
+void CallbackList::invoke() const {
+    // Copy first: a call may replace this very list.
+    const auto callsNow = calls;
+    const auto listenersNow = listeners_;
+    for (const auto& c : callsNow) {
+        SceneObject* target = c.target.get();
+        if (!target) continue; // a missing target skips the call
+        Component* comp = target->getComponentByClass(c.component);
+        const MethodInfo* m = Registry::global().findMethod(c.component, c.method);
+        if (!comp || !m) {
+            Log::write("Bound call " + c.component + "." + c.method + " on '" + target->name + "' has no target");
+            continue;
+        }
+        m->call(comp, c.argument);
+    }
+    for (const auto& [id, f] : listenersNow) f();
+}
+
+// --- values --------------------------------------------------------------------------------------
+
+static std::string formatNumber(double d) {
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.0f", d);
+        return buf;
+    }
+    char buf[64];
+    for (int p = 6; p <= 17; ++p) {
+        std::snprintf(buf, sizeof buf, "%.*g", p, d);
+        if (std::strtod(buf, nullptr) == d || static_cast<float>(std::strtod(buf, nullptr)) == static_cast<float>(d)) break;
+    }
+    return buf;
+}
+
+std::string Value::toString() const {
+    switch (kind) {
+    case Kind::Empty: return "null";
+    case Kind::Bool: return boolean ? "true" : "false";
+    case Kind::Int: return std::to_string(integer);
+    case Kind::Float: return formatNumber(number);
+    case Kind::Text: return text;
+    case Kind::Vector: {
+        std::string s = "(";
+        for (int i = 0; i < vectorSize; ++i) s += (i ? ", " : "") + formatNumber(vector[i]);
+        return s + ")";
+    }
+    case Kind::Object: return object ? object->path() : "null";
+    case Kind::Component: return component ? component->object().path() + ":" + component->className() : "null";
+    case Kind::Record: return recordType ? "<" + recordType->name + ">" : "<record>";
+    case Kind::List: return "<list of " + std::to_string(integer) + ">";
+    }
+    return "";
+}
+
+// --- codec workers -------------------------------------------------------------------------------
+
+namespace codec {
+
+using nlohmann::json;
+
+bool loadBool(bool* slot, const json& j, LoadContext& ctx) {
+    if (!j.is_boolean()) return ctx.fail("a boolean (true or false)");
+    if (slot) *slot = j.get<bool>();
+    return true;
+}
+
+bool loadInt(long long* out, const json& j, LoadContext& ctx) {
+    if (j.is_number_integer()) {
+        *out = j.get<long long>();
+        return true;
+    }
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (d == std::floor(d) && std::fabs(d) < 9e15) {
+            *out = static_cast<long long>(d);
+            return true;
+        }
+    }
+    return ctx.fail("an integer");
+}
+
+bool loadFloat(double* out, const json& j, LoadContext& ctx) {
+    if (!j.is_number()) return ctx.fail("a number");
+    *out = j.get<double>();
+    return true;
+}
+
+bool loadText(std::string* slot, const json& j, LoadContext& ctx) {
+    if (!j.is_string()) return ctx.fail("a text");
+    if (slot) *slot = j.get<std::string>();
+    return true;
+}
+
+bool loadFloats(float* out, int n, const json& j, LoadContext& ctx) {
+    // Colours may also be written "#rrggbb" or "#rrggbbaa".
+    if (j.is_string() && (n == 3 || n == 4)) {
+        const std::string s = j.get<std::string>();
+        if (s.size() == 7 || s.size() == 9) {
+            if (s[0] == '#') {
+                unsigned v[4] = {0, 0, 0, 255};
+                bool ok = true;
+                for (std::size_t i = 0; i < (s.size() - 1) / 2; ++i) {
+                    const std::string part = s.substr(1 + 2 * i, 2);
+                    char* end = nullptr;
+                    v[i] = static_cast<unsigned>(std::strtoul(part.c_str(), &end, 16));
+                    ok = ok && end && *end == '\0' && std::isxdigit(static_cast<unsigned char>(part[0])) &&
+                         std::isxdigit(static_cast<unsigned char>(part[1]));
+                }
+                if (ok) {
+                    for (int i = 0; i < n; ++i) out[i] = static_cast<float>(v[i]) / 255.f;
+                    return true;
+                }
+            }
+        }
+    }
+    if (!j.is_array() || static_cast<int>(j.size()) != n) {
+        return ctx.fail("an array of " + std::to_string(n) + " numbers" + (n >= 3 ? " or \"#rrggbb\"" : ""));
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!j[static_cast<std::size_t>(i)].is_number()) return ctx.fail("an array of " + std::to_string(n) + " numbers");
+        out[i] = j[static_cast<std::size_t>(i)].get<float>();
+    }
+    return true;
+}
+
+bool loadQuat(glm::quat* slot, const json& j, LoadContext& ctx) {
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+        return ctx.fail("a rotation: [x, y, z] in degrees or a quaternion [x, y, z, w]");
+    float v[4] = {0, 0, 0, 1};
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return ctx.fail("a rotation of numbers");
+        v[i] = j[i].get<float>();
+    }
+    if (!slot) return true;
+    if (j.size() == 3) {
+        // Yaw about Y, then pitch about X, then roll about Z.
+        const glm::quat qy = glm::angleAxis(glm::radians(v[1]), glm::vec3(0, 1, 0));
+        const glm::quat qx = glm::angleAxis(glm::radians(v[0]), glm::vec3(1, 0, 0));
+        const glm::quat qz = glm::angleAxis(glm::radians(v[2]), glm::vec3(0, 0, 1));
+        *slot = glm::normalize(qy * qx * qz);
+    } else {
+        glm::quat q(v[3], v[0], v[1], v[2]);
+        if (glm::length(q) < 1e-6f) return ctx.fail("a non-zero quaternion");
+        *slot = glm::normalize(q);
+    }
+    return true;
+}
+
+static bool loadArg(CallArg* out, const json& j, LoadContext& ctx) {
+    if (j.is_null()) *out = std::monostate{};
+    else if (j.is_boolean()) *out = j.get<bool>();
+    else if (j.is_number_integer()) *out = static_cast<int>(j.get<long long>());
+    else if (j.is_number_float()) *out = j.get<float>();
+    else if (j.is_string()) *out = j.get<std::string>();
+    else return ctx.fail("an argument: integer, number, boolean, text or null");
+    return true;
+}
+
+bool loadCallbacks(CallbackList* slot, const json& j, LoadContext& ctx) {
+    if (!j.is_array()) return ctx.fail("a list of calls [{\"target\", \"component\", \"method\", \"arg\"}]");
+    std::vector<BoundCall> calls;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        ctx.push(std::to_string(i));
+        const json& c = j[i];
+        BoundCall call;
+        bool ok = true;
+        if (!c.is_object() || !c.contains("target") || !c.contains("component") || !c.contains("method")) {
+            ok = ctx.fail("a call {\"target\": path, \"component\": class, \"method\": name, \"arg\": value}");
+        }
+        for (auto it = ok ? c.begin() : c.end(); ok && it != c.end(); ++it)
+            if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "arg") {
+                ctx.push(it.key());
+                ok = ctx.fail("only target, component, method and arg");
+                ctx.pop();
+            }
+        if (ok) {
+            ctx.push("target");
+            ok = ctx.object(c["target"], call.target);
+            ctx.pop();
+        }
+        const TypeInfo* type = nullptr;
+        if (ok) {
+            ctx.push("component");
+            if (!c["component"].is_string() || !(type = Registry::global().find(c["component"].get<std::string>())) ||
+                type->category != TypeInfo::Category::Component)
+                ok = ctx.fail("the name of a registered component class");
+            ctx.pop();
+        }
+        const MethodInfo* m = nullptr;
+        if (ok) {
+            ctx.push("method");
+            if (!c["method"].is_string() || !(m = type->method(c["method"].get<std::string>())))
+                ok = ctx.fail("a public method of " + type->name);
+            ctx.pop();
+        }
+        if (ok && c.contains("arg")) {
+            ctx.push("arg");
+            ok = loadArg(&call.argument, c["arg"], ctx);
+            const bool matches = std::visit(
+                [&](const auto& a) {
+                    using A = std::decay_t<decltype(a)>;
+                    if constexpr (std::is_same_v<A, std::monostate>) return true;
+                    else if constexpr (std::is_same_v<A, bool>) return m->arg == ArgKind::Bool;
+                    else if constexpr (std::is_same_v<A, int>) return m->arg == ArgKind::Int || m->arg == ArgKind::Float;
+                    else if constexpr (std::is_same_v<A, float>) return m->arg == ArgKind::Float;
+                    else return m->arg == ArgKind::Text;
+                },
+                call.argument);
+            if (ok && !matches) ok = ctx.fail("an argument of the type " + type->name + "." + m->name + " takes");
+            ctx.pop();
+        }
+        ctx.pop();
+        if (!ok) return false;
+        if (ok) {
+            call.component = type->name;
+            call.method = m->name;
+            calls.push_back(std::move(call));
+        }
+    }
+    if (slot) slot->calls = std::move(calls);
+    return true;
+}
+
+bool loadArray(void* slot, const json& j, LoadContext& ctx, const FieldCodec& element,
+               std::size_t (*resize)(void*, std::size_t), void* (*at)(void*, std::size_t)) {
+    if (!j.is_array()) return ctx.fail("a list of " + element.describe());
+    if (slot) resize(slot, j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        ctx.push(std::to_string(i));
+        const bool ok = element.load(slot ? at(slot, i) : nullptr, j[i], ctx);
+        ctx.pop();
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool loadRecord(void* slot, const json& j, LoadContext& ctx, const TypeInfo& type) {
+    if (!j.is_object()) return ctx.fail("a record " + type.name + " (an object of its fields)");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        ctx.push(it.key());
+        const FieldInfo* f = type.field(it.key());
+        bool ok = true;
+        if (!f) ok = ctx.fail("a field of " + type.name);
+        else ok = f->codec->load(slot ? f->address(slot) : nullptr, it.value(), ctx);
+        ctx.pop();
+        if (!ok) return false;
+    }
+    return true;
+}
+
+const TypeInfo* typeOf(std::type_index t) { return Registry::global().find(t); }
+std::string typeNameOf(const TypeInfo* t) { return t ? t->name : std::string("?"); }
+
+Value objectValue(const Ref<SceneObject>& r) {
+    if (!r) return {};
+    Value v;
+    v.kind = Value::Kind::Object;
+    v.object = r;
+    return v;
+}
+
+Value componentValue(const Ref<Component>& r) {
+    if (!r) return {};
+    Value v;
+    v.kind = Value::Kind::Component;
+    v.component = r;
+    return v;
+}
+
+Value recordValue(void* address, const TypeInfo* type) {
+    if (!address) return {};
+    Value v;
+    v.kind = Value::Kind::Record;
+    v.address = address;
+    v.recordType = type;
+    return v;
+}
+
+bool writeObject(Ref<SceneObject>* slot, const Value& v) {
+    if (v.kind == Value::Kind::Empty) {
+        slot->reset();
+        return true;
+    }
+    if (v.kind == Value::Kind::Object) {
+        *slot = v.object;
+        return true;
+    }
+    if (v.kind == Value::Kind::Component && v.component) {
+        *slot = v.component->objectRef();
+        return true;
+    }
+    return false;
+}
+
+} // namespace codec
+} // namespace sk

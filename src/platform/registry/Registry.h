@@ -1,0 +1,190 @@
+#pragma once
+// The registry: every component class, plain value record and data-asset class, under the
+// names the game's content uses, with its factory, its editor fields, its public methods
+// callable by name and its static fields. Scene loading, bound callback lists, button bindings
+// and the scenario runner all go through it.
+//
+//     void GameManager::describe(sk::Describe<GameManager>& d) {
+//         d.field("timeRemaining", &GameManager::timeRemaining)
+//          .method("StartDrifting", &GameManager::StartDrifting)
+//          .staticField("instance", &GameManager::instance);
+//     }
+//     registry.add<GameManager>("GameManager");
+#include "platform/core/CallbackList.h"
+#include "platform/core/Component.h"
+#include "platform/registry/Codecs.h"
+#include "platform/registry/Value.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace sk {
+
+enum class ArgKind { None, Int, Float, Bool, Text };
+
+struct FieldInfo {
+    std::string name;
+    const FieldCodec* codec = nullptr;
+    std::function<void*(void* self)> address; // self is the exact class (T*)
+};
+
+struct MethodInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component* self, const CallArg& arg)> call;
+};
+
+struct StaticInfo {
+    std::string name;
+    const FieldCodec* codec = nullptr;
+    void* address = nullptr;
+};
+
+struct TypeInfo {
+    enum class Category { Component, Record, Asset };
+    std::string name;
+    Category category = Category::Component;
+    std::type_index cpp = typeid(void);
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    std::vector<StaticInfo> statics;
+    std::function<std::shared_ptr<Component>()> createComponent; // components
+    std::function<std::shared_ptr<void>()> createRecord;         // data assets
+    std::function<void*(Component*)> fromComponent;              // Component* -> T* as void*
+
+    const FieldInfo* field(std::string_view n) const;
+    const MethodInfo* method(std::string_view n) const;
+    const StaticInfo* staticField(std::string_view n) const;
+};
+
+template <class T>
+class Describe {
+public:
+    explicit Describe(TypeInfo& info) : info_(&info) {}
+
+    template <class F>
+    Describe& field(const char* name, F T::*member) {
+        info_->fields.push_back(FieldInfo{name, codecFor<F>(), [member](void* self) -> void* {
+                                              return &(static_cast<T*>(self)->*member);
+                                          }});
+        return *this;
+    }
+    Describe& method(const char* name, void (T::*m)()) {
+        info_->methods.push_back(MethodInfo{name, ArgKind::None, [m](Component* self, const CallArg&) {
+                                                if (auto* t = dynamic_cast<T*>(self)) (t->*m)();
+                                            }});
+        return *this;
+    }
+    template <class A>
+    Describe& method(const char* name, void (T::*m)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        info_->methods.push_back(MethodInfo{name, argKindOf<Arg>(), [m](Component* self, const CallArg& a) {
+                                                if (auto* t = dynamic_cast<T*>(self)) (t->*m)(argAs<Arg>(a));
+                                            }});
+        return *this;
+    }
+    template <class F>
+    Describe& staticField(const char* name, F* address) {
+        info_->statics.push_back(StaticInfo{name, codecFor<F>(), address});
+        return *this;
+    }
+
+private:
+    template <class Arg>
+    static constexpr ArgKind argKindOf() {
+        if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
+        else if constexpr (std::is_integral_v<Arg>) return ArgKind::Int;
+        else if constexpr (std::is_floating_point_v<Arg>) return ArgKind::Float;
+        else return ArgKind::Text;
+    }
+    template <class Arg>
+    static Arg argAs(const CallArg& a) {
+        if constexpr (std::is_same_v<Arg, std::string>) {
+            if (auto* s = std::get_if<std::string>(&a)) return *s;
+            return {};
+        } else {
+            if (auto* i = std::get_if<int>(&a)) return static_cast<Arg>(*i);
+            if (auto* f = std::get_if<float>(&a)) return static_cast<Arg>(*f);
+            if (auto* b = std::get_if<bool>(&a)) return static_cast<Arg>(*b);
+            return Arg{};
+        }
+    }
+    TypeInfo* info_;
+};
+
+class Registry {
+public:
+    // The process-wide table; filled once at start-up, read-only afterwards.
+    static Registry& global();
+
+    template <class T>
+    void add(const std::string& name) {
+        add<T>(name, [](Describe<T>& d) { T::describe(d); });
+    }
+    // For classes that keep their description outside (engine widgets).
+    template <class T, class Fn>
+    void add(const std::string& name, Fn describe) {
+        TypeInfo& info = begin<T>(name);
+        if constexpr (std::is_base_of_v<Component, T>) {
+            info.category = TypeInfo::Category::Component;
+            info.createComponent = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+            info.fromComponent = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
+        }
+        Describe<T> d(info);
+        describe(d);
+    }
+    // A plain value record (an entry inside another class's field).
+    template <class T>
+    void addRecord(const std::string& name) {
+        TypeInfo& info = begin<T>(name);
+        info.category = TypeInfo::Category::Record;
+        Describe<T> d(info);
+        T::describe(d);
+    }
+    // A data asset: authored once, referenced by name.
+    template <class T>
+    void addAsset(const std::string& name) {
+        TypeInfo& info = begin<T>(name);
+        info.category = TypeInfo::Category::Asset;
+        info.createRecord = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
+        Describe<T> d(info);
+        T::describe(d);
+    }
+
+    const TypeInfo* find(std::string_view name) const;
+    const TypeInfo* find(std::type_index type) const;
+    template <class T>
+    const TypeInfo* find() const { return find(std::type_index(typeid(T))); }
+    const std::string& classNameOf(const Component& c) const;
+    const MethodInfo* findMethod(std::string_view className, std::string_view method) const;
+    std::vector<const TypeInfo*> all() const;
+    bool empty() const { return types_.empty(); }
+
+    // Creates a component by class name (nullptr when unknown).
+    std::shared_ptr<Component> create(std::string_view className) const;
+    // Calls a registered method on a component; false when it has no such method.
+    bool call(Component& target, std::string_view method, const CallArg& arg = {}) const;
+
+private:
+    template <class T>
+    TypeInfo& begin(const std::string& name) {
+        auto info = std::make_unique<TypeInfo>();
+        info->name = name;
+        info->cpp = std::type_index(typeid(T));
+        TypeInfo& ref = *info;
+        byName_[name] = info.get();
+        byType_[info->cpp] = info.get();
+        types_.push_back(std::move(info));
+        return ref;
+    }
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::map<std::string, TypeInfo*, std::less<>> byName_;
+    std::map<std::type_index, TypeInfo*> byType_;
+};
+
+} // namespace sk
