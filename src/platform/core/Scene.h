@@ -2,6 +2,7 @@
 // The loaded scene: its root objects, the components in creation order, and the destroy queue.
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Render.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -36,6 +37,7 @@ public:
     Runtime& runtime() const { return *runtime_; }
     int buildIndex = -1;
     std::string name;
+    RenderSettings render;
 
     // Creates an (active) object at the root, or under `parent`.
     SceneObject* createObject(std::string name, SceneObject* parent = nullptr);

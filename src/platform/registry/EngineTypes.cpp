@@ -2,6 +2,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/registry/Registry.h"
+#include "platform/render/Render.h"
 #include "platform/ui/Widgets.h"
 
 namespace sk {
@@ -34,6 +35,17 @@ void registerEngineTypes(Registry& r) {
             .field("value", &Slider::initialValue).field("onValueChanged", &Slider::onValueChanged);
     });
     r.add<ScrollRect>("ScrollRect", [](Describe<ScrollRect>& d) { d.field("horizontal", &ScrollRect::horizontal); });
+    r.add<MeshRenderer>("MeshRenderer", [](Describe<MeshRenderer>& d) {
+        d.field("mesh", &MeshRenderer::mesh).field("size", &MeshRenderer::size).field("color", &MeshRenderer::color)
+            .field("texture", &MeshRenderer::texture).field("transparent", &MeshRenderer::transparent)
+            .field("castShadows", &MeshRenderer::castShadows);
+    });
+    r.add<Camera>("Camera", [](Describe<Camera>& d) {
+        d.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip)
+            .field("farClip", &Camera::farClip).field("depth", &Camera::depth)
+            .field("backgroundColor", &Camera::backgroundColor);
+    });
+    r.add<Light>("Light", [](Describe<Light>& d) { d.field("color", &Light::color).field("intensity", &Light::intensity); });
     r.add<AudioSource>("AudioSource", [](Describe<AudioSource>& d) {
         d.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
             .field("loop", &AudioSource::loop).field("playOnAwake", &AudioSource::playOnAwake)

@@ -1,0 +1,83 @@
+#pragma once
+// What the world looks like, as data: meshes, materials with named colour and texture-offset
+// properties, cameras and lights. The windowed app draws it; headless runs only keep it.
+#include "platform/core/Component.h"
+
+#include <glm/glm.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace sk {
+
+// A material: a base colour, named colour properties ("_EmissionColor") and named texture
+// offsets ("_MainTex"). Shared between renderers that use the same one.
+class Material {
+public:
+    std::string name;
+    glm::vec4 color{1.f};
+    std::string texture;   // procedural texture name ("road", "checker", ...); empty for none
+    bool transparent = false;
+
+    bool hasProperty(const std::string& property) const { return colors_.count(property) || offsets_.count(property); }
+    void setColor(const std::string& property, const glm::vec4& c) { colors_[property] = c; }
+    glm::vec4 getColor(const std::string& property) const {
+        auto it = colors_.find(property);
+        return it == colors_.end() ? glm::vec4(0.f) : it->second;
+    }
+    void setTextureOffset(const std::string& property, const glm::vec2& o) { offsets_[property] = o; }
+    glm::vec2 getTextureOffset(const std::string& property) const {
+        auto it = offsets_.find(property);
+        return it == offsets_.end() ? glm::vec2(0.f) : it->second;
+    }
+    const std::map<std::string, glm::vec4>& colors() const { return colors_; }
+
+private:
+    std::map<std::string, glm::vec4> colors_;
+    std::map<std::string, glm::vec2> offsets_;
+};
+using MaterialRef = std::shared_ptr<Material>;
+
+enum class MeshKind { Box, Cylinder, Sphere, Plane, Ramp, Capsule };
+
+class MeshRenderer : public Component {
+public:
+    MeshKind mesh = MeshKind::Box;
+    glm::vec3 size{1.f};     // mesh extent before the object's scale
+    glm::vec4 color{1.f};    // the colour of the material made for it when none is given
+    std::string texture;
+    bool transparent = false;
+    MaterialRef material;    // created on first use when empty
+    bool castShadows = true;
+
+    Material& sharedMaterial();
+    void onCreate() override { sharedMaterial(); }
+};
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60.f; // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000.f;
+    int depth = 0;            // the enabled camera with the highest depth draws the world
+    glm::vec4 backgroundColor{0.53f, 0.72f, 0.9f, 1.f};
+};
+
+class Light : public Component {
+public:
+    glm::vec4 color{1.f, 0.96f, 0.88f, 1.f};
+    float intensity = 1.f;    // a directional light along the object's forward
+};
+
+// Scene-wide look, kept on the scene.
+struct RenderSettings {
+    glm::vec4 ambient{0.45f, 0.47f, 0.52f, 1.f};
+    bool fog = true;
+    glm::vec4 fogColor{0.7f, 0.78f, 0.86f, 1.f};
+    float fogStart = 150.f;
+    float fogEnd = 700.f;
+    glm::vec4 sky{0.53f, 0.72f, 0.9f, 1.f};
+};
+
+} // namespace sk
