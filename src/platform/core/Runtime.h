@@ -78,6 +78,10 @@ public:
     std::function<void(int index, const std::string& name)> onSceneLoaded;
     std::function<void(const std::string& error)> onSceneLoadFailed;
 
+    // Puts the active player vehicle at a world pose at rest (set by the vehicle package while a
+    // player vehicle exists; scenarios use it). Returns false when there is no player vehicle.
+    std::function<bool(const glm::vec3& position, const glm::quat& rotation)> teleportPlayer;
+
     // Drawing hook of the windowed app (step 7, after the GUI pass).
     std::function<void(Runtime&)> draw;
     // Called after each frame (scenario timelines).
