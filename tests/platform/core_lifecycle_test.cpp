@@ -165,6 +165,7 @@ TEST_F(CoreTest, GameTimeWaitsStandStillAtTimeScaleZero) {
     EXPECT_EQ(game.step, 1);
     EXPECT_EQ(real.step, 10);
     EXPECT_DOUBLE_EQ(rt.time().time, 0.0);
+    s->stopAllSequences(); // before the probes go out of scope
 }
 
 struct StopCase {
