@@ -1,7 +1,8 @@
 #include "ads/AdsTypes.h"
 
+#include "ads/AdPopEnabler.h"
 #include "platform/registry/Registry.h"
 
 void registerAdsTypes(sk::Registry& registry) {
-    (void)registry;
+    registry.add<AdPopEnabler>("AdPopEnabler");
 }

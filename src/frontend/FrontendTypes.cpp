@@ -1,7 +1,8 @@
 #include "frontend/FrontendTypes.h"
 
+#include "frontend/AppAnalyticsHandler.h"
 #include "platform/registry/Registry.h"
 
 void registerFrontendTypes(sk::Registry& registry) {
-    (void)registry;
+    registry.add<AppAnalyticsHandler>("AppAnalyticsHandler");
 }

@@ -1,0 +1,14 @@
+#pragma once
+// The free-cash popup countdown. Its state is two static fields shared by every instance; the
+// gameplay controller stops it when an event starts, lets it run on when the event is left and
+// restarts it when the popup closes.
+#include "platform/core/Component.h"
+#include "platform/registry/Registry.h"
+
+class AdPopEnabler : public sk::Component {
+public:
+    static bool WatchVideotimerIsRunning;
+    static float WatchVideotimeRemaining;
+
+    static void describe(sk::Describe<AdPopEnabler>& d);
+};

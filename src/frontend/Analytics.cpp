@@ -1,0 +1,16 @@
+#include "frontend/Analytics.h"
+
+#include "frontend/AppAnalyticsHandler.h"
+#include "platform/core/Runtime.h"
+
+void SendAnalyticsEvent(sk::Runtime& runtime, const std::string& eventName) {
+    // The engine's sink always gets the name; its result does not matter to the sender.
+    (void)runtime; // ENGINE-SINK: the engine's custom-event analytics goes here
+    if (AppAnalyticsHandler* handler = AppAnalyticsHandler::instance.get()) handler->_SendEvents(eventName);
+}
+
+std::string AnalyticsName(std::string_view text, int number) { return std::string(text) + std::to_string(number); }
+
+std::string AnalyticsName(std::string_view prefix, int mode, int level) {
+    return std::string(prefix) + std::to_string(mode) + "Lvl" + std::to_string(level);
+}

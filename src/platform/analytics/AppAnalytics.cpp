@@ -1,0 +1,113 @@
+#include "platform/analytics/AppAnalytics.h"
+
+#include "platform/core/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <utility>
+
+namespace sk {
+
+namespace {
+
+constexpr std::array<std::pair<DependencyStatus, const char*>, 8> kStatusNames{{
+    {DependencyStatus::Available, "Available"},
+    {DependencyStatus::UnavailableDisabled, "UnavailableDisabled"},
+    {DependencyStatus::UnavailableInvalid, "UnavailableInvalid"},
+    {DependencyStatus::UnavailableMissing, "UnavailableMissing"},
+    {DependencyStatus::UnavailablePermission, "UnavailablePermission"},
+    {DependencyStatus::UnavailableUpdaterequired, "UnavailableUpdaterequired"},
+    {DependencyStatus::UnavailableUpdating, "UnavailableUpdating"},
+    {DependencyStatus::UnavailableOther, "UnavailableOther"},
+}};
+
+DependencyStatus statusFromEnvironment() {
+    const char* setting = std::getenv(AppAnalytics::kStatusSetting);
+    if (!setting || !*setting) return DependencyStatus::Available;
+    if (auto s = parseDependencyStatus(setting)) return *s;
+    Log::write(std::string("Unknown app-analytics status setting \"") + setting + "\"; reporting UnavailableOther");
+    return DependencyStatus::UnavailableOther;
+}
+
+} // namespace
+
+const char* dependencyStatusName(DependencyStatus status) {
+    for (const auto& [s, name] : kStatusNames)
+        if (s == status) return name;
+    return "UnavailableOther";
+}
+
+std::optional<DependencyStatus> parseDependencyStatus(std::string_view name) {
+    for (const auto& [s, n] : kStatusNames)
+        if (name == n) return s;
+    return std::nullopt;
+}
+
+AppAnalytics::AppAnalytics(std::filesystem::path dataDirectory)
+    : reportedStatus(statusFromEnvironment()), dataDirectory_(std::move(dataDirectory)) {}
+
+AppAnalytics::~AppAnalytics() { waitForChecks(); }
+
+AppAnalytics& AppAnalytics::of(Runtime& runtime) {
+    if (auto* existing = runtime.system<AppAnalytics>()) return *existing;
+    auto service = std::make_unique<AppAnalytics>(runtime.app().dataDirectory);
+    AppAnalytics& ref = *service;
+    runtime.addSystem(std::move(service));
+    return ref;
+}
+
+void AppAnalytics::checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
+    const DependencyStatus status = reportedStatus;
+    ++checksStarted_;
+    std::lock_guard lock(workersMutex_);
+    // The completion runs on the worker, never on the caller's thread.
+    workers_.emplace_back([status, done = std::move(done)] {
+        if (done) done(status);
+    });
+}
+
+void AppAnalytics::waitForChecks() {
+    std::vector<std::thread> finishing;
+    {
+        std::lock_guard lock(workersMutex_);
+        finishing.swap(workers_);
+    }
+    for (auto& t : finishing)
+        if (t.joinable()) t.join();
+}
+
+std::filesystem::path AppAnalytics::eventFile() const {
+    if (dataDirectory_.empty()) return {};
+    return dataDirectory_ / kEventFileName;
+}
+
+void AppAnalytics::logEvent(const std::string& name) {
+    if (!collection_.load()) return;
+    {
+        std::lock_guard lock(eventsMutex_);
+        events_.push_back(name);
+    }
+    if (const auto file = eventFile(); !file.empty() && !fileFailed_) {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDirectory_, ec);
+        std::ofstream out(file, std::ios::app);
+        if (out) {
+            out << nlohmann::json{{"event", name}}.dump() << '\n';
+        } else {
+            // Keep the events in memory; say it once rather than every event.
+            fileFailed_ = true;
+            Log::write("App analytics: cannot write " + file.string() + "; events are kept in memory only");
+        }
+    }
+    if (onEventLogged) onEventLogged(name);
+}
+
+std::vector<std::string> AppAnalytics::loggedEvents() const {
+    std::lock_guard lock(eventsMutex_);
+    return events_;
+}
+
+} // namespace sk

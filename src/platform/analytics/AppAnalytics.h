@@ -1,0 +1,94 @@
+#pragma once
+// The app-analytics service, a small layer of our own: an asynchronous dependency check that
+// completes on a worker thread, a default app instance, a collection switch and event logging
+// by name. Logged events are kept for the run and written as JSON lines beside the saved data.
+//
+// The service belongs to a run: AppAnalytics::of(runtime) finds it among the engine systems or
+// adds it on first use.
+#include "platform/core/Runtime.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace sk {
+
+enum class DependencyStatus {
+    Available,
+    UnavailableDisabled,
+    UnavailableInvalid,
+    UnavailableMissing,
+    UnavailablePermission,
+    UnavailableUpdaterequired,
+    UnavailableUpdating,
+    UnavailableOther,
+};
+
+const char* dependencyStatusName(DependencyStatus status);
+std::optional<DependencyStatus> parseDependencyStatus(std::string_view name);
+
+// The service's default app instance; analytics needs it to exist before collection starts.
+struct AppAnalyticsApp {
+    std::string name = "[DEFAULT]";
+};
+
+class AppAnalytics final : public EngineSystem {
+public:
+    // Environment setting that decides the dependency status the check reports (a status name,
+    // for example "UnavailableMissing"); the check reports Available when it is unset.
+    static constexpr const char* kStatusSetting = "SKIDLINE_APP_ANALYTICS_STATUS";
+    static constexpr const char* kEventFileName = "app_analytics_events.jsonl";
+
+    explicit AppAnalytics(std::filesystem::path dataDirectory = {});
+    ~AppAnalytics() override; // waits for a check still running
+    AppAnalytics(const AppAnalytics&) = delete;
+    AppAnalytics& operator=(const AppAnalytics&) = delete;
+
+    // The service of this run (added to the run's engine systems on first use).
+    static AppAnalytics& of(Runtime& runtime);
+
+    // The status the next dependency check reports; from the environment setting by default.
+    DependencyStatus reportedStatus = DependencyStatus::Available;
+
+    // Starts the check; `done` runs on a worker thread with the resulting status.
+    void checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done);
+    // Blocks until every started check has completed (tests and scenario steps use it).
+    void waitForChecks();
+    int checksStarted() const { return checksStarted_; }
+
+    AppAnalyticsApp& defaultInstance() { return app_; }
+
+    // Collection switch; events are recorded only while it is on.
+    void setAnalyticsCollectionEnabled(bool on) { collection_.store(on); }
+    bool analyticsCollectionEnabled() const { return collection_.load(); }
+
+    // Logs an event by name, with no parameters. Dropped while collection is off.
+    void logEvent(const std::string& name);
+    // Every event logged this run, in order.
+    std::vector<std::string> loggedEvents() const;
+    // Called for each logged event (the scenario timeline listens here).
+    std::function<void(const std::string& name)> onEventLogged;
+
+    std::filesystem::path eventFile() const;
+
+    void fixedStep(float) override {}
+
+private:
+    std::filesystem::path dataDirectory_;
+    AppAnalyticsApp app_;
+    std::atomic<bool> collection_{false};
+    mutable std::mutex eventsMutex_;
+    std::vector<std::string> events_;
+    bool fileFailed_ = false;
+    std::mutex workersMutex_;
+    std::vector<std::thread> workers_;
+    int checksStarted_ = 0;
+};
+
+} // namespace sk
