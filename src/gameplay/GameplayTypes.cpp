@@ -1,7 +1,8 @@
 #include "gameplay/GameplayTypes.h"
 
+#include "gameplay/LevelRecords.h"
 #include "platform/registry/Registry.h"
 
 void registerGameplayTypes(sk::Registry& registry) {
-    (void)registry;
+    registerLevelTypes(registry);
 }
