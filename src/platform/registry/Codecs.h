@@ -66,6 +66,10 @@ bool loadArray(void* slot, const nlohmann::json& j, LoadContext& ctx, const Fiel
                std::size_t (*resize)(void*, std::size_t), void* (*at)(void*, std::size_t));
 bool loadRecord(void* slot, const nlohmann::json& j, LoadContext& ctx, const TypeInfo& type);
 const TypeInfo* typeOf(std::type_index t);
+// Names an enumeration may be written with in content (index = value); null when it has none.
+const std::vector<std::string>* enumNames(std::type_index t);
+void setEnumNames(std::type_index t, std::vector<std::string> names);
+bool loadEnumName(long long* out, const nlohmann::json& j, LoadContext& ctx, const std::vector<std::string>& names);
 Value objectValue(const Ref<SceneObject>& r);
 Value componentValue(const Ref<Component>& r);
 Value recordValue(void* address, const TypeInfo* type);
@@ -97,7 +101,13 @@ public:
             return codec::loadBool(static_cast<bool*>(slot), j, ctx);
         } else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) {
             long long v = 0;
-            if (!codec::loadInt(&v, j, ctx)) return false;
+            const std::vector<std::string>* names = nullptr;
+            if constexpr (std::is_enum_v<F>) names = codec::enumNames(typeid(F));
+            if (names) {
+                if (!codec::loadEnumName(&v, j, ctx, *names)) return false;
+            } else if (!codec::loadInt(&v, j, ctx)) {
+                return false;
+            }
             if (slot) *static_cast<F*>(slot) = static_cast<F>(v);
             return true;
         } else {

@@ -9,6 +9,9 @@ namespace sk {
 
 void registerEngineTypes(Registry& r) {
     if (r.find("Text")) return;
+    codec::setEnumNames(typeid(MeshKind), {"Box", "Cylinder", "Sphere", "Plane", "Ramp", "Capsule"});
+    codec::setEnumNames(typeid(TextAnchor), {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                                             "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"});
     r.add<Canvas>("Canvas", [](Describe<Canvas>& d) { d.field("sortingOrder", &Canvas::sortingOrder); });
     r.add<RectTransform>("RectTransform", [](Describe<RectTransform>& d) {
         d.field("anchorMin", &RectTransform::anchorMin)

@@ -322,6 +322,33 @@ bool loadRecord(void* slot, const json& j, LoadContext& ctx, const TypeInfo& typ
 }
 
 const TypeInfo* typeOf(std::type_index t) { return Registry::global().find(t); }
+
+static std::map<std::type_index, std::vector<std::string>>& enumTable() {
+    static std::map<std::type_index, std::vector<std::string>> table;
+    return table;
+}
+const std::vector<std::string>* enumNames(std::type_index t) {
+    auto it = enumTable().find(t);
+    return it == enumTable().end() ? nullptr : &it->second;
+}
+void setEnumNames(std::type_index t, std::vector<std::string> names) { enumTable()[t] = std::move(names); }
+
+bool loadEnumName(long long* out, const json& j, LoadContext& ctx, const std::vector<std::string>& names) {
+    if (j.is_string()) {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == j.get<std::string>()) {
+                *out = static_cast<long long>(i);
+                return true;
+            }
+    } else if (j.is_number_integer() && j.get<long long>() >= 0 &&
+               j.get<long long>() < static_cast<long long>(names.size())) {
+        *out = j.get<long long>();
+        return true;
+    }
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + ("\"" + names[i] + "\"");
+    return ctx.fail("one of " + list + " (or its index)");
+}
 std::string typeNameOf(const TypeInfo* t) { return t ? t->name : std::string("?"); }
 
 Value objectValue(const Ref<SceneObject>& r) {
