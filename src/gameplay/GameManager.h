@@ -1,0 +1,181 @@
+#pragma once
+// The gameplay controller: one per gameplay scene. It prepares the scene, spawns the chosen
+// vehicle, plays the first-launch loading screen and the two area cutscenes, runs challenge
+// events with their countdown, completes, fails and pays them, and answers the buttons for
+// pause, retry, next event and leaving.
+#include "gameplay/LevelRecords.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Widgets.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+#include <vector>
+
+namespace sk {
+class CarController;
+class Rigidbody;
+} // namespace sk
+
+class GameManager : public sk::Component {
+public:
+    // Scene objects and widgets set in the scene file.
+    sk::Ref<sk::SceneObject> City, Offroad, Airport, skydome, CompleteEnviornment, LoadingCutScene;
+    sk::Ref<sk::SceneObject> FreeModedata, ChallengeModeData;
+    std::vector<driftlevels> _driftlevels;
+    std::vector<parkinglevels> _parkinglevels;
+    std::vector<destructionlevels> _destructionlevels;
+    std::vector<checkpointslevels> _checkpointslevels;
+    static sk::Ref<GameManager> instance;
+    std::vector<sk::TemplateRef> PlayerVehicles;
+    sk::Ref<sk::SceneObject> CurrentPlayer;
+    sk::Ref<sk::CarController> ActiveCarPlayer;
+    sk::Ref<sk::SceneObject> LevelStartCheckpoints, Fader, CompletePanel, CompleteMessage, FailPanel, FailMessage;
+    sk::Ref<sk::SceneObject> PausePanel, loading, Dashboard, Controls, StartRace, WatchVideoPopup, watchvideoanim;
+    sk::Ref<sk::SceneObject> Watchvideobutton, StartLoading, Timer, checkpoint, Offroadmessage, AirportMessage, HandPng;
+    sk::Ref<sk::Text> timer, checkpointtxt, cash, TotalCash, StartLoadingText;
+    bool isfail = false;
+    bool Iscomplete = false;
+    sk::Ref<sk::SceneObject> DriftPopUp;
+    sk::Ref<sk::Slider> driftslider;
+    sk::Ref<sk::Text> rewardDr, drimxval, musicText;
+    sk::Ref<sk::SceneObject> ParkingPopUp;
+    sk::Ref<sk::Text> rewardpk;
+    sk::Ref<sk::SceneObject> DestructionPopUp;
+    sk::Ref<sk::Text> rewardDs, mxvalue, currentval;
+    sk::Ref<sk::Slider> Destructionslider;
+    sk::Ref<sk::SceneObject> CheckpointPopup;
+    sk::Ref<sk::Text> rewardck;
+    static bool chkdone, driftdone, destructiondone;
+    int currnetchk = 0;
+    int currentLevel = 0;
+    bool timerIsRunning = false;
+    float timeRemaining = 10.f;
+    sk::Ref<sk::SceneObject> PlayerSpawnPos, ResetPosition;
+    sk::Ref<sk::SceneObject> CarCamera, cutscenecam1, cutscenecam2, cutscenecam3;
+    sk::Ref<sk::SceneObject> Ocutscenecam1, Ocutscenecam2, Ocutscenecam3;
+    std::vector<sk::Ref<sk::SceneObject>> musicHighlighters;
+
+    // The controller's own state. Registered so scenarios can read it; only the controller
+    // writes it.
+    std::string mode;        // kind being played; empty until the first event starts
+    bool handbrake = false;  // the handbrake button is held
+    int bgSourceID = 0;      // track chosen by the music buttons, from 0 in every scene
+    float points = 0.f;      // destruction points
+    float Totalreward = 0.f; // reward of the running level
+    float currentcoins = 0.f;
+    float totalcash = 0.f;
+
+    // Engine hooks.
+    void onCreate() override;
+    void onFirstFrame() override;
+    void onUpdate() override;
+
+    // Cutscenes (the player vehicle's cutscene zones).
+    void startcutscene();
+    void Ostartcutscene();
+
+    // Briefings and starts.
+    void DriftInfoloader(bool val);
+    void ParkingInfoloader(bool val);
+    void DestructionInfoloader(bool val);
+    void CheckpointsInfoloader(bool val);
+    void StartDrifting();
+    void StartParking();
+    void Startdestruction();
+    void StartCheckpoints();
+
+    // Running event.
+    void checkpointinfo();
+    void AddDestructionPoints();
+    void MinusDestructionPoints();
+    void startTimer(float maxtime, bool isstart);
+    void DisplayTime(float timeToDisplay);
+
+    // End of an event and rewards.
+    void EventComplete();
+    void ScoreCounter();
+    void WatchvideoInfo(bool val);
+    void checkpointreward_video();
+    void _2xreward();
+
+    // Buttons.
+    void pause();
+    void resume();
+    void home();
+    void RestartScene();
+    void NextEvent();
+    void Restart();
+    void leave();
+    void ResetPlayer();
+    void ResetEnviornment();
+    void AllPannelOff();
+    void _drag(bool press);
+    void Handbrakedrag(bool press);
+    void ChangeMusic(int id);
+    void ClickButtonSound();
+
+    // The countdown text for `timeToDisplay` seconds left (one second ahead, thousandths
+    // rounded down): 59.25 -> "01:00:250".
+    static std::string countdownText(float timeToDisplay);
+    // Linear drag of the car for a driving button: strong while it runs straight, light while
+    // it steers or when nothing is held.
+    static float dragFor(bool press, bool handbrakeHeld, float steerInput);
+
+    static void describe(sk::Describe<GameManager>& d);
+
+private:
+    // Timed sequences.
+    sk::Sequence startloadingwait();
+    sk::Sequence camshiftingwait();
+    sk::Sequence Ocamshiftingwait();
+    sk::Sequence driftwait();
+    sk::Sequence parkingwait();
+    sk::Sequence Destructionwait();
+    sk::Sequence checkpointwait();
+    sk::Sequence EventCompleteWait();
+    sk::Sequence ScoreCounterDelay();
+    sk::Sequence EventFailedsWait();
+    sk::Sequence Sceneloadwait(int sceneindex);
+
+    // Steps shared by the four kinds.
+    void showTutorialOnce();
+    void beforeStart(const ModeInfo& kind);
+    void afterStartSteps();
+    void startFirstStep(const ModeInfo& kind, const sk::Ref<sk::SceneObject>& popup);
+    void startSecondStep();
+    void startThirdStep();
+    void startByMode();
+    void spawnPlayer();
+    void freezeCar();
+    void releaseCar();
+    void startEngine();
+    void stopEngine();
+    sk::Rigidbody* carBody() const;
+    sk::CarController* activePlayerVehicle() const;
+    void putPlayerAt(const sk::Ref<sk::SceneObject>& pose, bool alsoResetPosition);
+    sk::SceneObject* courseSetOf(const std::string& kind, int level) const;
+    void deactivateCourseSet(int level);
+    void hideEventDisplays();
+    void showTotals();
+    std::string modeNumberName(const char* prefix, int level) const;
+    int savedLevel(const char* key) const;
+
+    // Stand-in for the reward box's scale tween until the tweening package arrives.
+    struct BoxTween {
+        sk::Ref<sk::SceneObject> target;
+        glm::vec3 start{1.f};
+        glm::vec3 from{1.f};
+        float to = 1.f;
+        float duration = 0.f;
+        float elapsed = 0.f;
+        bool playing = false;
+    } rewardBoxTween_;
+    void tweenScale(sk::SceneObject* box, float to, float duration);
+    void rewindTweens(sk::SceneObject* box);
+    void advanceTween(float dt);
+};

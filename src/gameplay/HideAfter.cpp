@@ -1,0 +1,12 @@
+#include "gameplay/HideAfter.h"
+
+#include "platform/core/SceneObject.h"
+
+void HideAfter::describe(sk::Describe<HideAfter>& d) { d.field("delay", &HideAfter::delay); }
+
+void HideAfter::onEnable() { startSequence(hideLater()); }
+
+sk::Sequence HideAfter::hideLater() {
+    co_await sk::wait(delay);
+    object().setActive(false);
+}
