@@ -1,11 +1,12 @@
 #include "frontend/Analytics.h"
 
 #include "frontend/AppAnalyticsHandler.h"
+#include "platform/analytics/EngineAnalytics.h"
 #include "platform/core/Runtime.h"
 
 void SendAnalyticsEvent(sk::Runtime& runtime, const std::string& eventName) {
     // The engine's sink always gets the name; its result does not matter to the sender.
-    (void)runtime; // ENGINE-SINK: the engine's custom-event analytics goes here
+    sk::EngineAnalytics::of(runtime).customEvent(eventName);
     if (AppAnalyticsHandler* handler = AppAnalyticsHandler::instance.get()) handler->_SendEvents(eventName);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/vehicle/CarController.h"
+#include "platform/vehicle/VehicleSceneManager.h"
 
 #include <algorithm>
 #include <charconv>
@@ -986,7 +987,7 @@ void GameManager::leave() {
 }
 
 // The vehicle package's active player vehicle.
-sk::CarController* GameManager::activePlayerVehicle() const { return ActiveCarPlayer.get(); }
+sk::CarController* GameManager::activePlayerVehicle() const { return sk::VehicleSceneManager::player(); }
 
 void GameManager::ResetPlayer() {
     OptionalServices::buttonSound();

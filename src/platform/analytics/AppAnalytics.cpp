@@ -46,14 +46,14 @@ std::optional<DependencyStatus> parseDependencyStatus(std::string_view name) {
     return std::nullopt;
 }
 
-AppAnalytics::AppAnalytics(std::filesystem::path dataDirectory)
-    : reportedStatus(statusFromEnvironment()), dataDirectory_(std::move(dataDirectory)) {}
+AppAnalytics::AppAnalytics(Runtime& runtime, std::filesystem::path dataDirectory)
+    : reportedStatus(statusFromEnvironment()), runtime_(&runtime), dataDirectory_(std::move(dataDirectory)) {}
 
 AppAnalytics::~AppAnalytics() { waitForChecks(); }
 
 AppAnalytics& AppAnalytics::of(Runtime& runtime) {
     if (auto* existing = runtime.system<AppAnalytics>()) return *existing;
-    auto service = std::make_unique<AppAnalytics>(runtime.app().dataDirectory);
+    auto service = std::make_unique<AppAnalytics>(runtime, runtime.app().dataDirectory);
     AppAnalytics& ref = *service;
     runtime.addSystem(std::move(service));
     return ref;
@@ -86,28 +86,22 @@ std::filesystem::path AppAnalytics::eventFile() const {
 
 void AppAnalytics::logEvent(const std::string& name) {
     if (!collection_.load()) return;
-    {
-        std::lock_guard lock(eventsMutex_);
-        events_.push_back(name);
-    }
-    if (const auto file = eventFile(); !file.empty() && !fileFailed_) {
-        std::error_code ec;
-        std::filesystem::create_directories(dataDirectory_, ec);
-        std::ofstream out(file, std::ios::app);
-        if (out) {
-            out << nlohmann::json{{"event", name}}.dump() << '\n';
-        } else {
-            // Keep the events in memory; say it once rather than every event.
-            fileFailed_ = true;
-            Log::write("App analytics: cannot write " + file.string() + "; events are kept in memory only");
-        }
-    }
-    if (onEventLogged) onEventLogged(name);
+    record(name, runtime_->time().time);
 }
 
-std::vector<std::string> AppAnalytics::loggedEvents() const {
-    std::lock_guard lock(eventsMutex_);
-    return events_;
+void AppAnalytics::record(const std::string& name, double time) {
+    EventRecorder::record(name, time);
+    if (dataDirectory_.empty() || fileFailed_) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDirectory_, ec);
+    std::ofstream out(eventFile(), std::ios::app);
+    const nlohmann::json line = {{"event", name}, {"time", time}};
+    if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (!out) {
+        // Keep the events in memory; say it once rather than every event.
+        fileFailed_ = true;
+        Log::write("App analytics: cannot write " + eventFile().string() + "; events stay in memory");
+    }
 }
 
 } // namespace sk

@@ -1,10 +1,12 @@
 #pragma once
 // The app-analytics service, a small layer of our own: an asynchronous dependency check that
 // completes on a worker thread, a default app instance, a collection switch and event logging
-// by name. Logged events are kept for the run and written as JSON lines beside the saved data.
+// by name. Logged events are kept for the run with their game time and appended as JSON lines
+// ({"event": NAME, "time": SECONDS}) to app_analytics_events.jsonl beside the saved data.
 //
 // The service belongs to a run: AppAnalytics::of(runtime) finds it among the engine systems or
 // adds it on first use.
+#include "platform/analytics/AnalyticsLog.h"
 #include "platform/core/Runtime.h"
 
 #include <atomic>
@@ -38,14 +40,15 @@ struct AppAnalyticsApp {
     std::string name = "[DEFAULT]";
 };
 
-class AppAnalytics final : public EngineSystem {
+class AppAnalytics final : public EngineSystem, public EventRecorder {
 public:
     // Environment setting that decides the dependency status the check reports (a status name,
     // for example "UnavailableMissing"); the check reports Available when it is unset.
     static constexpr const char* kStatusSetting = "SKIDLINE_APP_ANALYTICS_STATUS";
     static constexpr const char* kEventFileName = "app_analytics_events.jsonl";
 
-    explicit AppAnalytics(std::filesystem::path dataDirectory = {});
+    // An empty folder keeps events in memory only.
+    explicit AppAnalytics(Runtime& runtime, std::filesystem::path dataDirectory = {});
     ~AppAnalytics() override; // waits for a check still running
     AppAnalytics(const AppAnalytics&) = delete;
     AppAnalytics& operator=(const AppAnalytics&) = delete;
@@ -68,23 +71,20 @@ public:
     void setAnalyticsCollectionEnabled(bool on) { collection_.store(on); }
     bool analyticsCollectionEnabled() const { return collection_.load(); }
 
-    // Logs an event by name, with no parameters. Dropped while collection is off.
+    // Logs an event by name, with no parameters, at the current game time. Dropped while
+    // collection is off. Main thread only.
     void logEvent(const std::string& name);
-    // Every event logged this run, in order.
-    std::vector<std::string> loggedEvents() const;
-    // Called for each logged event (the scenario timeline listens here).
-    std::function<void(const std::string& name)> onEventLogged;
+    void record(const std::string& name, double time) override;
 
     std::filesystem::path eventFile() const;
 
     void fixedStep(float) override {}
 
 private:
+    Runtime* runtime_;
     std::filesystem::path dataDirectory_;
     AppAnalyticsApp app_;
     std::atomic<bool> collection_{false};
-    mutable std::mutex eventsMutex_;
-    std::vector<std::string> events_;
     bool fileFailed_ = false;
     std::mutex workersMutex_;
     std::vector<std::thread> workers_;
