@@ -294,6 +294,44 @@ public:
     }
 };
 
+// A material named by the path of an object with a MeshRenderer: the renderer's own material,
+// shared, so tinting it tints what that renderer draws.
+class MaterialCodec final : public FieldCodec {
+public:
+    std::string describe() const override { return "a path to an object with a MeshRenderer, or null"; }
+    bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
+        const TypeInfo* t = codec::typeOf(typeid(MeshRenderer));
+        if (!t) return ctx.fail("a registered MeshRenderer type");
+        Ref<Component> r;
+        if (!ctx.component(j, *t, r)) return false;
+        if (slot) {
+            auto& out = *static_cast<MaterialRef*>(slot);
+            out.reset();
+            if (auto mr = r.as<MeshRenderer>().lock()) {
+                mr->sharedMaterial();
+                out = mr->material;
+            }
+        }
+        return true;
+    }
+    Value read(void* slot) const override {
+        auto& m = *static_cast<MaterialRef*>(slot);
+        return m ? Value::of(m->name) : Value{};
+    }
+    bool write(void* slot, const Value& v) const override {
+        auto& out = *static_cast<MaterialRef*>(slot);
+        if (v.kind == Value::Kind::Empty) {
+            out.reset();
+            return true;
+        }
+        auto mr = v.component.as<MeshRenderer>().lock();
+        if (v.kind != Value::Kind::Component || !mr) return false;
+        mr->sharedMaterial();
+        out = mr->material;
+        return true;
+    }
+};
+
 class CallbacksCodec final : public FieldCodec {
 public:
     std::string describe() const override { return "a list of {target, component, method, arg} calls"; }
@@ -398,6 +436,9 @@ const FieldCodec* codecFor() {
         return &c;
     } else if constexpr (std::is_same_v<F, MixerRef>) {
         static const MixerCodec c;
+        return &c;
+    } else if constexpr (std::is_same_v<F, MaterialRef>) {
+        static const MaterialCodec c;
         return &c;
     } else if constexpr (IsConstShared<F>::value) {
         static const AssetCodec<typename IsConstShared<F>::type> c;

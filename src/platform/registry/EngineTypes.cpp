@@ -1,6 +1,7 @@
 #include "platform/registry/EngineTypes.h"
 
 #include "platform/audio/Audio.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/registry/Registry.h"
 #include "platform/render/Render.h"
 #include "platform/ui/Widgets.h"
@@ -56,6 +57,7 @@ void registerEngineTypes(Registry& r) {
             .field("outputAudioMixerGroup", &AudioSource::outputGroup)
             .method("Play", &AudioSource::play).method("Stop", &AudioSource::stop);
     });
+    registerPhysicsTypes(r);
 }
 
 } // namespace sk

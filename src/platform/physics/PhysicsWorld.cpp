@@ -1,0 +1,706 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace sk {
+
+using phys::BodyRec;
+using phys::ColliderRec;
+
+namespace {
+
+// A manifold point counts as touching within this distance (metres); triggers need overlap.
+constexpr float kTouchDistance = 0.01f;
+
+bool layerIn(const SceneObject& o, unsigned mask) {
+    return o.layer < 0 || o.layer >= 32 || (mask & (1u << o.layer)) != 0;
+}
+
+bool within(const SceneObject& o, const SceneObject* root) {
+    if (!root) return false;
+    for (const SceneObject* x = &o; x; x = x->parent())
+        if (x == root) return true;
+    return false;
+}
+
+// Body frame: the object's pose moved to its centre of mass.
+btTransform bodyFrame(const Rigidbody& rb) {
+    const SceneObject& o = rb.object();
+    const glm::quat r = o.rotation();
+    const glm::vec3 p = o.position() + r * (rb.centerOfMass * o.lossyScale());
+    return bt::pose(p, r);
+}
+
+// The collider's own frame in the world: its object's pose with the centre applied.
+btTransform colliderFrame(const Collider& c) {
+    const SceneObject& o = c.object();
+    const glm::quat r = o.rotation();
+    return bt::pose(o.position() + r * (c.center * o.lossyScale()), r);
+}
+
+template <class F>
+void guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::write(std::string("Exception in ") + what + ": " + e.what());
+    } catch (...) {
+        Log::write(std::string("Exception in ") + what);
+    }
+}
+
+// The objects whose components hear about a collider's contacts: its own, and its body's when
+// the collider sits on a child.
+void receiversOf(const ColliderRec& c, std::vector<SceneObject*>& out) {
+    out.clear();
+    out.push_back(&c.col->object());
+    if (c.owner && &c.owner->rb->object() != &c.col->object()) out.push_back(&c.owner->rb->object());
+}
+
+} // namespace
+
+// --- lookups -----------------------------------------------------------------------------------
+
+BodyRec* PhysicsWorld::Impl::bodyOf(const Rigidbody& rb) const {
+    for (const auto& b : bodies)
+        if (b->rb == &rb && !b->alive.expired()) return b.get();
+    return nullptr;
+}
+
+ColliderRec* PhysicsWorld::Impl::colliderOf(const Collider& c) const {
+    for (const auto& r : colliders)
+        if (r->col == &c && !r->alive.expired()) return r.get();
+    return nullptr;
+}
+
+btRigidBody* bulletBodyOf(PhysicsWorld& world, const Rigidbody& rb) {
+    BodyRec* b = world.impl().bodyOf(rb);
+    return b && b->inWorld ? b->body.get() : nullptr;
+}
+
+SceneObject* RaycastHit::object() const { return collider ? collider->objectPtr() : nullptr; }
+
+// --- creation ----------------------------------------------------------------------------------
+
+PhysicsWorld& PhysicsWorld::of(Runtime& runtime) {
+    if (auto* w = runtime.system<PhysicsWorld>()) return *w;
+    auto w = std::make_unique<PhysicsWorld>(runtime);
+    PhysicsWorld* raw = w.get();
+    runtime.addSystem(std::move(w));
+    return *raw;
+}
+
+PhysicsWorld* PhysicsWorld::find(Runtime& runtime) { return runtime.system<PhysicsWorld>(); }
+
+PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(&runtime), impl_(std::make_unique<Impl>()) {
+    impl_->world.setGravity(bt::v(gravity_));
+    // Static colliders only need new bounds when they move; we tell Bullet when they do.
+    impl_->world.setForceUpdateAllAabbs(false);
+    // Same inputs, same results: no random order in the solver.
+    impl_->world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    auto& w = impl_->world;
+    for (auto& b : impl_->bodies)
+        if (b->inWorld) w.removeRigidBody(b->body.get());
+    for (auto& c : impl_->colliders)
+        if (c->standalone) w.removeCollisionObject(c->standalone.get());
+}
+
+void PhysicsWorld::setGravity(const glm::vec3& g) {
+    gravity_ = g;
+    impl_->world.setGravity(bt::v(g));
+    for (auto& b : impl_->bodies) b->gravityApplied = -1;
+}
+
+// --- registration ------------------------------------------------------------------------------
+
+void PhysicsWorld::addBody(Rigidbody& rb) {
+    if (impl_->bodyOf(rb)) return;
+    auto rec = std::make_unique<BodyRec>();
+    rec->alive = rb.weak_from_this();
+    rec->rb = &rb;
+    rec->id = impl_->nextId++;
+    rec->compound = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(rb.mass, nullptr, rec->compound.get(), btVector3(1, 1, 1));
+    rec->body = std::make_unique<btRigidBody>(info);
+    rec->body->setUserPointer(rec.get());
+    rec->body->setUserIndex(phys::kBodyOwner);
+    rec->body->setFlags(rec->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rec->body->setDamping(0, 0); // drag is ours (see Rigidbody.h)
+    rec->body->setSleepingThresholds(0, 0);
+    rb.hasPose_ = false;
+    impl_->bodies.push_back(std::move(rec));
+    impl_->topologyDirty = true;
+}
+
+namespace {
+void dropBody(PhysicsWorld::Impl& impl, BodyRec& b) {
+    for (auto* l : std::vector<PhysicsStepListener*>(impl.listeners))
+        if (!b.alive.expired()) l->bodyRemoved(*b.rb);
+    if (b.inWorld) impl.world.removeRigidBody(b.body.get());
+    b.inWorld = false;
+    for (ColliderRec* p : b.parts) p->owner = nullptr;
+    b.parts.clear();
+}
+
+void dropCollider(PhysicsWorld::Impl& impl, ColliderRec& c) {
+    if (c.standalone) impl.world.removeCollisionObject(c.standalone.get());
+    c.standalone.reset();
+    if (c.owner) {
+        // The body's compound still points at this shape: take the body out until it is rebuilt.
+        if (c.owner->inWorld) impl.world.removeRigidBody(c.owner->body.get());
+        c.owner->inWorld = false;
+        c.owner->dirty = true;
+        std::erase(c.owner->parts, &c);
+        c.owner->compound = std::make_unique<btCompoundShape>();
+        c.owner->body->setCollisionShape(c.owner->compound.get());
+        c.owner = nullptr;
+    }
+    impl.colliderById.erase(c.id);
+}
+} // namespace
+
+void PhysicsWorld::removeBody(Rigidbody& rb) {
+    auto& v = impl_->bodies;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if ((*it)->rb == &rb) {
+            dropBody(*impl_, **it);
+            v.erase(it);
+            impl_->topologyDirty = true;
+            return;
+        }
+}
+
+void PhysicsWorld::addCollider(Collider& c) {
+    if (impl_->colliderOf(c)) return;
+    auto rec = std::make_unique<ColliderRec>();
+    rec->alive = c.weak_from_this();
+    rec->col = &c;
+    rec->id = impl_->nextId++;
+    impl_->colliderById[rec->id] = rec.get();
+    impl_->colliders.push_back(std::move(rec));
+    impl_->topologyDirty = true;
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    auto& v = impl_->colliders;
+    for (auto it = v.begin(); it != v.end(); ++it)
+        if ((*it)->col == &c) {
+            dropCollider(*impl_, **it);
+            v.erase(it);
+            impl_->topologyDirty = true;
+            return;
+        }
+}
+
+void PhysicsWorld::addListener(PhysicsStepListener* l) {
+    if (std::find(impl_->listeners.begin(), impl_->listeners.end(), l) == impl_->listeners.end())
+        impl_->listeners.push_back(l);
+}
+
+void PhysicsWorld::removeListener(PhysicsStepListener* l) { std::erase(impl_->listeners, l); }
+
+// --- scene -> Bullet ---------------------------------------------------------------------------
+
+struct PoseAccess {
+    static bool has(const Rigidbody& rb) { return rb.hasPose_; }
+    static void reset(Rigidbody& rb) {
+        rb.prevPos_ = rb.currPos_ = rb.object().position();
+        rb.prevRot_ = rb.currRot_ = rb.object().rotation();
+        rb.hasPose_ = true;
+    }
+};
+
+namespace {
+
+void placeStandalone(btDiscreteDynamicsWorld& world, ColliderRec& c) {
+    const SceneObject& o = c.col->object();
+    const glm::vec3 p = o.position();
+    const glm::quat r = o.rotation();
+    if (c.placed && p == c.writtenPos && r == c.writtenRot) return;
+    c.standalone->setWorldTransform(colliderFrame(*c.col));
+    c.standalone->setInterpolationWorldTransform(c.standalone->getWorldTransform());
+    c.writtenPos = p;
+    c.writtenRot = r;
+    if (c.placed) world.updateSingleAabb(c.standalone.get());
+    c.placed = true;
+}
+
+void buildStandalone(btDiscreteDynamicsWorld& world, ColliderRec& c) {
+    if (c.standalone) world.removeCollisionObject(c.standalone.get());
+    c.standalone.reset();
+    if (!c.shape) return;
+    auto obj = std::make_unique<btCollisionObject>();
+    obj->setCollisionShape(c.shape.get());
+    obj->setUserPointer(&c);
+    obj->setUserIndex(phys::kColliderOwner);
+    obj->setFriction(c.col->friction);
+    obj->setRestitution(c.col->bounciness);
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c.col->isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    obj->setCollisionFlags(flags);
+    c.standalone = std::move(obj);
+    c.placed = false;
+    placeStandalone(world, c); // before it enters the broadphase
+    const int group = c.col->isTrigger ? phys::kTriggers : phys::kStatic;
+    world.addCollisionObject(c.standalone.get(), group, phys::kBodies);
+}
+
+void rebuildBody(PhysicsWorld::Impl& impl, BodyRec& b, const glm::vec3& gravity) {
+    auto& world = impl.world;
+    if (b.inWorld) world.removeRigidBody(b.body.get());
+    b.inWorld = false;
+    Rigidbody& rb = *b.rb;
+    std::sort(b.parts.begin(), b.parts.end(), [](auto* x, auto* y) { return x->id < y->id; });
+    auto compound = std::make_unique<btCompoundShape>();
+    const btTransform frame = bodyFrame(rb);
+    const btTransform inv = frame.inverse();
+    for (ColliderRec* p : b.parts)
+        if (p->shape) compound->addChildShape(inv * colliderFrame(*p->col), p->shape.get());
+    b.body->setCollisionShape(compound.get());
+    b.compound = std::move(compound);
+
+    b.kinematic = rb.isKinematic;
+    btVector3 inertia(0, 0, 0);
+    const float mass = std::max(rb.mass, 1e-4f);
+    if (b.compound->getNumChildShapes() > 0)
+        b.compound->calculateLocalInertia(mass, inertia);
+    else
+        inertia = btVector3(1, 1, 1) * (0.1f * mass); // a body without colliders: a small ball
+    b.inertia = bt::v(inertia);
+    int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (b.kinematic) {
+        b.body->setMassProps(0, btVector3(0, 0, 0));
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    } else {
+        b.body->setMassProps(mass, inertia);
+    }
+    b.body->setCollisionFlags(flags);
+    b.body->updateInertiaTensor();
+    b.massApplied = rb.mass;
+    if (!b.parts.empty()) {
+        b.body->setFriction(b.parts.front()->col->friction);
+        b.body->setRestitution(b.parts.front()->col->bounciness);
+    }
+    b.body->setWorldTransform(frame);
+    b.body->setInterpolationWorldTransform(frame);
+    if (b.kinematic) {
+        b.body->setLinearVelocity(btVector3(0, 0, 0));
+        b.body->setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        b.body->setLinearVelocity(bt::v(rb.velocity));
+        b.body->setAngularVelocity(bt::v(rb.angularVelocity));
+    }
+    b.body->setInterpolationLinearVelocity(b.body->getLinearVelocity());
+    b.body->setInterpolationAngularVelocity(b.body->getAngularVelocity());
+    b.writtenVel = rb.velocity;
+    b.writtenAngVel = rb.angularVelocity;
+    b.writtenPos = rb.object().position();
+    b.writtenRot = rb.object().rotation();
+    b.freezeApplied = -1;
+    b.gravityApplied = -1;
+    world.addRigidBody(b.body.get(), phys::kBodies, phys::kBodies | phys::kStatic | phys::kTriggers);
+    b.body->forceActivationState(DISABLE_DEACTIVATION);
+    (void)gravity;
+    b.inWorld = true;
+    b.dirty = false;
+    if (!PoseAccess::has(rb)) PoseAccess::reset(rb);
+}
+
+BodyRec* ownerFor(PhysicsWorld::Impl& impl, const Collider& c) {
+    if (c.isTrigger || c.staticOnly()) return nullptr;
+    Rigidbody* rb = c.attachedRigidbody();
+    return rb ? impl.bodyOf(*rb) : nullptr;
+}
+
+} // namespace
+
+void PhysicsWorld::sync() {
+    Impl& m = *impl_;
+    // Components that went without saying goodbye.
+    for (std::size_t i = m.colliders.size(); i-- > 0;)
+        if (m.colliders[i]->alive.expired()) {
+            dropCollider(m, *m.colliders[i]);
+            m.colliders.erase(m.colliders.begin() + static_cast<std::ptrdiff_t>(i));
+            m.topologyDirty = true;
+        }
+    for (std::size_t i = m.bodies.size(); i-- > 0;)
+        if (m.bodies[i]->alive.expired()) {
+            dropBody(m, *m.bodies[i]);
+            m.bodies.erase(m.bodies.begin() + static_cast<std::ptrdiff_t>(i));
+            m.topologyDirty = true;
+        }
+
+    // Shapes: built on first use and again when the object's scale or the trigger flag changes.
+    for (auto& cp : m.colliders) {
+        ColliderRec& c = *cp;
+        const glm::vec3 scale = c.col->object().lossyScale();
+        if (c.shape && scale == c.builtScale && c.col->isTrigger == c.builtTrigger) continue;
+        const bool hadShape = static_cast<bool>(c.shape);
+        if (c.owner) {
+            if (c.owner->inWorld) m.world.removeRigidBody(c.owner->body.get());
+            c.owner->inWorld = false;
+            c.owner->dirty = true;
+        }
+        if (c.standalone) {
+            m.world.removeCollisionObject(c.standalone.get());
+            c.standalone.reset();
+        }
+        c.shape = c.col->createShape(scale);
+        c.builtScale = scale;
+        if (c.col->isTrigger != c.builtTrigger || !hadShape) m.topologyDirty = true;
+        c.builtTrigger = c.col->isTrigger;
+        if (!c.shape) Log::write("Collider on " + c.col->object().path() + " has no shape and is ignored");
+        if (!c.owner) buildStandalone(m.world, c);
+    }
+
+    // Ownership: colliders of a body join its compound; the others stand alone.
+    if (m.topologyDirty) {
+        for (auto& cp : m.colliders) {
+            ColliderRec& c = *cp;
+            BodyRec* want = ownerFor(m, *c.col);
+            if (want == c.owner && (want || c.standalone || !c.shape)) continue;
+            if (c.owner) {
+                if (c.owner->inWorld) m.world.removeRigidBody(c.owner->body.get());
+                c.owner->inWorld = false;
+                c.owner->dirty = true;
+                std::erase(c.owner->parts, &c);
+            }
+            c.owner = want;
+            if (want) {
+                if (c.standalone) m.world.removeCollisionObject(c.standalone.get());
+                c.standalone.reset();
+                want->parts.push_back(&c);
+                want->dirty = true;
+            } else {
+                buildStandalone(m.world, c);
+            }
+        }
+        m.topologyDirty = false;
+    }
+
+    for (auto& bp : m.bodies) {
+        BodyRec& b = *bp;
+        if (b.rb->isKinematic != b.kinematic) {
+            // Freezing or releasing: either way the body starts from rest.
+            b.rb->velocity = glm::vec3(0.f);
+            b.rb->angularVelocity = glm::vec3(0.f);
+            b.dirty = true;
+        }
+        if (b.dirty) rebuildBody(m, b, gravity_);
+    }
+
+    // Poses: kinematic bodies follow their objects; dynamic ones only when code moved them.
+    for (auto& bp : m.bodies) {
+        BodyRec& b = *bp;
+        Rigidbody& rb = *b.rb;
+        const SceneObject& o = rb.object();
+        const glm::vec3 p = o.position();
+        const glm::quat r = o.rotation();
+        if (b.kinematic) {
+            b.body->setWorldTransform(bodyFrame(rb));
+            rb.prevPos_ = rb.currPos_ = p;
+            rb.prevRot_ = rb.currRot_ = r;
+        } else if (p != b.writtenPos || r != b.writtenRot) {
+            const btTransform f = bodyFrame(rb);
+            b.body->setWorldTransform(f);
+            b.body->setInterpolationWorldTransform(f);
+            b.writtenPos = p;
+            b.writtenRot = r;
+            rb.prevPos_ = rb.currPos_ = p;
+            rb.prevRot_ = rb.currRot_ = r;
+        }
+        m.world.updateSingleAabb(b.body.get());
+    }
+    for (auto& cp : m.colliders)
+        if (cp->standalone) placeStandalone(m.world, *cp);
+}
+
+// --- the step ----------------------------------------------------------------------------------
+
+void PhysicsWorld::fixedStep(float dt) {
+    Impl& m = *impl_;
+    sync();
+    ++steps_;
+
+    // Fields and forces into the bodies.
+    for (auto& bp : m.bodies) {
+        BodyRec& b = *bp;
+        Rigidbody& rb = *b.rb;
+        btRigidBody& body = *b.body;
+        if (b.kinematic) {
+            rb.pendingForce_ = rb.pendingImpulse_ = rb.pendingTorque_ = rb.pendingAngularImpulse_ = glm::vec3(0.f);
+            continue;
+        }
+        if (rb.mass != b.massApplied) {
+            const float mass = std::max(rb.mass, 1e-4f);
+            btVector3 inertia = bt::v(b.inertia) * (mass / std::max(b.massApplied, 1e-4f));
+            b.inertia = bt::v(inertia);
+            body.setMassProps(mass, inertia);
+            body.updateInertiaTensor();
+            b.massApplied = rb.mass;
+        }
+        const int freeze = rb.freezeRotation ? 1 : 0;
+        if (freeze != b.freezeApplied) {
+            body.setAngularFactor(freeze ? 0.f : 1.f);
+            if (freeze) body.setAngularVelocity(btVector3(0, 0, 0));
+            b.freezeApplied = freeze;
+        }
+        const int grav = rb.useGravity ? 1 : 0;
+        if (grav != b.gravityApplied) {
+            body.setGravity(grav ? bt::v(gravity_) : btVector3(0, 0, 0));
+            b.gravityApplied = grav;
+        }
+        if (rb.velocity != b.writtenVel) body.setLinearVelocity(bt::v(rb.velocity));
+        if (rb.angularVelocity != b.writtenAngVel) body.setAngularVelocity(bt::v(rb.angularVelocity));
+        if (rb.pendingForce_ != glm::vec3(0.f)) body.applyCentralForce(bt::v(rb.pendingForce_));
+        if (rb.pendingImpulse_ != glm::vec3(0.f)) body.applyCentralImpulse(bt::v(rb.pendingImpulse_));
+        if (rb.pendingTorque_ != glm::vec3(0.f)) body.applyTorque(bt::v(rb.pendingTorque_));
+        if (rb.pendingAngularImpulse_ != glm::vec3(0.f)) body.applyTorqueImpulse(bt::v(rb.pendingAngularImpulse_));
+        rb.pendingForce_ = rb.pendingImpulse_ = rb.pendingTorque_ = rb.pendingAngularImpulse_ = glm::vec3(0.f);
+        b.preStepVel = bt::v(body.getLinearVelocity());
+    }
+
+    for (auto* l : std::vector<PhysicsStepListener*>(m.listeners)) guarded("a vehicle", [&] { l->beforePhysicsStep(dt); });
+
+    m.world.stepSimulation(dt, 0, dt);
+
+    // Drag, then poses and velocities back into the scene.
+    for (auto& bp : m.bodies) {
+        BodyRec& b = *bp;
+        if (b.kinematic || !b.inWorld) continue;
+        Rigidbody& rb = *b.rb;
+        btRigidBody& body = *b.body;
+        btVector3 v = body.getLinearVelocity() / (1.f + std::max(rb.drag, 0.f) * dt);
+        btVector3 w = body.getAngularVelocity() / (1.f + std::max(rb.angularDrag, 0.f) * dt);
+        body.setLinearVelocity(v);
+        body.setAngularVelocity(w);
+        const btTransform& t = body.getWorldTransform();
+        const glm::quat r = glm::normalize(bt::q(t.getRotation()));
+        SceneObject& o = rb.object();
+        const glm::vec3 p = bt::v(t.getOrigin()) - r * (rb.centerOfMass * o.lossyScale());
+        o.setPose(p, r);
+        b.writtenPos = o.position();
+        b.writtenRot = o.rotation();
+        rb.velocity = b.writtenVel = bt::v(v);
+        rb.angularVelocity = b.writtenAngVel = bt::v(w);
+        rb.prevPos_ = rb.currPos_;
+        rb.prevRot_ = rb.currRot_;
+        rb.currPos_ = b.writtenPos;
+        rb.currRot_ = b.writtenRot;
+    }
+
+    for (auto* l : std::vector<PhysicsStepListener*>(m.listeners)) guarded("a vehicle", [&] { l->afterPhysicsStep(dt); });
+
+    // Contacts of this step.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Impl::Pair> now;
+    auto colliderAt = [](const btCollisionObject* o, int index) -> ColliderRec* {
+        if (o->getUserIndex() == phys::kColliderOwner) return static_cast<ColliderRec*>(o->getUserPointer());
+        if (o->getUserIndex() != phys::kBodyOwner) return nullptr;
+        auto* b = static_cast<BodyRec*>(o->getUserPointer());
+        if (b->parts.empty()) return nullptr;
+        const auto n = static_cast<int>(b->parts.size());
+        return b->parts[static_cast<std::size_t>(index >= 0 && index < n ? index : 0)];
+    };
+    const int manifolds = m.dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* mf = m.dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* a = mf->getBody0();
+        const btCollisionObject* b = mf->getBody1();
+        const bool trigger = (a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        for (int k = 0; k < mf->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = mf->getContactPoint(k);
+            if (pt.getDistance() > (trigger ? 0.f : kTouchDistance)) continue;
+            ColliderRec* ca = colliderAt(a, pt.m_index0);
+            ColliderRec* cb = colliderAt(b, pt.m_index1);
+            if (!ca || !cb || ca == cb) continue;
+            const bool swap = ca->id > cb->id;
+            const auto key = swap ? std::make_pair(cb->id, ca->id) : std::make_pair(ca->id, cb->id);
+            if (now.count(key)) continue;
+            Impl::Pair info;
+            info.trigger = trigger;
+            info.point = bt::v((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+            // Normal on B points towards A; store it as pointing towards the first (smaller id).
+            info.normalOnB = bt::v(swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
+            now.emplace(key, info);
+        }
+    }
+    auto previous = std::move(m.contacts);
+    m.contacts = now;
+
+    std::vector<SceneObject*> receivers;
+    auto deliverTrigger = [&](std::uint64_t selfId, std::uint64_t otherId, bool enter) {
+        for (int round = 0;; ++round) {
+            auto self = m.colliderById.find(selfId);
+            if (self == m.colliderById.end()) return;
+            receiversOf(*self->second, receivers);
+            if (round >= static_cast<int>(receivers.size())) return;
+            SceneObject* o = receivers[static_cast<std::size_t>(round)];
+            const auto comps = o->components();
+            for (const auto& c : comps) {
+                auto other = m.colliderById.find(otherId);
+                if (other == m.colliderById.end() || m.colliderById.find(selfId) == m.colliderById.end()) return;
+                if (!c->isActiveAndEnabled()) continue;
+                Collider& oc = *other->second->col;
+                guarded(enter ? "a trigger enter" : "a trigger exit", [&] {
+                    if (enter)
+                        c->onTriggerEnter(oc);
+                    else
+                        c->onTriggerExit(oc);
+                });
+            }
+        }
+    };
+    auto deliverCollision = [&](std::uint64_t selfId, std::uint64_t otherId, const Impl::Pair& info, bool selfFirst) {
+        for (int round = 0;; ++round) {
+            auto self = m.colliderById.find(selfId);
+            if (self == m.colliderById.end()) return;
+            receiversOf(*self->second, receivers);
+            if (round >= static_cast<int>(receivers.size())) return;
+            SceneObject* o = receivers[static_cast<std::size_t>(round)];
+            const auto comps = o->components();
+            for (const auto& c : comps) {
+                auto other = m.colliderById.find(otherId);
+                if (other == m.colliderById.end() || m.colliderById.find(selfId) == m.colliderById.end()) return;
+                if (!c->isActiveAndEnabled()) continue;
+                ColliderRec& s = *m.colliderById[selfId];
+                ColliderRec& x = *other->second;
+                Collision col;
+                col.collider = x.col;
+                col.rigidbody = x.owner ? x.owner->rb : nullptr;
+                col.gameObject = &x.col->object();
+                col.point = info.point;
+                col.normal = selfFirst ? info.normalOnB : -info.normalOnB;
+                const glm::vec3 vs = s.owner && !s.owner->kinematic ? s.owner->preStepVel : glm::vec3(0.f);
+                const glm::vec3 vx = x.owner && !x.owner->kinematic ? x.owner->preStepVel : glm::vec3(0.f);
+                col.relativeVelocity = vs - vx;
+                guarded("a collision enter", [&] { c->onCollisionEnter(col); });
+            }
+        }
+    };
+
+    for (const auto& [key, info] : previous)
+        if (info.trigger && !now.count(key) && m.colliderById.count(key.first) && m.colliderById.count(key.second)) {
+            deliverTrigger(key.first, key.second, false);
+            deliverTrigger(key.second, key.first, false);
+        }
+    for (const auto& [key, info] : now) {
+        if (previous.count(key)) continue;
+        if (info.trigger) {
+            deliverTrigger(key.first, key.second, true);
+            deliverTrigger(key.second, key.first, true);
+        } else {
+            deliverCollision(key.first, key.second, info, true);
+            deliverCollision(key.second, key.first, info, false);
+        }
+    }
+}
+
+void PhysicsWorld::sceneUnloading() {
+    // Contacts do not carry over into the next scene; what survives the load meets anew.
+    impl_->contacts.clear();
+}
+
+// --- queries -----------------------------------------------------------------------------------
+
+namespace {
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    const btCollisionObject* ignoreBody = nullptr;
+    const SceneObject* ignore = nullptr;
+    unsigned mask = kDefaultRaycastLayers;
+    glm::vec3 origin{0.f};
+    int childIndex = -1;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o == ignoreBody) return false;
+        if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+        if (o->getUserIndex() == phys::kColliderOwner) {
+            auto* c = static_cast<const ColliderRec*>(o->getUserPointer());
+            const SceneObject& so = c->col->object();
+            if (!layerIn(so, mask) || within(so, ignore) || c->col->containsPoint(origin)) return false;
+        } else if (o->getUserIndex() == phys::kBodyOwner) {
+            auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+            const SceneObject& so = b->rb->object();
+            if (!layerIn(so, mask) || within(so, ignore)) return false;
+            for (const ColliderRec* p : b->parts)
+                if (p->col->containsPoint(origin)) return false;
+        }
+        return ClosestRayResultCallback::needsCollision(proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+} // namespace
+
+bool PhysicsWorld::Impl::rayTest(const btVector3& from, const btVector3& to, phys::RayResult& out,
+                                 const btCollisionObject* ignoreBody, const SceneObject* ignore, unsigned mask) {
+    RayCallback cb(from, to);
+    cb.ignoreBody = ignoreBody;
+    cb.ignore = ignore;
+    cb.mask = mask;
+    cb.origin = bt::v(from);
+    cb.m_collisionFilterGroup = phys::kBodies; // meets bodies, static solids and triggers (then skipped)
+    cb.m_collisionFilterMask = phys::kBodies | phys::kStatic | phys::kTriggers;
+    world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    out.point = bt::v(cb.m_hitPointWorld);
+    out.normal = glm::normalize(bt::v(cb.m_hitNormalWorld));
+    out.fraction = cb.m_closestHitFraction;
+    const btCollisionObject* o = cb.m_collisionObject;
+    out.collider = nullptr;
+    out.body = nullptr;
+    if (o->getUserIndex() == phys::kColliderOwner) {
+        out.collider = static_cast<ColliderRec*>(o->getUserPointer());
+    } else if (o->getUserIndex() == phys::kBodyOwner) {
+        out.body = static_cast<BodyRec*>(o->getUserPointer());
+        if (!out.body->parts.empty()) {
+            const auto n = static_cast<int>(out.body->parts.size());
+            out.collider = out.body->parts[static_cast<std::size_t>(cb.childIndex >= 0 && cb.childIndex < n ? cb.childIndex : 0)];
+        }
+    }
+    return true;
+}
+
+bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float length, RaycastHit* hit,
+                           const SceneObject* ignore, unsigned layerMask) {
+    const float len = glm::length(direction);
+    if (len < 1e-6f || !(length > 0.f)) return false;
+    sync();
+    const glm::vec3 dir = direction / len;
+    phys::RayResult r;
+    if (!impl_->rayTest(bt::v(origin), bt::v(origin + dir * length), r, nullptr, ignore, layerMask)) return false;
+    if (hit) {
+        hit->point = r.point;
+        hit->normal = r.normal;
+        hit->distance = r.fraction * length;
+        hit->collider = r.collider ? r.collider->col : nullptr;
+        hit->rigidbody = r.body ? r.body->rb : (r.collider && r.collider->owner ? r.collider->owner->rb : nullptr);
+    }
+    return true;
+}
+
+void PhysicsWorld::drawPose(const SceneObject& object, glm::vec3& position, glm::quat& rotation) const {
+    if (auto* rb = object.getComponent<Rigidbody>(); rb && rb->isActiveAndEnabled() && !rb->isKinematic) {
+        rb->interpolatedPose(position, rotation);
+        return;
+    }
+    position = object.position();
+    rotation = object.rotation();
+}
+
+} // namespace sk

@@ -1,0 +1,323 @@
+#include "platform/vehicle/CarController.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/registry/Registry.h"
+#include "platform/vehicle/VehicleSceneManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sk {
+
+namespace {
+
+constexpr float kDriftSlip = 0.25f;
+constexpr float kCentreOfMassHeight = 0.45f; // above the object origin (the ground under the wheels)
+
+// Wheel rays: the ground and every solid collider except the car itself and trigger volumes.
+class CarRaycaster final : public btVehicleRaycaster {
+public:
+    CarRaycaster(PhysicsWorld::Impl& impl, const btCollisionObject* self) : impl_(&impl), self_(self) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        phys::RayResult r;
+        if (!impl_->rayTest(from, to, r, self_, nullptr, ~0u)) return nullptr;
+        result.m_hitPointInWorld = bt::v(r.point);
+        result.m_hitNormalInWorld = bt::v(r.normal);
+        result.m_distFraction = r.fraction;
+        return const_cast<btCollisionObject*>(self_); // anything non-null: the ground counts as fixed
+    }
+
+private:
+    PhysicsWorld::Impl* impl_;
+    const btCollisionObject* self_;
+};
+
+// Writes a field of a game component on the same object, found by class name, when present.
+void writeHook(SceneObject& o, const char* className, const char* fieldName, bool value) {
+    Component* c = o.getComponentByClass(className);
+    if (!c) return;
+    const TypeInfo* t = Registry::global().find(className);
+    if (!t || !t->fromComponent) return;
+    const FieldInfo* f = t->field(fieldName);
+    void* self = t->fromComponent(c);
+    if (!f || !f->codec || !self) return;
+    f->codec->write(f->address(self), Value::of(value));
+}
+
+} // namespace
+
+struct CarController::Vehicle {
+    btDiscreteDynamicsWorld* world = nullptr;
+    btRigidBody* chassis = nullptr;
+    std::unique_ptr<CarRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> car;
+    bool acting = false; // registered as an action of the world
+
+    ~Vehicle() {
+        if (acting) world->removeAction(car.get());
+    }
+};
+
+CarController::CarController() = default;
+CarController::~CarController() = default;
+
+Rigidbody* CarController::rigidbody() const { return object().getComponent<Rigidbody>(); }
+
+float CarController::forwardSpeed() const {
+    const Rigidbody* rb = rigidbody();
+    return rb ? glm::dot(rb->velocity, object().forward()) : 0.f;
+}
+
+void CarController::onCreate() {}
+
+void CarController::onEnable() {
+    world_ = &PhysicsWorld::of(runtime());
+    world_->addListener(this);
+    if (isPlayerVehicle) VehicleSceneManager::setActivePlayerVehicle(*this);
+}
+
+void CarController::onDisable() {
+    if (world_) world_->removeListener(this);
+    dropVehicle();
+    world_ = nullptr;
+}
+
+void CarController::onDestroy() { onDisable(); }
+
+void CarController::bodyRemoved(Rigidbody& rb) {
+    if (&rb == rigidbody() || (vehicle_ && !rigidbody())) dropVehicle();
+}
+
+void CarController::dropVehicle() {
+    vehicle_.reset();
+    for (auto& w : wheels_) w = WheelState{};
+}
+
+bool CarController::ensureVehicle() {
+    if (!world_) return false;
+    Rigidbody* rb = rigidbody();
+    if (!rb) {
+        Log::write("CarController on " + object().path() + " has no Rigidbody; adding one");
+        rb = object().addComponent<Rigidbody>();
+    }
+    bool hasCollider = false;
+    {
+        std::vector<Collider*> cs;
+        object().getComponentsInChildren(cs);
+        for (Collider* c : cs) hasCollider = hasCollider || !c->isTrigger;
+    }
+    if (!hasCollider) {
+        Log::write("CarController on " + object().path() + " has no collider; adding a chassis box");
+        auto* box = object().addComponent<BoxCollider>();
+        box->size = {track + 0.2f, 0.7f, wheelBase + 1.4f};
+        box->center = {0.f, wheelHeight + 0.15f, 0.f};
+    }
+    if (!vehicle_) {
+        rb->mass = mass;
+        rb->centerOfMass = {0.f, kCentreOfMassHeight, 0.f};
+    }
+    world_->sync();
+    btRigidBody* chassis = bulletBodyOf(*world_, *rb);
+    if (!chassis) return false;
+    if (vehicle_ && vehicle_->chassis == chassis) return true;
+
+    vehicle_ = std::make_unique<Vehicle>();
+    auto& impl = world_->impl();
+    vehicle_->world = &impl.world;
+    vehicle_->chassis = chassis;
+    vehicle_->raycaster = std::make_unique<CarRaycaster>(impl, chassis);
+    btRaycastVehicle::btVehicleTuning tuning;
+    tuning.m_suspensionStiffness = suspensionStiffness;
+    tuning.m_suspensionCompression = suspensionCompression;
+    tuning.m_suspensionDamping = suspensionDamping;
+    tuning.m_maxSuspensionTravelCm = maxSuspensionTravel * 100.f;
+    tuning.m_frictionSlip = frontGrip;
+    tuning.m_maxSuspensionForce = std::max(mass, 1.f) * 9.81f * 4.f;
+    vehicle_->car = std::make_unique<btRaycastVehicle>(tuning, chassis, vehicle_->raycaster.get());
+    btRaycastVehicle& car = *vehicle_->car;
+    car.setCoordinateSystem(0, 1, 2);
+    const glm::vec3 com = rb->centerOfMass;
+    const float hx = track * 0.5f, hz = wheelBase * 0.5f;
+    const glm::vec3 at[4] = {{-hx, wheelHeight, hz}, {hx, wheelHeight, hz}, {-hx, wheelHeight, -hz}, {hx, wheelHeight, -hz}};
+    for (int i = 0; i < 4; ++i) {
+        btWheelInfo& w = car.addWheel(bt::v(at[i] - com), btVector3(0, -1, 0), btVector3(-1, 0, 0), suspensionRestLength,
+                                      wheelRadius, tuning, i < 2);
+        w.m_rollInfluence = rollInfluence;
+        w.m_frictionSlip = i < 2 ? frontGrip : rearGrip;
+    }
+    car.resetSuspension();
+    for (int i = 0; i < 4; ++i) car.updateWheelTransform(i, false);
+    return true;
+}
+
+void CarController::teleport(const glm::vec3& position, const glm::quat& rotation) {
+    object().setPose(position, rotation);
+    if (Rigidbody* rb = rigidbody()) {
+        rb->velocity = glm::vec3(0.f);
+        rb->angularVelocity = glm::vec3(0.f);
+    }
+    steerAngle = 0.f;
+    if (vehicle_) {
+        btRaycastVehicle& car = *vehicle_->car;
+        vehicle_->chassis->setLinearVelocity(btVector3(0, 0, 0));
+        vehicle_->chassis->setAngularVelocity(btVector3(0, 0, 0));
+        vehicle_->chassis->clearForces();
+        car.setSteeringValue(0, 0);
+        car.setSteeringValue(0, 1);
+        for (int i = 0; i < car.getNumWheels(); ++i) {
+            btWheelInfo& w = car.getWheelInfo(i);
+            w.m_rotation = w.m_deltaRotation = 0;
+            w.m_engineForce = w.m_brake = 0;
+        }
+        car.resetSuspension();
+    }
+    if (world_) world_->sync(); // the body is at the new pose for ray casts at once
+}
+
+void CarController::beforePhysicsStep(float dt) {
+    if (!isActiveAndEnabled() || !ensureVehicle()) return;
+    Rigidbody& rb = *rigidbody();
+    Vehicle& v = *vehicle_;
+    btRaycastVehicle& car = *v.car;
+
+    // A frozen car takes no part: its wheels would push against an immovable body.
+    if (rb.isKinematic) {
+        if (v.acting) v.world->removeAction(&car);
+        v.acting = false;
+        return;
+    }
+    if (!v.acting) {
+        v.world->addAction(&car);
+        v.acting = true;
+        car.resetSuspension();
+    }
+
+    const float gas = std::clamp(gasInput, 0.f, 1.f);
+    const float brake = std::clamp(brakeInput, 0.f, 1.f);
+    const float hand = std::clamp(handbrakeInput, 0.f, 1.f);
+    const float fwd = forwardSpeed();
+    const float kmh = glm::length(rb.velocity) * 3.6f;
+
+    float drive = 0.f;   // N over the driven wheels
+    float braking = 0.f; // 0..1 of the brake force
+    if (gas > 0.01f) {
+        if (fwd < -0.5f)
+            braking = gas; // rolling backwards: the pedal brakes first
+        else if (engineRunning && kmh < maxSpeed)
+            // Torque fades towards top speed so the car tops out smoothly.
+            drive = gas * engineForce * std::clamp(1.f - 0.7f * (kmh / std::max(maxSpeed, 1.f)) * (kmh / std::max(maxSpeed, 1.f)), 0.3f, 1.f);
+    }
+    if (brake > 0.01f) {
+        if (fwd > 0.5f)
+            braking = std::max(braking, brake);
+        else if (engineRunning && -fwd * 3.6f < maxReverseSpeed)
+            drive = -brake * engineForce * 0.6f; // at rest the brake pedal reverses
+        else if (!engineRunning)
+            braking = std::max(braking, brake);
+    }
+
+    const bool frontDriven = driveType == 1 || driveType == 2;
+    const bool rearDriven = driveType != 1;
+    const int driven = (frontDriven ? 2 : 0) + (rearDriven ? 2 : 0);
+    for (int i = 0; i < 4; ++i) {
+        btWheelInfo& w = car.getWheelInfo(i);
+        const bool front = i < 2;
+        float force = (front ? frontDriven : rearDriven) ? drive / static_cast<float>(driven) : 0.f;
+        if (!front && hand > 0.1f) force = 0.f; // the handbrake locks the rear wheels
+        // Brakes act as impulses per step; 60 % of the braking on the front axle.
+        float brakeN = braking * brakeForce * (front ? 0.3f : 0.2f);
+        if (!front) brakeN += hand * handbrakeForce * 0.5f;
+        if (drive == 0.f && braking == 0.f && hand == 0.f) brakeN = rollingResistance * 0.25f;
+        w.m_engineForce = force;
+        w.m_brake = brakeN * dt;
+        w.m_frictionSlip = front ? frontGrip : rearGrip * (1.f + (handbrakeGrip - 1.f) * hand);
+    }
+
+    // Steering: less lock at speed keeps the car stable on the motorway.
+    const float fade = std::clamp(kmh / std::max(steerFadeSpeed, 1.f), 0.f, 1.f);
+    const float lock = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * fade;
+    const float target = std::clamp(steerInput, -1.f, 1.f) * lock;
+    steerAngle += (target - steerAngle) * (1.f - std::exp(-std::max(steerSpeed, 0.f) * 1.5f * dt));
+    car.setSteeringValue(glm::radians(steerAngle), 0);
+    car.setSteeringValue(glm::radians(steerAngle), 1);
+
+    // Downforce grows with the square of speed.
+    const btVector3 vel = v.chassis->getLinearVelocity();
+    const btVector3 up = v.chassis->getWorldTransform().getBasis().getColumn(1);
+    v.chassis->applyCentralForce(-up * (downforce * vel.length2()));
+}
+
+void CarController::afterPhysicsStep(float) {
+    if (!isActiveAndEnabled() || !vehicle_) return;
+    Rigidbody* rb = rigidbody();
+    if (!rb) return;
+    Vehicle& v = *vehicle_;
+    btRaycastVehicle& car = *v.car;
+
+    speed = glm::length(rb->velocity) * 3.6f;
+    if (!rb->isKinematic) {
+        bool all = true;
+        for (int i = 0; i < 4; ++i) {
+            car.updateWheelTransform(i, false);
+            const btWheelInfo& w = car.getWheelInfo(i);
+            WheelState& s = wheels_[static_cast<std::size_t>(i)];
+            s.grounded = w.m_raycastInfo.m_isInContact;
+            s.suspensionLength = w.m_raycastInfo.m_suspensionLength;
+            all = all && s.grounded;
+            if (!s.grounded) {
+                s.sidewaysSlip = s.forwardSpeed = 0.f;
+                continue;
+            }
+            const btVector3 n = w.m_raycastInfo.m_contactNormalWS;
+            btVector3 axle = w.m_worldTransform.getBasis().getColumn(0);
+            axle -= n * n.dot(axle);
+            if (axle.length2() < 1e-8f) continue;
+            axle.normalize();
+            const btVector3 rolling = n.cross(axle);
+            const btVector3 p = w.m_raycastInfo.m_contactPointWS;
+            const btVector3 vel = v.chassis->getVelocityInLocalPoint(p - v.chassis->getCenterOfMassPosition());
+            const float lateral = vel.dot(axle);
+            const float forward = vel.dot(rolling);
+            s.contactPoint = bt::v(p);
+            s.forwardSpeed = forward;
+            s.sidewaysSlip = lateral / std::max(std::abs(forward), std::max(slipSpeedFloor, 0.1f));
+        }
+        isGrounded = all;
+    } else {
+        for (auto& s : wheels_) s.sidewaysSlip = s.forwardSpeed = 0.f;
+    }
+
+    // Revs: a simple gearbox over the speed range.
+    if (!engineRunning) {
+        engineRPM = 0.f;
+    } else {
+        const int n = std::max(gears, 1);
+        const float f = std::clamp(speed / std::max(maxSpeed, 1.f), 0.f, 0.999f) * static_cast<float>(n);
+        currentGear = forwardSpeed() < -0.5f ? -1 : static_cast<int>(f) + 1;
+        const float inGear = currentGear < 0 ? std::clamp(speed / std::max(maxReverseSpeed, 1.f), 0.f, 1.f) : f - std::floor(f);
+        const float target = idleRPM + (maxRPM - idleRPM) * std::max(inGear, std::clamp(gasInput, 0.f, 1.f) * (isGrounded ? 0.15f : 0.8f));
+        engineRPM += (target - engineRPM) * 0.25f;
+    }
+
+    writeHooks();
+
+    const Ref<SceneObject>* visuals[4] = {&wheelFL, &wheelFR, &wheelRL, &wheelRR};
+    for (int i = 0; i < 4; ++i)
+        if (SceneObject* w = visuals[i]->get()) {
+            const btTransform& t = car.getWheelInfo(i).m_worldTransform;
+            w->setPose(bt::v(t.getOrigin()), glm::normalize(bt::q(t.getRotation())));
+        }
+}
+
+void CarController::writeHooks() {
+    SceneObject& o = object();
+    writeHook(o, "DriftPointController", "drifting", std::abs(wheels_[3].sidewaysSlip) > kDriftSlip);
+    if (!isGrounded) writeHook(o, "JumpPointHandler", "jumping", true);
+}
+
+} // namespace sk

@@ -1,0 +1,126 @@
+#pragma once
+// The car controller of a vehicle: four ray-cast wheels with suspension on the object's
+// Rigidbody, an engine with a simple gearbox, brakes, handbrake and speed-sensitive steering.
+//
+// What the game reads: `speed` (km/h, the body's velocity magnitude x 3.6), `steerInput`,
+// `isGrounded` (every wheel touches the ground; recomputed each physics step), `rigidbody()`,
+// `engineRunning`, `engineRPM`, and per wheel `wheel(i)` with its sideways slip.
+// What drives it: `gasInput`, `brakeInput` (0..1; brake reverses once the car is at rest),
+// `steerInput` (-1 left .. 1 right), `handbrakeInput` (0..1); StartEngine / StopEngine.
+// A stopped engine gives no drive; the brakes still work.
+//
+// Sideways slip of a wheel: the velocity of the chassis at the wheel's ground contact, split
+// along the wheel's axle (lateral) and its rolling direction on the ground (forward);
+// slip = lateral / max(|forward|, slipSpeedFloor). 0 without ground contact. It is about the
+// tangent of the wheel's slip angle: a few hundredths in ordinary cornering, well above 0.25
+// when the tail swings out under the handbrake.
+//
+// Hooks for the game, written every physics step and only when the component is there:
+// `drifting` of a "DriftPointController" on this object (rear right wheel |slip| > 0.25) and
+// `jumping` = true of a "JumpPointHandler" on this object whenever not all wheels touch ground.
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <array>
+#include <memory>
+
+namespace sk {
+
+class Rigidbody;
+class SceneObject;
+
+struct WheelState {
+    bool grounded = false;
+    float sidewaysSlip = 0.f;      // see above
+    float forwardSpeed = 0.f;      // m/s along the wheel at the contact
+    float suspensionLength = 0.f;
+    glm::vec3 contactPoint{0.f};
+};
+
+class CarController : public Component, public PhysicsStepListener {
+public:
+    CarController();
+    ~CarController() override;
+
+    // Tuning (content sets these on the vehicle's template).
+    float mass = 1200.f;              // kg
+    float engineForce = 7000.f;       // N at the driven wheels, first gear
+    float maxSpeed = 190.f;           // km/h; the engine gives no force above it
+    float maxReverseSpeed = 35.f;     // km/h
+    float brakeForce = 9000.f;        // N over all wheels
+    float handbrakeForce = 6000.f;    // N on the rear wheels
+    float frontGrip = 2.2f;           // friction slip of the front tyres
+    float rearGrip = 2.1f;            // friction slip of the rear tyres
+    float handbrakeGrip = 0.3f;       // rear grip factor while the handbrake is fully pulled
+    int driveType = 0;                // 0 rear-wheel, 1 front-wheel, 2 all-wheel drive
+    float maxSteerAngle = 34.f;       // degrees at rest
+    float highSpeedSteerAngle = 9.f;  // degrees at steerFadeSpeed and above
+    float steerFadeSpeed = 140.f;     // km/h
+    float steerSpeed = 4.f;           // how fast the wheels turn, 1/s
+    float suspensionStiffness = 30.f; // per unit mass (m/s^2 per metre)
+    float suspensionCompression = 2.6f;
+    float suspensionDamping = 3.2f;   // relaxation
+    float suspensionRestLength = 0.3f;
+    float maxSuspensionTravel = 0.3f; // m
+    float wheelRadius = 0.36f;
+    float wheelWidth = 0.25f;
+    float wheelBase = 2.6f;           // m between the axles
+    float track = 1.6f;               // m between left and right wheels
+    float wheelHeight = 0.62f;        // suspension top above the object origin
+    float rollInfluence = 0.08f;      // 0: side forces at the centre of mass (no roll), 1: at the tyres
+    float downforce = 1.2f;           // N per (m/s)^2
+    float rollingResistance = 150.f;  // N when coasting
+    float slipSpeedFloor = 5.f;       // m/s, see sideways slip
+    float idleRPM = 900.f;
+    float maxRPM = 7000.f;
+    int gears = 5;
+    bool isPlayerVehicle = true;      // becomes the active player vehicle when enabled
+    // Optional wheel objects that follow the wheels.
+    Ref<SceneObject> wheelFL, wheelFR, wheelRL, wheelRR;
+
+    // State.
+    bool engineRunning = false;
+    float speed = 0.f;        // km/h
+    bool isGrounded = false;
+    float gasInput = 0.f;
+    float brakeInput = 0.f;
+    float steerInput = 0.f;
+    float handbrakeInput = 0.f;
+    float engineRPM = 0.f;
+    int currentGear = 1;
+    float steerAngle = 0.f;   // degrees, current front wheel angle (+ right)
+
+    void StartEngine() { engineRunning = true; }
+    void StopEngine() { engineRunning = false; }
+
+    Rigidbody* rigidbody() const;
+    // 0 front left, 1 front right, 2 rear left, 3 rear right.
+    const WheelState& wheel(int i) const { return wheels_[static_cast<std::size_t>(i & 3)]; }
+    // Puts the car at a pose at rest, wheels and suspension reset.
+    void teleport(const glm::vec3& position, const glm::quat& rotation);
+    float forwardSpeed() const; // m/s along the car, negative when reversing
+
+    void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+    void beforePhysicsStep(float dt) override;
+    void afterPhysicsStep(float dt) override;
+    void bodyRemoved(Rigidbody& rb) override;
+
+private:
+    struct Vehicle;
+    bool ensureVehicle();
+    void dropVehicle();
+    void writeHooks();
+    std::unique_ptr<Vehicle> vehicle_;
+    std::array<WheelState, 4> wheels_{};
+    PhysicsWorld* world_ = nullptr;
+};
+
+} // namespace sk
