@@ -304,7 +304,9 @@ TEST_F(GameplayFlow, CheckpointEventPlaysFromBriefingToPayout) {
         ASSERT_TRUE(zone->activeInHierarchy()) << i;
         enter(zone);
         EXPECT_FALSE(zone->activeInHierarchy());
-        if (i == 1) EXPECT_EQ(gm->checkpointtxt->text, "02 / <color=white>03</color>");
+        if (i == 1) {
+            EXPECT_EQ(gm->checkpointtxt->text, "02 / <color=white>03</color>");
+        }
         frames(1);
     }
     // The completion has already put the counter back to 0 when the text is written.
