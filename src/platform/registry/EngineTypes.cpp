@@ -4,6 +4,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/registry/Registry.h"
 #include "platform/render/Render.h"
+#include "platform/tween/Tween.h"
 #include "platform/ui/Widgets.h"
 
 namespace sk {
@@ -58,6 +59,7 @@ void registerEngineTypes(Registry& r) {
             .method("Play", &AudioSource::play).method("Stop", &AudioSource::stop);
     });
     registerPhysicsTypes(r);
+    registerTweenTypes(r);
 }
 
 } // namespace sk

@@ -1,0 +1,39 @@
+#include "play/CashCheckpoint.h"
+
+#include "gameplay/GameManager.h"
+#include "gameplay/OptionalServices.h"
+#include "gameplay/SavedKeys.h"
+#include "platform/core/Runtime.h"
+#include "platform/physics/Collider.h"
+#include "platform/prefs/PreferenceStore.h"
+
+#include <climits>
+
+void faceThePlayer(sk::SceneObject& self) {
+    GameManager* gm = GameManager::instance.get();
+    sk::SceneObject* player = gm ? gm->CurrentPlayer.get() : nullptr;
+    if (!player) return;
+    const glm::vec3 target = player->position();
+    const float d = glm::distance(target, self.position());
+    if (d > 10.f && d < 60.f) self.lookAt(target);
+}
+
+void CashCheckpoint::describe(sk::Describe<CashCheckpoint>& d) {
+    d.field("chk", &CashCheckpoint::chk).method("ReEnable", &CashCheckpoint::ReEnable);
+}
+
+void CashCheckpoint::onUpdate() { faceThePlayer(object()); }
+
+void CashCheckpoint::onTriggerEnter(sk::Collider& other) {
+    if (other.tag() != "Player") return;
+    OptionalServices::effectSound("checkpoint");
+    sk::PreferenceStore& prefs = runtime().prefs();
+    const int cash = prefs.getInt(keys::Cash);
+    prefs.setInt(keys::Cash, cash > INT_MAX - kCash ? INT_MAX : cash + kCash);
+    if (auto* o = chk.get()) o->setActive(false);
+    invoke("ReEnable", kHiddenSeconds);
+}
+
+void CashCheckpoint::ReEnable() {
+    if (auto* o = chk.get()) o->setActive(true);
+}

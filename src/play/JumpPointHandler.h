@@ -1,0 +1,48 @@
+#pragma once
+// Jump scoring on the player's vehicle: scores the time the car spends in the air at speed,
+// banks the jump once the car has not been jumping for a while and pays its bonus through the
+// HUD's jump message. While it scores a jump, drift scoring is suspended.
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/registry/Registry.h"
+
+class JumpPointHandler : public sk::Component {
+public:
+    static sk::Ref<JumpPointHandler> Instance;
+
+    float minJumpSpeed = 10.f;    // km/h, must be exceeded
+    float jumpSuccessTime = 3.f;  // seconds without jumping before the jump is banked
+    float jumpmultiplyRate = 5.f; // seconds of jump time per multiplier step
+    int jumpmaxMultiply = 10;
+    float jumpincrement = 5.f;    // points (and bonus) per second
+    int jumpMultiplier = 1;
+    float currentjumpPoints = 0.f;
+    float currentjumpTime = 0.f;
+    bool jumping = false;  // set by the car controller once a wheel leaves the ground
+    bool grounded = false; // this frame's ground ray hit something
+    float jumpbonuspoints = 0.f;
+
+    void onFirstFrame() override;
+    void onUpdate() override;
+
+    // One scoring step of `dt` seconds of game time with this frame's ground ray result.
+    void scoreStep(float dt, bool rayHit);
+    // The ground ray: 3 units from this object along the world's down turned into its frame.
+    bool castGroundRay() const;
+
+    float lastMultiplyValue() const { return jumplastMultiply; }
+    float successCounter() const { return jumpSuccessCounter; }
+    bool lastJumpCounted() const { return countedLastJump; }
+
+    static constexpr float kGroundRayLength = 3.f;
+
+    static void describe(sk::Describe<JumpPointHandler>& d);
+
+private:
+    void SuccessfulJump();
+    float vehicleSpeed() const;
+
+    float jumplastMultiply = 5.f;
+    float jumpSuccessCounter = 0.f;
+    bool countedLastJump = true;
+};

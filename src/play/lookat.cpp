@@ -1,0 +1,28 @@
+#include "play/lookat.h"
+
+#include "gameplay/SavedKeys.h"
+#include "platform/core/Runtime.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "play/CashCheckpoint.h"
+
+#include <string>
+
+void lookat::describe(sk::Describe<lookat>& d) {
+    d.field("currentlevel", &lookat::currentlevel)
+        .field("chk", &lookat::chk)
+        .field("pk", &lookat::pk)
+        .field("dif", &lookat::dif)
+        .field("dest", &lookat::dest);
+}
+
+void lookat::onEnable() {
+    const char* key = chk ? keys::CurrentCheckpointLevel
+                      : pk ? keys::CurrentParkingLevel
+                      : dif ? keys::CurrentDriftLevel
+                      : dest ? keys::CurrentDestructionLevel
+                             : nullptr;
+    if (!key) return;
+    if (auto* t = currentlevel.get()) t->text = "Level " + std::to_string(runtime().prefs().getInt(key) + 1);
+}
+
+void lookat::onUpdate() { faceThePlayer(object()); }
