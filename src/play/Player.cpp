@@ -13,7 +13,9 @@
 
 sk::Ref<Player> Player::instance;
 
-void Player::describe(sk::Describe<Player>& d) { d.staticField("instance", &Player::instance); }
+void Player::describe(sk::Describe<Player>& d) {
+    d.staticField("instance", &Player::instance).field("brakeemission", &Player::brakeemission);
+}
 
 namespace {
 
