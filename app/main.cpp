@@ -1,16 +1,34 @@
 // Skidline: the desktop game and its headless runner.
-#include "AllTypes.h"
+#include "Headless.h"
+#include "Launch.h"
 
-#include "platform/core/Log.h"
+#if defined(SKIDLINE_HAS_WINDOW) && __has_include("desktop/WindowedRunner.h")
+#include "desktop/WindowedRunner.h"
+#define SKIDLINE_RUN_WINDOWED 1
+#endif
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    registerAllTypes();
-    std::puts("Skidline: the windowed game is not built yet; running the headless runner.");
-    (void)args;
-    return 0;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    LaunchOptions options;
+    std::string error;
+    if (!parseLaunchOptions(args, options, error)) {
+        std::fprintf(stderr, "skidline: %s\n%s", error.c_str(), launchUsage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(launchUsage(), stdout);
+        return 0;
+    }
+    if (options.headless && !options.script.empty()) return runScenario(options);
+#ifdef SKIDLINE_RUN_WINDOWED
+    if (!options.headless) return runWindowed(options);
+#endif
+    if (!options.script.empty()) return runScenario(options);
+    std::puts(options.headless ? "Skidline: headless without a script; running the demo."
+                               : "Skidline: this build has no window support; running headless.");
+    return runHeadless(options);
 }

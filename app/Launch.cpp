@@ -1,0 +1,115 @@
+#include "Launch.h"
+
+#include "AllTypes.h"
+#include "gameplay/LevelRecords.h"
+#include "platform/analytics/EngineAnalytics.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/PreferenceStore.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+const char* launchUsage() {
+    return "usage: skidline [--headless] [--script FILE] [--prefs PATH | --fresh] [--assets DIR] [--log]\n"
+           "                [--mute] [--fullscreen] [--screenshot FILE] [--frames N]\n";
+}
+
+bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error) {
+    out = LaunchOptions{};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = a + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        if (a == "--headless") out.headless = true;
+        else if (a == "--fresh") out.fresh = true;
+        else if (a == "--log") out.log = true;
+        else if (a == "--mute") out.mute = true;
+        else if (a == "--fullscreen") out.fullscreen = true;
+        else if (a == "--help" || a == "-h") out.help = true;
+        else if (a == "--script") {
+            if (!value(out.script)) return false;
+        } else if (a == "--prefs") {
+            if (!value(out.prefs)) return false;
+        } else if (a == "--assets") {
+            if (!value(out.assets)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(out.screenshot)) return false;
+        } else if (a == "--frames") {
+            std::string n;
+            if (!value(n)) return false;
+            int v = -1;
+            const auto r = std::from_chars(n.data(), n.data() + n.size(), v);
+            if (r.ec != std::errc() || r.ptr != n.data() + n.size() || v < 0) {
+                error = "--frames needs a whole number of 0 or more, not '" + n + "'";
+                return false;
+            }
+            out.frames = v;
+        } else {
+            error = "unknown flag '" + a + "'";
+            return false;
+        }
+    }
+    if (out.fresh && !out.prefs.empty()) {
+        error = "--fresh and --prefs exclude each other";
+        return false;
+    }
+    return true;
+}
+
+fs::path assetsDirOf(const LaunchOptions& options) {
+    return options.assets.empty() ? fs::path(SKIDLINE_ASSETS_DIR) : fs::path(options.assets);
+}
+
+static fs::path makeTempDir() {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string tmpl = (base / "skidline-run-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return {};
+    return tmpl;
+}
+
+GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose)
+    : options_(options), runtime_(std::make_unique<sk::Runtime>()) {
+    registerAllTypes();
+    sk::Log::setEnabled(options.log);
+
+    // Saved data: the file named, a throw-away one for fresh runs and scenarios, else the default.
+    if (!options.prefs.empty()) {
+        prefsFile_ = options.prefs;
+    } else if (options.fresh || purpose == Purpose::Scenario) {
+        tempDir_ = makeTempDir();
+        if (!tempDir_.empty()) prefsFile_ = tempDir_ / "prefs.sqlite";
+    } else {
+        prefsFile_ = sk::PreferenceStore::defaultPath();
+    }
+    runtime_->setPrefs(prefsFile_.empty() ? sk::PreferenceStore::openInMemory() : sk::PreferenceStore::open(prefsFile_));
+    runtime_->app().dataDirectory = prefsFile_.empty() ? std::string() : prefsFile_.parent_path().string();
+
+    if (options.mute) runtime_->audio().listenerVolume = 0.f;
+    if (options.fullscreen) runtime_->app().fullScreen = true;
+
+    content_ = std::make_unique<sk::ContentLoader>(*runtime_, assetsDirOf(options));
+    addLevelValidator(*content_);
+    content_->install();
+    sk::EngineAnalytics::of(*runtime_);
+}
+
+GameSetup::~GameSetup() {
+    // The scene goes before the loader whose templates it may still hold.
+    runtime_.reset();
+    content_.reset();
+    if (!tempDir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(tempDir_, ec);
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Command-line options and the set-up every runner shares: the registry, the saved data, the
+// content loader with the game's checks, the analytics sink and the log switch.
+#include "platform/content/ContentLoader.h"
+#include "platform/core/Runtime.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct LaunchOptions {
+    bool headless = false;
+    std::string script;     // --script FILE
+    std::string prefs;      // --prefs PATH
+    bool fresh = false;     // --fresh: a new empty store in a temporary folder
+    std::string assets;     // --assets DIR (empty: the source tree's assets/)
+    bool log = false;       // --log
+    bool mute = false;      // --mute
+    bool fullscreen = false;
+    std::string screenshot; // --screenshot FILE
+    int frames = -1;        // --frames N (-1: until quit)
+    bool help = false;
+};
+
+// Reads the flags (argv without the program name). False with a message on a bad flag.
+bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error);
+const char* launchUsage();
+
+// A prepared run. Scenario runs start from a fresh store unless --prefs names one.
+class GameSetup {
+public:
+    enum class Purpose { Play, Scenario };
+    GameSetup(const LaunchOptions& options, Purpose purpose);
+    ~GameSetup(); // the temporary folder of a fresh store goes with it
+    GameSetup(const GameSetup&) = delete;
+    GameSetup& operator=(const GameSetup&) = delete;
+
+    sk::Runtime& runtime() { return *runtime_; }
+    sk::ContentLoader& content() { return *content_; }
+    const LaunchOptions& options() const { return options_; }
+    const std::filesystem::path& prefsFile() const { return prefsFile_; }
+
+private:
+    LaunchOptions options_;
+    std::unique_ptr<sk::Runtime> runtime_;
+    std::unique_ptr<sk::ContentLoader> content_;
+    std::filesystem::path prefsFile_;
+    std::filesystem::path tempDir_;
+};
+
+// The assets folder of a run: --assets, else the source tree's.
+std::filesystem::path assetsDirOf(const LaunchOptions& options);
