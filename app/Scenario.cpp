@@ -38,17 +38,26 @@ struct Line {
     std::vector<bool> quoted;
 };
 
-// Splits a line at spaces; "double quotes" hold text with spaces (\" and \\ inside them).
+// Splits a line at spaces; "double quotes" hold text with spaces (\" and \\ inside them), also
+// inside a word (log:"two words"). A word that is one quoted text is marked as quoted.
 bool tokenize(const std::string& text, Line& line, std::string& error) {
     std::size_t i = 0;
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
+        while (i < text.size() && space(text[i])) ++i;
         if (i >= text.size()) break;
         std::string tok;
-        bool quoted = false;
-        if (text[i] == '"') {
-            quoted = true;
+        const bool startsQuoted = text[i] == '"';
+        int quotedParts = 0;
+        bool plainParts = false;
+        while (i < text.size() && !space(text[i])) {
+            if (text[i] != '"') {
+                tok += text[i++];
+                plainParts = true;
+                continue;
+            }
             ++i;
+            ++quotedParts;
             bool closed = false;
             while (i < text.size()) {
                 if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
@@ -66,11 +75,9 @@ bool tokenize(const std::string& text, Line& line, std::string& error) {
                 error = "unclosed \"";
                 return false;
             }
-        } else {
-            while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r') tok += text[i++];
         }
         line.args.push_back(std::move(tok));
-        line.quoted.push_back(quoted);
+        line.quoted.push_back(startsQuoted && quotedParts == 1 && !plainParts);
     }
     return true;
 }
