@@ -620,7 +620,6 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     const SceneObject* ignore = nullptr;
     unsigned mask = kDefaultRaycastLayers;
     glm::vec3 origin{0.f};
-    int childIndex = -1;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -639,38 +638,131 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         }
         return ClosestRayResultCallback::needsCollision(proxy);
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
-    }
 };
+
+} // namespace
+
+namespace {
+
+// Broadphase candidates along a ray that pass the filter.
+struct Candidates : btBroadphaseRayCallback {
+    Candidates(const btVector3& from, const btVector3& to, const RayCallback& f) : filter(&f) {
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0.f ? BT_LARGE_FLOAT : 1.f / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0.f;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (filter->needsCollision(const_cast<btBroadphaseProxy*>(proxy)))
+            found.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+    const RayCallback* filter;
+    std::vector<btCollisionObject*> found;
+};
+
+// Exact ray against a box (Bullet's iterative ray test is unreliable on large boxes). Rays that
+// start inside do not hit.
+bool rayBox(const btVector3& from, const btVector3& to, const btBoxShape& box, const btTransform& pose, float& fraction,
+            btVector3& normal) {
+    const btTransform inv = pose.inverse();
+    const btVector3 a = inv(from), b = inv(to), d = b - a;
+    const btVector3 h = box.getHalfExtentsWithMargin();
+    float tmin = 0.f, tmax = 1.f;
+    int axis = -1;
+    float sign = 0.f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-12f) {
+            if (a[i] < -h[i] || a[i] > h[i]) return false;
+            continue;
+        }
+        float t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
+        float s = -1.f;
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            s = 1.f;
+        }
+        if (t0 > tmin) {
+            tmin = t0;
+            axis = i;
+            sign = s;
+        }
+        tmax = std::min(tmax, t1);
+        if (tmin > tmax) return false;
+    }
+    if (axis < 0) return false; // started inside
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    fraction = tmin;
+    normal = pose.getBasis() * n;
+    return true;
+}
 
 } // namespace
 
 bool PhysicsWorld::Impl::rayTest(const btVector3& from, const btVector3& to, phys::RayResult& out,
                                  const btCollisionObject* ignoreBody, const SceneObject* ignore, unsigned mask) {
-    RayCallback cb(from, to);
-    cb.ignoreBody = ignoreBody;
-    cb.ignore = ignore;
-    cb.mask = mask;
-    cb.origin = bt::v(from);
-    cb.m_collisionFilterGroup = phys::kBodies; // meets bodies, static solids and triggers (then skipped)
-    cb.m_collisionFilterMask = phys::kBodies | phys::kStatic | phys::kTriggers;
-    world.rayTest(from, to, cb);
-    if (!cb.hasHit()) return false;
-    out.point = bt::v(cb.m_hitPointWorld);
-    out.normal = glm::normalize(bt::v(cb.m_hitNormalWorld));
-    out.fraction = cb.m_closestHitFraction;
-    const btCollisionObject* o = cb.m_collisionObject;
+    RayCallback filter(from, to);
+    filter.ignoreBody = ignoreBody;
+    filter.ignore = ignore;
+    filter.mask = mask;
+    filter.origin = bt::v(from);
+    filter.m_collisionFilterGroup = phys::kBodies; // meets bodies, static solids and triggers (then skipped)
+    filter.m_collisionFilterMask = phys::kBodies | phys::kStatic | phys::kTriggers;
+    Candidates candidates(from, to, filter);
+    broadphase.rayTest(from, to, candidates);
+
+    float best = 2.f;
+    btVector3 bestNormal(0, 1, 0);
+    const btCollisionObject* bestObject = nullptr;
+    int bestChild = -1;
+    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+    auto test = [&](const btCollisionObject* o, const btCollisionShape* shape, const btTransform& pose, int child) {
+        float f = 2.f;
+        btVector3 n;
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            if (!rayBox(from, to, *static_cast<const btBoxShape*>(shape), pose, f, n)) return;
+        } else {
+            btCollisionWorld::ClosestRayResultCallback one(from, to);
+            btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(o), shape, pose, one);
+            if (!one.hasHit()) return;
+            f = one.m_closestHitFraction;
+            n = one.m_hitNormalWorld;
+        }
+        if (f < best) {
+            best = f;
+            bestNormal = n;
+            bestObject = o;
+            bestChild = child;
+        }
+    };
+    for (const btCollisionObject* o : candidates.found) {
+        const btCollisionShape* shape = o->getCollisionShape();
+        const btTransform& pose = o->getWorldTransform();
+        if (shape->isCompound()) {
+            auto* c = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < c->getNumChildShapes(); ++i)
+                test(o, c->getChildShape(i), pose * c->getChildTransform(i), i);
+        } else {
+            test(o, shape, pose, -1);
+        }
+    }
+    if (!bestObject) return false;
+    out.fraction = best;
+    out.point = bt::v(from.lerp(to, best));
+    out.normal = glm::normalize(bt::v(bestNormal));
     out.collider = nullptr;
     out.body = nullptr;
-    if (o->getUserIndex() == phys::kColliderOwner) {
-        out.collider = static_cast<ColliderRec*>(o->getUserPointer());
-    } else if (o->getUserIndex() == phys::kBodyOwner) {
-        out.body = static_cast<BodyRec*>(o->getUserPointer());
+    if (bestObject->getUserIndex() == phys::kColliderOwner) {
+        out.collider = static_cast<ColliderRec*>(bestObject->getUserPointer());
+    } else if (bestObject->getUserIndex() == phys::kBodyOwner) {
+        out.body = static_cast<BodyRec*>(bestObject->getUserPointer());
         if (!out.body->parts.empty()) {
             const auto n = static_cast<int>(out.body->parts.size());
-            out.collider = out.body->parts[static_cast<std::size_t>(cb.childIndex >= 0 && cb.childIndex < n ? cb.childIndex : 0)];
+            out.collider = out.body->parts[static_cast<std::size_t>(bestChild >= 0 && bestChild < n ? bestChild : 0)];
         }
     }
     return true;

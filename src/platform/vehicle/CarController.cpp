@@ -246,10 +246,13 @@ void CarController::beforePhysicsStep(float dt) {
     car.setSteeringValue(glm::radians(steerAngle), 0);
     car.setSteeringValue(glm::radians(steerAngle), 1);
 
-    // Downforce grows with the square of speed.
+    // Downforce grows with the square of speed, through the tyres that touch the ground.
+    int onGround = 0;
+    for (const auto& w : wheels_) onGround += w.grounded ? 1 : 0;
     const btVector3 vel = v.chassis->getLinearVelocity();
     const btVector3 up = v.chassis->getWorldTransform().getBasis().getColumn(1);
-    v.chassis->applyCentralForce(-up * (downforce * vel.length2()));
+    if (onGround > 0 && up.y() > 0.5f)
+        v.chassis->applyCentralForce(-up * (downforce * vel.length2() * static_cast<float>(onGround) * 0.25f));
 }
 
 void CarController::afterPhysicsStep(float) {
@@ -263,7 +266,7 @@ void CarController::afterPhysicsStep(float) {
     if (!rb->isKinematic) {
         bool all = true;
         for (int i = 0; i < 4; ++i) {
-            car.updateWheelTransform(i, false);
+            // Contacts come from this step's wheel rays (updating the wheel pose clears them).
             const btWheelInfo& w = car.getWheelInfo(i);
             WheelState& s = wheels_[static_cast<std::size_t>(i)];
             s.grounded = w.m_raycastInfo.m_isInContact;
@@ -305,6 +308,9 @@ void CarController::afterPhysicsStep(float) {
     }
 
     writeHooks();
+
+    if (!rb->isKinematic)
+        for (int i = 0; i < 4; ++i) car.updateWheelTransform(i, false);
 
     const Ref<SceneObject>* visuals[4] = {&wheelFL, &wheelFR, &wheelRL, &wheelRR};
     for (int i = 0; i < 4; ++i)
