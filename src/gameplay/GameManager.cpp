@@ -10,6 +10,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/tween/Tween.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/VehicleSceneManager.h"
 
@@ -703,7 +704,6 @@ std::string GameManager::countdownText(float timeToDisplay) {
 void GameManager::DisplayTime(float timeToDisplay) { setText(timer, countdownText(timeToDisplay)); }
 
 void GameManager::onUpdate() {
-    advanceTween(time().deltaTime);
     if (!timerIsRunning) return;
     if (timeRemaining > 0.f) {
         timeRemaining -= time().deltaTime;
@@ -783,7 +783,7 @@ void GameManager::showTotals() {
 
 sk::Sequence GameManager::ScoreCounterDelay() {
     sk::SceneObject* box = parentOf(cash.get());
-    tweenScale(box, 2.f, 4.f);
+    if (box) sk::tween::scaleTo(*box, 2.f, 4.f);
     while (currentcoins < Totalreward) {
         co_await sk::waitRealtime(0.01f);
         currentcoins += 20.f;
@@ -793,7 +793,7 @@ sk::Sequence GameManager::ScoreCounterDelay() {
     }
     if (box) setActive(box->child(1), true);
     co_await sk::waitRealtime(0.25f);
-    rewindTweens(box);
+    if (box) sk::tween::rewind(*box);
     setActive(Watchvideobutton, true);
 }
 
@@ -833,39 +833,6 @@ sk::Sequence GameManager::EventFailedsWait() {
     if (auto* rb = carBody()) rb->isKinematic = true;
     stopEngine();
     Iscomplete = false;
-}
-
-// Stand-in for the reward box's tweens until the tweening package arrives: one uniform scale
-// tween in game time, and a rewind back to the scale it started from.
-void GameManager::tweenScale(sk::SceneObject* box, float to, float duration) {
-    if (!box) return;
-    if (!rewardBoxTween_.playing || rewardBoxTween_.target.get() != box) rewardBoxTween_.start = box->localScale;
-    rewardBoxTween_.target = sk::refTo(box);
-    rewardBoxTween_.from = box->localScale;
-    rewardBoxTween_.to = to;
-    rewardBoxTween_.duration = duration;
-    rewardBoxTween_.elapsed = 0.f;
-    rewardBoxTween_.playing = true;
-}
-
-void GameManager::rewindTweens(sk::SceneObject* box) {
-    if (!box || rewardBoxTween_.target.get() != box) return;
-    box->localScale = rewardBoxTween_.start;
-    rewardBoxTween_.playing = false;
-}
-
-void GameManager::advanceTween(float dt) {
-    BoxTween& t = rewardBoxTween_;
-    if (!t.playing) return;
-    sk::SceneObject* box = t.target.get();
-    if (!box) {
-        t.playing = false;
-        return;
-    }
-    t.elapsed += dt;
-    const float k = t.duration > 0.f ? std::min(t.elapsed / t.duration, 1.f) : 1.f;
-    box->localScale = t.from + (glm::vec3(t.to) - t.from) * k;
-    if (k >= 1.f) t.playing = false;
 }
 
 // --- pause, restart, next event and leaving ---------------------------------------------------------

@@ -164,18 +164,4 @@ private:
     void showTotals();
     std::string modeNumberName(const char* prefix, int level) const;
     int savedLevel(const char* key) const;
-
-    // Stand-in for the reward box's scale tween until the tweening package arrives.
-    struct BoxTween {
-        sk::Ref<sk::SceneObject> target;
-        glm::vec3 start{1.f};
-        glm::vec3 from{1.f};
-        float to = 1.f;
-        float duration = 0.f;
-        float elapsed = 0.f;
-        bool playing = false;
-    } rewardBoxTween_;
-    void tweenScale(sk::SceneObject* box, float to, float duration);
-    void rewindTweens(sk::SceneObject* box);
-    void advanceTween(float dt);
 };
