@@ -348,6 +348,9 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
                 const std::string name = t->get<std::string>();
                 if (templateNesting >= kMaxTemplateNesting || st.parsingTemplates.count(name))
                     return fail(*doc, ptr + "/template", "a template that does not contain itself ('" + name + "')");
+                std::error_code ec;
+                if (!st.templates.count(name) && !fs::is_regular_file(st.assets / "templates" / (name + ".json"), ec))
+                    return fail(*doc, ptr + "/template", "an existing template ('" + name + "': no templates/" + name + ".json)");
                 ++templateNesting;
                 auto entry = st.templateSpec(name, *this);
                 --templateNesting;
@@ -478,6 +481,9 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
             if (!j.is_string() || !safeName(j.get<std::string>()))
                 return fail("the name of a " + type.name + " data asset or null");
             const std::string name = j.get<std::string>();
+            std::error_code ec;
+            if (!fs::is_regular_file(st_.assets / "data" / (name + ".json"), ec) && !st_.assetsByName.count(name))
+                return fail("an existing data asset ('" + name + "': no data/" + name + ".json)");
             std::string err;
             const TypeInfo* got = nullptr;
             auto data = st_.asset(name, got, err);
@@ -494,6 +500,11 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
         bool prefab(const json& j, TemplateRef& out) override {
             if (j.is_null()) return true;
             if (!j.is_string() || !safeName(j.get<std::string>())) return fail("the name of a template or null");
+            std::error_code ec;
+            if (!st_.templates.count(j.get<std::string>()) &&
+                !fs::is_regular_file(st_.assets / "templates" / (j.get<std::string>() + ".json"), ec))
+                return fail("an existing template ('" + j.get<std::string>() + "': no templates/" +
+                            j.get<std::string>() + ".json)");
             std::string err;
             auto t = st_.templateRef(j.get<std::string>(), err);
             if (!t) {
