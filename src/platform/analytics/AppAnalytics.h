@@ -79,6 +79,9 @@ public:
     std::filesystem::path eventFile() const;
 
     void fixedStep(float) override {}
+    // A check started in one frame has completed by the next frame's physics step, so a run
+    // (a scenario above all) sees the service become ready at the same frame every time.
+    void afterFixedSteps() override { waitForChecks(); }
 
 private:
     Runtime* runtime_;

@@ -1,0 +1,558 @@
+#!/usr/bin/env python3
+"""Writes the gameplay scene (assets/scenes/2.json) and the seven vehicle templates
+(assets/templates/PlayerCar0.json .. PlayerCar6.json).
+
+Run from anywhere: python3 tools/make_gameplay_scene.py
+
+The map: a city (grid of streets and blocks, a roundabout at its centre, a plaza), a long
+highway east to the off-road area (hills and a jump ramp) and west to the airport (runway and
+hangars). Ground and roads are always there; the off-road and airport scenery sits in the
+`Offroad` and `Airport` groups that the gameplay controller shows and hides.
+
+Driving-play content (cash pickups, destructible sets, level labels, HUD texts, ...) lives in
+tools/scene_play_objects.py, which this script imports when it exists. That module may define:
+
+    def extend(scene, api)          # add objects anywhere; api.find("/A/B") gives an object dict,
+                                    # api.add("/A", obj) appends a child, api.* builds objects
+    def dest_prefab(level)          # template name of destruction level `level`'s set, or None
+    def vehicle_components(index)   # extra components for vehicle template `index`
+"""
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+try:
+    import scene_play_objects as play  # noqa: E402
+except ImportError:
+    play = None
+
+GM = "/GameManager"
+
+# --- building blocks ------------------------------------------------------------------------
+
+
+def obj(name, pos=None, rot=None, scale=None, tag=None, active=None, comps=None, children=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if active is False:
+        o["active"] = False
+    if pos is not None:
+        o["position"] = [round(v, 3) for v in pos]
+    if rot is not None:
+        o["rotation"] = [round(v, 3) for v in rot]
+    if scale is not None:
+        o["scale"] = scale
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(kind, size, color, transparent=False):
+    c = {"type": "MeshRenderer", "mesh": kind, "size": size, "color": color}
+    if transparent:
+        c["transparent"] = True
+    return c
+
+
+def block(name, pos, size, color, rot=None, collider=True, kind="Box"):
+    comps = [mesh(kind, size, color)]
+    if collider:
+        comps.append({"type": "BoxCollider", "size": size})
+    return obj(name, pos, rot, comps=comps)
+
+
+def road(name, pos, size, color="#3b3d42"):
+    # Roads are drawn a hair above the ground, which does the colliding.
+    return obj(name, (pos[0], 0.02, pos[1]), comps=[mesh("Box", [size[0], 0.04, size[1]], color)])
+
+
+def zone(name, pos, size, tag, color, yaw=0.0, active=True):
+    return obj(name, pos, (0, yaw, 0), tag=tag, active=active,
+               comps=[mesh("Box", size, color, transparent=True),
+                      {"type": "BoxCollider", "isTrigger": True, "size": size}])
+
+
+def yaw_of(dx, dz):
+    return math.degrees(math.atan2(dx, dz))
+
+
+def rect(pos=(0, 0), size=(200, 60), anchor=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def ui(name, pos=(0, 0), size=(200, 60), anchor=(0.5, 0.5), comps=None, children=None, active=True, tag=None):
+    return obj(name, tag=tag, active=active, comps=[rect(pos, size, anchor)] + (comps or []), children=children)
+
+
+def text(name, txt, pos=(0, 0), size=(300, 50), font=28, color=None, anchor=(0.5, 0.5), active=True):
+    t = {"type": "Text", "text": txt, "fontSize": font}
+    if color:
+        t["color"] = color
+    return ui(name, pos, size, anchor, [t], active=active)
+
+
+def panel(name, pos=(0, 0), size=(600, 400), color=(0.05, 0.08, 0.12, 0.85), children=None, active=False,
+          anchor=(0.5, 0.5)):
+    return ui(name, pos, size, anchor, [{"type": "Image", "color": list(color)}], children, active)
+
+
+def call(method, arg=None, target=GM, component="GameManager"):
+    c = {"target": target, "component": component, "method": method}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def button(name, label, pos, size=(180, 60), calls=(), color=(0.95, 0.6, 0.1, 1), anchor=(0.5, 0.5), active=True):
+    return ui(name, pos, size, anchor,
+              [{"type": "Image", "color": list(color)}, {"type": "Button", "onClick": list(calls)}],
+              [text("Label", label, size=size, font=24)], active)
+
+
+def slider(name, pos, size=(360, 24)):
+    return ui(name, pos, size, comps=[{"type": "Image", "color": [0.2, 0.2, 0.2, 0.8]},
+                                      {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0,
+                                       "interactable": False}])
+
+
+class Api:
+    """What scene_play_objects.extend gets: lookup by path, adding children, the builders."""
+
+    def __init__(self, scene):
+        self.scene = scene
+        for f in (obj, mesh, block, road, zone, rect, ui, text, panel, call, button, slider, yaw_of):
+            setattr(self, f.__name__, f)
+
+    def find(self, path):
+        items = self.scene["objects"]
+        found = None
+        for part in path.strip("/").split("/"):
+            found = next((o for o in items if o["name"] == part), None)
+            if found is None:
+                raise KeyError(path)
+            items = found.setdefault("children", [])
+        return found
+
+    def add(self, parent_path, o):
+        if parent_path in ("", "/"):
+            self.scene["objects"].append(o)
+        else:
+            self.find(parent_path).setdefault("children", []).append(o)
+        return o
+
+
+# --- the map ----------------------------------------------------------------------------------
+
+CITY_ROADS = [-200, -100, 0, 100, 200]   # streets both ways, 14 m wide
+CELLS = [-150, -50, 50, 150]
+PLAZA = (150, 150)                         # the cell left open for destruction levels
+SPAWN = (0.0, 0.6, -150.0)                 # on the middle north-south street, facing north
+
+
+def city():
+    kids = []
+    for i, x in enumerate(CITY_ROADS):
+        kids.append(road(f"StreetNS{i}", (x, 0), (14, 414)))
+        kids.append(road(f"StreetEW{i}", (0, x), (414, 14)))
+    colors = ["#c9b79c", "#9fb4c7", "#b7a0a0", "#a8b89a", "#d0c8b0", "#8f9bb0"]
+    n = 0
+    for cx in CELLS:
+        for cz in CELLS:
+            if (cx, cz) == PLAZA:
+                kids.append(obj("Plaza", (cx, 0.03, cz), comps=[mesh("Box", [80, 0.04, 80], "#7d7a72")]))
+                continue
+            h = 12 + (n * 7) % 30
+            kids.append(block(f"Block{n}", (cx, h / 2, cz), [60, h, 60], colors[n % len(colors)]))
+            n += 1
+    # The roundabout at the central crossing; the island is solid.
+    kids.append(obj("Roundabout", (0, 0.03, 0), comps=[mesh("Cylinder", [44, 0.05, 44], "#34363a")]))
+    kids.append(obj("Island", (0, 0.4, 0), comps=[mesh("Cylinder", [14, 0.8, 14], "#4f8a3c"),
+                                                   {"type": "BoxCollider", "size": [10, 0.8, 10]}]))
+    return obj("City", children=kids)
+
+
+def ground_and_highway():
+    return obj("Ground", children=[
+        block("Earth", (0, -0.5, 0), [2400, 1, 1400], "#6f8f55"),
+        road("Highway", (0, 0), (1900, 16), "#2f3136"),
+        road("AirportRoad", (-650, 75), (14, 150)),
+        road("OffroadTrack", (650, 90), (12, 180), "#8a6f4d"),
+    ])
+
+
+def offroad():
+    kids = [obj("Dirt", (650, 0.03, 160), comps=[mesh("Box", [420, 0.04, 260], "#8a6f4d")])]
+    for i, (x, z, w, l, ang) in enumerate([(560, 220, 40, 60, 8), (720, 240, 50, 50, -7), (640, 290, 60, 40, 6),
+                                           (780, 130, 30, 50, 9)]):
+        kids.append(block(f"Hill{i}", (x, 1.5, z), [w, 3, l], "#7b6a45", rot=(ang, 0, 0)))
+    # The jump ramp on the track, rising towards the north.
+    kids.append(block("JumpRamp", (650, 1.4, 120), [10, 0.6, 16], "#b08850", rot=(-11, 0, 0)))
+    return obj("Offroad", children=kids)
+
+
+def airport():
+    kids = [obj("Runway", (-650, 0.03, 200), comps=[mesh("Box", [620, 0.04, 44], "#2a2b2e")])]
+    for i in range(12):
+        kids.append(obj(f"RunwayMark{i}", (-930 + i * 52, 0.06, 200), comps=[mesh("Box", [20, 0.02, 1.5], "#f2f2f2")]))
+    for i, x in enumerate([-820, -720, -620]):
+        kids.append(block(f"Hangar{i}", (x, 9, 300), [70, 18, 50], "#9aa3ab"))
+    kids.append(block("Tower", (-500, 15, 280), [10, 30, 10], "#c8c8c8"))
+    return obj("Airport", children=kids)
+
+
+# --- zones and course sets ----------------------------------------------------------------------
+
+BRIEFINGS = {  # tag: (position, yaw)
+    "chkpoint": ((100, 1.5, -200), 90),
+    "park": ((-100, 1.5, -200), -90),
+    "Drift": ((220, 1.5, 0), 90),
+    "dest": ((-200, 1.5, 100), 0),
+}
+
+RING = [(-200, -200), (200, -200), (200, 200), (-200, 200), (-200, -200)]
+DRIFT_LINE = [(260, 0), (900, 0)]
+# Parking bays beside the streets: (x, z, yaw)
+BAYS = [(40, -100, 90), (-60, -100, 90), (100, 40, 0), (-100, -40, 0), (160, 100, 90), (-160, 200, 90),
+        (0, 160, 0), (200, -60, 0), (-40, 100, 90)]
+PARKING_CHAINS = [[0], [1], [2, 3], [4, 5], [6, 7, 8]]
+
+
+def along(path, n, skip=0.0):
+    """n points spread evenly along a polyline, each with the heading of its segment."""
+    segs = []
+    total = 0.0
+    for (x0, z0), (x1, z1) in zip(path, path[1:]):
+        length = math.hypot(x1 - x0, z1 - z0)
+        segs.append((x0, z0, x1, z1, length))
+        total += length
+    out = []
+    for k in range(n):
+        d = skip + (total - skip) * (k + 1) / (n + 0.5)
+        for x0, z0, x1, z1, length in segs:
+            if d <= length:
+                t = d / length
+                out.append((x0 + (x1 - x0) * t, z0 + (z1 - z0) * t, yaw_of(x1 - x0, z1 - z0)))
+                break
+            d -= length
+    return out
+
+
+def checkpoint_zone(name, x, z, yaw):
+    return zone(name, (x, 2, z), [14, 4, 3], "chk", [0.1, 0.9, 0.3, 0.35], yaw, active=False)
+
+
+def course_set(name, start, chain, dest_pos=None, dest_prefab=None):
+    sx, sz, syaw = start
+    children = [obj("StartPos", (sx, 0.6, sz), (0, syaw, 0))] + chain
+    handler = {"type": "checkpointhandler", "StartPos": "./StartPos",
+               "checkpoints": ["./" + c["name"] for c in chain]}
+    if dest_pos is not None:
+        children.append(obj("DestPos", dest_pos))
+        handler["DestPos"] = "./DestPos"
+        if dest_prefab:
+            handler["DestPrefab"] = dest_prefab
+    return obj(name, active=False, comps=[handler], children=children)
+
+
+def level_sets():
+    sets = []
+    entries = {"drift": [], "parking": [], "destruction": [], "checkpoint": []}
+    for i, n in enumerate([3, 4, 5, 6, 8]):
+        pts = along(RING, n, skip=30 * i)
+        chain = [checkpoint_zone(f"Checkpoint{k}", x, z, yaw) for k, (x, z, yaw) in enumerate(pts)]
+        sets.append(course_set(f"CheckpointLevel{i + 1}", (-200, -230 + 10 * i, 0), chain))
+        entries["checkpoint"].append({"leveldata": f"CheckpointLevel{i + 1}",
+                                      "Checkpoints": f"/ChallengeModeData/Courses/CheckpointLevel{i + 1}"})
+    for i, n in enumerate([2, 3, 3, 4, 5]):
+        pts = along(DRIFT_LINE, n)
+        chain = [checkpoint_zone(f"Checkpoint{k}", x, z, yaw) for k, (x, z, yaw) in enumerate(pts)]
+        sets.append(course_set(f"DriftLevel{i + 1}", (250 - 5 * i, 0, 90), chain))
+        entries["drift"].append({"leveldata": f"DriftLevel{i + 1}",
+                                 "Checkpoints": f"/ChallengeModeData/Courses/DriftLevel{i + 1}"})
+    for i, bays in enumerate(PARKING_CHAINS):
+        chain = []
+        for k, b in enumerate(bays):
+            x, z, yaw = BAYS[b]
+            chain.append(zone(f"Spot{k}", (x, 1, z), [3, 2, 5.5], "parking", [1, 1, 1, 0.4], yaw, active=False))
+        sets.append(course_set(f"ParkingLevel{i + 1}", (0, -120 + 10 * i, 0), chain))
+        entries["parking"].append({"leveldata": f"ParkingLevel{i + 1}",
+                                   "Checkpoints": f"/ChallengeModeData/Courses/ParkingLevel{i + 1}"})
+    # Destruction: levels 3 and 5 (indices 2 and 4) play in the airport and the off-road area.
+    arenas = [((PLAZA[0] - 60, PLAZA[1], 90), (PLAZA[0], 0, PLAZA[1])),
+              ((PLAZA[0], PLAZA[1] - 60, 0), (PLAZA[0], 0, PLAZA[1])),
+              ((-650, 150, 0), (-650, 0, 200)),
+              ((PLAZA[0] + 60, PLAZA[1], -90), (PLAZA[0], 0, PLAZA[1])),
+              ((650, 60, 0), (650, 0, 170))]
+    for i, (start, dest) in enumerate(arenas):
+        # The chain holds one reset point at the start: destruction counts no checkpoints.
+        chain = [zone("ResetPoint", (start[0], 1.5, start[1]), [8, 3, 8], "reset", [0.3, 0.5, 1, 0.15], active=False)]
+        prefab = play.dest_prefab(i) if play and hasattr(play, "dest_prefab") else None
+        sets.append(course_set(f"DestructionLevel{i + 1}", start, chain, dest, prefab))
+        entries["destruction"].append({"leveldata": f"DestructionLevel{i + 1}",
+                                       "Checkpoints": f"/ChallengeModeData/Courses/DestructionLevel{i + 1}"})
+    return sets, entries
+
+
+def zones():
+    briefing = [zone(f"Briefing_{tag}", pos, [14, 3, 8], tag, [1, 0.8, 0.1, 0.3], yaw)
+                for tag, (pos, yaw) in BRIEFINGS.items()]
+    free = [zone("WatchVideoZone", (0, 1.5, 200), [14, 3, 8], "watchvideo", [0.2, 0.6, 1, 0.3], 90)]
+    world = [
+        zone("AirPortCutscene", (-390, 2, 0), [4, 4, 16], "AirPortCutscene", [0.8, 0.8, 1, 0.1]),
+        zone("OffRoadCutscene", (390, 2, 0), [4, 4, 16], "OffRoadCutscene", [0.8, 0.8, 1, 0.1]),
+        zone("ResetEast", (330, 1.5, 0), [4, 3, 16], "reset", [0.3, 0.5, 1, 0.1]),
+        zone("ResetWest", (-330, 1.5, 0), [4, 3, 16], "reset", [0.3, 0.5, 1, 0.1]),
+        zone("ResetCity", (0, 1.5, -200), [14, 3, 4], "reset", [0.3, 0.5, 1, 0.1]),
+        zone("Boost", (200, 1, -40), [14, 2, 6], "AddForce", [0.1, 1, 1, 0.35]),
+        zone("BoostDouble", (-200, 1, 40), [14, 2, 6], "AddForceDouble", [1, 0.2, 1, 0.35]),
+    ]
+    return briefing, free, world
+
+
+# --- cameras ----------------------------------------------------------------------------------
+
+def camera(name, pos, rot, depth, active=False, extra=None):
+    return obj(name, pos, rot, active=active,
+               comps=[{"type": "Camera", "fieldOfView": 60, "depth": depth}] + (extra or []))
+
+
+def cameras():
+    return [
+        camera("CarCamera", (SPAWN[0], 3, SPAWN[2] - 7), (10, 0, 0), 1, active=False,
+               extra=[{"type": "ChaseCamera"}]),
+        camera("LoadingCutScene", (0, 120, -420), (25, 0, 0), 5),
+        camera("cutscenecam1", (-420, 25, -40), (12, -60, 0), 5),
+        camera("cutscenecam2", (-560, 40, 80), (20, -30, 0), 5),
+        camera("cutscenecam3", (-650, 60, 60), (35, 0, 0), 5),
+        camera("Ocutscenecam1", (420, 20, -40), (10, 60, 0), 5),
+        camera("Ocutscenecam2", (560, 30, 60), (18, 20, 0), 5),
+        camera("Ocutscenecam3", (650, 45, 30), (28, 0, 0), 5),
+    ]
+
+
+# --- interface ----------------------------------------------------------------------------------
+
+TOP_LEFT, TOP, TOP_RIGHT = (0, 1), (0.5, 1), (1, 1)
+BOTTOM_LEFT, BOTTOM_RIGHT = (0, 0), (1, 0)
+
+
+def briefing_popup(name, title, start_method, reward_name, close_method):
+    return panel(name, size=(560, 320), children=[
+        text("Title", title, (0, 110), (500, 60), 38),
+        text("RewardLabel", "Reward", (-80, 20), (200, 50), 28),
+        text(reward_name, "0", (90, 20), (200, 50), 34, [1, 0.85, 0.2, 1]),
+        button("Start", "START", (0, -100), calls=[call(start_method)]),
+        button("Close", "X", (250, 130), (50, 50), calls=[call(close_method, False)], color=(0.6, 0.1, 0.1, 1)),
+    ])
+
+
+def canvas():
+    dashboard = ui("Dashboard", size=(1280, 720), children=[
+        text("TotalCash", "0", (-140, -40), (200, 50), 30, [1, 0.85, 0.2, 1], TOP_RIGHT),
+        text("MusicText", "", (0, -40), (300, 40), 22, anchor=TOP),
+        button("MusicPrev", "<", (-190, -40), (50, 40), calls=[call("ChangeMusic", 0)], anchor=TOP),
+        button("MusicNext", ">", (190, -40), (50, 40), calls=[call("ChangeMusic", 1)], anchor=TOP),
+        ui("MusicPrevHighlight", (-190, -75), (50, 6), TOP, [{"type": "Image", "color": [1, 1, 1, 1]}], active=False),
+        ui("MusicNextHighlight", (190, -75), (50, 6), TOP, [{"type": "Image", "color": [1, 1, 1, 1]}], active=False),
+    ])
+    controls = ui("Controls", size=(1280, 720), comps=[{"type": "MobileControls"}], children=[
+        button("Pause", "II", (60, -50), (70, 70), calls=[call("pause")], anchor=TOP_LEFT),
+        button("Reset", "RESET", (170, -50), (120, 60), calls=[call("ResetPlayer")], anchor=TOP_LEFT),
+        # The drag buttons: the brake slows the car hard when it runs straight.
+        button("Brake", "BRAKE", (-260, 80), (120, 90), calls=[call("_drag", True)], anchor=BOTTOM_RIGHT),
+        button("Gas", "GAS", (-110, 80), (120, 90), calls=[call("_drag", False)], anchor=BOTTOM_RIGHT),
+        button("Handbrake", "HANDBRAKE", (120, 80), (160, 90), calls=[call("Handbrakedrag", True)],
+               anchor=BOTTOM_LEFT),
+        button("HandbrakeRelease", "RELEASE", (120, 190), (160, 60), calls=[call("Handbrakedrag", False)],
+               anchor=BOTTOM_LEFT),
+    ])
+    timer = ui("Timer", (0, -50), (260, 60), TOP, active=False, children=[text("Text", "00:00:000", size=(260, 60), font=40)])
+    counter = ui("checkpoint", (-150, -50), (220, 50), TOP_RIGHT, active=False,
+                 children=[text("Text", "00 / 00", size=(220, 50), font=32)])
+    drift_bar = ui("DriftBar", (0, -110), (420, 60), TOP, active=False, children=[
+        slider("Slider", (0, 0)), text("Max", "0", (200, 0), (100, 30), 22)])
+    dest_bar = ui("DestructionBar", (0, -110), (420, 60), TOP, active=False, children=[
+        slider("Slider", (0, 0)), text("Current", "0", (-200, 0), (100, 30), 22), text("Max", "0", (200, 0), (100, 30), 22)])
+    complete = panel("CompletePanel", size=(700, 460), children=[
+        text("Title", "EVENT COMPLETE", (0, 170), (600, 70), 44, [0.3, 1, 0.4, 1]),
+        ui("RewardBox", (0, 60), (300, 90), children=[
+            text("Cash", "0", size=(300, 90), font=56, color=[1, 0.85, 0.2, 1]),
+            text("Stars", "* * *", (0, -60), (300, 40), 32, [1, 0.85, 0.2, 1], active=False),
+        ]),
+        button("Next", "NEXT", (-210, -150), calls=[call("NextEvent")]),
+        button("Retry", "RETRY", (0, -150), calls=[call("Restart")]),
+        button("Leave", "LEAVE", (210, -150), calls=[call("leave")]),
+        button("Home", "HOME", (0, -210), (140, 44), calls=[call("home")]),
+        button("Watchvideobutton", "2X REWARD", (0, -60), (220, 60), color=(0.2, 0.7, 0.2, 1),
+               calls=[call("_2xreward")], active=False),
+    ])
+    fail = panel("FailPanel", size=(640, 380), children=[
+        text("Title", "TIME UP", (0, 130), (500, 70), 44, [1, 0.3, 0.3, 1]),
+        button("Retry", "RETRY", (-200, -110), calls=[call("Restart")]),
+        button("Leave", "LEAVE", (0, -110), calls=[call("leave")]),
+        button("Home", "HOME", (200, -110), calls=[call("home")]),
+    ])
+    pause = panel("PausePanel", size=(560, 360), children=[
+        text("Title", "PAUSED", (0, 120), (400, 70), 44),
+        button("Resume", "RESUME", (0, 20), calls=[call("resume")]),
+        button("Home", "HOME", (-110, -100), calls=[call("home")]),
+        button("Menu", "MENU", (110, -100), calls=[call("RestartScene")]),
+    ])
+    watch = panel("WatchVideoPopup", size=(520, 300), children=[
+        text("Title", "FREE CASH", (0, 100), (400, 60), 40),
+        ui("watchvideoanim", (0, 0), (300, 60), children=[text("Amount", "+500", size=(300, 60), font=40)]),
+        button("Watch", "WATCH VIDEO", (0, -90), (240, 60), calls=[call("checkpointreward_video")]),
+        button("Close", "X", (230, 120), (50, 50), calls=[call("WatchvideoInfo", False)], color=(0.6, 0.1, 0.1, 1)),
+    ])
+    kids = [
+        dashboard, controls, timer, counter, drift_bar, dest_bar,
+        briefing_popup("DriftPopUp", "DRIFT", "StartDrifting", "rewardDr", "DriftInfoloader"),
+        briefing_popup("ParkingPopUp", "PARKING", "StartParking", "rewardpk", "ParkingInfoloader"),
+        briefing_popup("DestructionPopUp", "DESTRUCTION", "Startdestruction", "rewardDs", "DestructionInfoloader"),
+        briefing_popup("CheckpointPopup", "CHECKPOINTS", "StartCheckpoints", "rewardck", "CheckpointsInfoloader"),
+        complete,
+        text("CompleteMessage", "WELL DONE!", (0, 120), (700, 100), 64, [0.3, 1, 0.4, 1], active=False),
+        fail,
+        text("FailMessage", "FAILED", (0, 240), (600, 80), 54, [1, 0.3, 0.3, 1], active=False),
+        pause, watch,
+        ui("StartRace", size=(600, 200), active=False, comps=[{"type": "HideAfter", "delay": 6}],
+           children=[text("Text", "GET READY", size=(600, 120), font=72, color=[1, 0.85, 0.2, 1])]),
+        ui("Fader", size=(1280, 720), active=False,
+           comps=[{"type": "Image", "color": [0, 0, 0, 0.6]}, {"type": "HideAfter", "delay": 1.75}]),
+        text("AirportMessage", "AIRPORT UNLOCKED", (0, -260), (700, 70), 44, active=False),
+        text("Offroadmessage", "OFF-ROAD UNLOCKED", (0, -260), (700, 70), 44, active=False),
+        ui("HandPng", (0, -160), (120, 120), active=False,
+           comps=[{"type": "Image", "sprite": "hand", "color": [1, 1, 1, 1]}]),
+        panel("loading", size=(1280, 720), color=(0, 0, 0, 1), children=[text("Text", "Loading...", font=40)]),
+        panel("StartLoading", size=(1280, 720), color=(0.02, 0.03, 0.05, 1), children=[
+            text("Title", "SKIDLINE", (0, 80), (800, 120), 80, [1, 0.85, 0.2, 1]),
+            text("StartLoadingText", "Loading...", (0, -120), (700, 60), 30)]),
+    ]
+    return obj("Canvas", comps=[{"type": "Canvas"}], children=kids)
+
+
+# --- vehicles ---------------------------------------------------------------------------------
+
+VEHICLES = [  # name, colour, mass, engine force, top speed, grips (front, rear)
+    ("Hatch", "#d8d8d8", 1100, 6500, 170, 2.3, 2.2),
+    ("Coupe", "#c0392b", 1250, 7600, 195, 2.2, 2.0),
+    ("Muscle", "#2c3e91", 1500, 9800, 210, 2.0, 1.8),
+    ("Rally", "#e0a21b", 1200, 8400, 190, 2.6, 2.4),
+    ("Pickup", "#3d6b3d", 1800, 10500, 175, 2.1, 2.0),
+    ("GT", "#1b1b1b", 1350, 10200, 240, 2.4, 2.2),
+    ("Legend", "#8e44ad", 1300, 11500, 260, 2.5, 2.3),
+]
+
+
+def vehicle_template(index):
+    name, color, mass, force, top, fgrip, rgrip = VEHICLES[index]
+    wheels = []
+    for wname, x, z in [("WheelFL", -0.8, 1.3), ("WheelFR", 0.8, 1.3), ("WheelRL", -0.8, -1.3), ("WheelRR", 0.8, -1.3)]:
+        wheels.append(obj(wname, (x, 0.36, z), (0, 0, 90), comps=[mesh("Cylinder", [0.72, 0.25, 0.72], "#151515")]))
+    comps = [
+        {"type": "Rigidbody", "mass": mass},
+        {"type": "BoxCollider", "size": [1.8, 0.9, 4.2], "center": [0, 0.85, 0]},
+        {"type": "CarController", "mass": mass, "engineForce": force, "maxSpeed": top, "frontGrip": fgrip,
+         "rearGrip": rgrip, "wheelFL": "./WheelFL", "wheelFR": "./WheelFR", "wheelRL": "./WheelRL",
+         "wheelRR": "./WheelRR"},
+        {"type": "Player", "brakeemission": "./BrakeLights"},
+        {"type": "BrakeLight"},
+    ]
+    if play and hasattr(play, "vehicle_components"):
+        comps += play.vehicle_components(index)
+    return obj(name, tag="Player", comps=comps, children=[
+        obj("Body", (0, 0.8, 0), comps=[mesh("Box", [1.8, 0.7, 4.2], color)]),
+        obj("Cabin", (0, 1.35, -0.2), comps=[mesh("Box", [1.6, 0.5, 2.0], "#2a3540")]),
+        obj("BrakeLights", (0, 0.9, -2.11), comps=[mesh("Box", [1.5, 0.15, 0.04], "#400000")]),
+    ] + wheels)
+
+
+# --- the scene ----------------------------------------------------------------------------------
+
+def gameplay_scene():
+    sets, entries = level_sets()
+    briefing, free, world = zones()
+    gm_fields = {
+        "type": "GameManager",
+        "City": "/Environment/City", "Offroad": "/Environment/Offroad", "Airport": "/Environment/Airport",
+        "skydome": "/Skydome", "CompleteEnviornment": "/Environment", "LoadingCutScene": "/Cameras/LoadingCutScene",
+        "FreeModedata": "/FreeModedata", "ChallengeModeData": "/ChallengeModeData",
+        "_driftlevels": entries["drift"], "_parkinglevels": entries["parking"],
+        "_destructionlevels": entries["destruction"], "_checkpointslevels": entries["checkpoint"],
+        "PlayerVehicles": [f"PlayerCar{i}" for i in range(len(VEHICLES))],
+        "LevelStartCheckpoints": "/ChallengeModeData/LevelStartCheckpoints",
+        "Fader": "/Canvas/Fader", "CompletePanel": "/Canvas/CompletePanel", "CompleteMessage": "/Canvas/CompleteMessage",
+        "FailPanel": "/Canvas/FailPanel", "FailMessage": "/Canvas/FailMessage", "PausePanel": "/Canvas/PausePanel",
+        "loading": "/Canvas/loading", "Dashboard": "/Canvas/Dashboard", "Controls": "/Canvas/Controls",
+        "StartRace": "/Canvas/StartRace", "WatchVideoPopup": "/Canvas/WatchVideoPopup",
+        "watchvideoanim": "/Canvas/WatchVideoPopup/watchvideoanim",
+        "Watchvideobutton": "/Canvas/CompletePanel/Watchvideobutton", "StartLoading": "/Canvas/StartLoading",
+        "Timer": "/Canvas/Timer", "checkpoint": "/Canvas/checkpoint", "Offroadmessage": "/Canvas/Offroadmessage",
+        "AirportMessage": "/Canvas/AirportMessage", "HandPng": "/Canvas/HandPng",
+        "timer": "/Canvas/Timer/Text", "checkpointtxt": "/Canvas/checkpoint/Text",
+        "cash": "/Canvas/CompletePanel/RewardBox/Cash", "TotalCash": "/Canvas/Dashboard/TotalCash",
+        "StartLoadingText": "/Canvas/StartLoading/StartLoadingText",
+        "DriftPopUp": "/Canvas/DriftPopUp", "driftslider": "/Canvas/DriftBar/Slider",
+        "rewardDr": "/Canvas/DriftPopUp/rewardDr", "drimxval": "/Canvas/DriftBar/Max",
+        "musicText": "/Canvas/Dashboard/MusicText",
+        "ParkingPopUp": "/Canvas/ParkingPopUp", "rewardpk": "/Canvas/ParkingPopUp/rewardpk",
+        "DestructionPopUp": "/Canvas/DestructionPopUp", "rewardDs": "/Canvas/DestructionPopUp/rewardDs",
+        "mxvalue": "/Canvas/DestructionBar/Max", "currentval": "/Canvas/DestructionBar/Current",
+        "Destructionslider": "/Canvas/DestructionBar/Slider",
+        "CheckpointPopup": "/Canvas/CheckpointPopup", "rewardck": "/Canvas/CheckpointPopup/rewardck",
+        "PlayerSpawnPos": "/PlayerSpawnPos", "ResetPosition": "/ResetPosition",
+        "CarCamera": "/Cameras/CarCamera",
+        "cutscenecam1": "/Cameras/cutscenecam1", "cutscenecam2": "/Cameras/cutscenecam2",
+        "cutscenecam3": "/Cameras/cutscenecam3", "Ocutscenecam1": "/Cameras/Ocutscenecam1",
+        "Ocutscenecam2": "/Cameras/Ocutscenecam2", "Ocutscenecam3": "/Cameras/Ocutscenecam3",
+        "musicHighlighters": ["/Canvas/Dashboard/MusicPrevHighlight", "/Canvas/Dashboard/MusicNextHighlight"],
+    }
+    scene = {
+        "name": "Gameplay",
+        "render": {"ambient": "#727c8c", "fog": True, "fogColor": [0.72, 0.8, 0.88, 1], "fogStart": 200,
+                   "fogEnd": 900, "sky": "#86b7e6"},
+        "objects": [
+            obj("AppAnalyticsHandler", comps=[{"type": "AppAnalyticsHandler"}]),
+            obj("VehicleSceneManager", comps=[{"type": "VehicleSceneManager"}]),
+            obj("Sun", (0, 100, 0), (50, 30, 0), comps=[{"type": "Light", "intensity": 1.0}]),
+            obj("Skydome"),
+            obj("Environment", children=[ground_and_highway(), city(), offroad(), airport()]),
+            obj("World", children=world),
+            obj("FreeModedata", children=free),
+            obj("ChallengeModeData", children=[obj("LevelStartCheckpoints", children=briefing),
+                                               obj("Courses", children=sets)]),
+            obj("PlayerSpawnPos", SPAWN),
+            obj("ResetPosition", SPAWN),
+            obj("Cameras", children=cameras()),
+            canvas(),
+            # Last, so every object it names exists when it is created.
+            obj("GameManager", SPAWN, (0, 0, 0), comps=[gm_fields]),
+        ],
+    }
+    if play and hasattr(play, "extend"):
+        play.extend(scene, Api(scene))
+    return scene
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    write(os.path.join(ROOT, "assets", "scenes", "2.json"), gameplay_scene())
+    for i in range(len(VEHICLES)):
+        write(os.path.join(ROOT, "assets", "templates", f"PlayerCar{i}.json"), vehicle_template(i))
+
+
+if __name__ == "__main__":
+    main()
