@@ -55,11 +55,12 @@ struct Course {
 
     explicit Course(bool withCar = true) {
         sk::Scene& s = rt.scene();
-        // The ground is terrain: a flat height grid, 600 m wide and 4 km long.
+        // The ground is terrain: a flat height grid, 600 m wide and 4 km long, in 50 m cells
+        // (Bullet's box contacts lose precision far from the centre of a box kilometres long).
         ground = s.createObject("Ground");
         ground->tag = "Ground";
         ground->localPosition = {0.f, 0.f, 1900.f};
-        ground->localPosition.y = -0.5f; ground->addComponent<sk::BoxCollider>()->size = {600.f, 1.f, 4000.f};
+        ground->addComponent<sk::MeshCollider>()->setHeightGrid(13, 81, 50.f, {});
 
         ramp = s.createObject("Ramp");
         ramp->localPosition = {kRampLane, 0.f, kRampStart};

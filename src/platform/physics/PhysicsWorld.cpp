@@ -523,6 +523,8 @@ void PhysicsWorld::fixedStep(float dt) {
             ColliderRec* ca = colliderAt(a, pt.m_index0);
             ColliderRec* cb = colliderAt(b, pt.m_index1);
             if (!ca || !cb || ca == cb) continue;
+            // Solid contacts count only when something moves by physics (not kinematic on static).
+            if (!trigger && !(ca->owner && !ca->owner->kinematic) && !(cb->owner && !cb->owner->kinematic)) continue;
             const bool swap = ca->id > cb->id;
             const auto key = swap ? std::make_pair(cb->id, ca->id) : std::make_pair(ca->id, cb->id);
             if (now.count(key)) continue;

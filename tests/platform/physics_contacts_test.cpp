@@ -1,0 +1,193 @@
+// Bodies and contacts: shapes at rest, the drag law, kinematic and teleported bodies, rotation
+// freeze, trigger enter and exit rules, collision enter, and who hears about them.
+#include "physics_course.h"
+
+#include "../../app/AllTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+class Listener : public sk::Component {
+public:
+    explicit Listener(Journal* j, std::string id) : journal(j), name(std::move(id)) {}
+    Journal* journal;
+    std::string name;
+    void onTriggerEnter(sk::Collider& o) override { journal->push_back(name + " enter " + o.object().name); }
+    void onTriggerExit(sk::Collider& o) override { journal->push_back(name + " exit " + o.object().name); }
+    void onCollisionEnter(const sk::Collision& c) override {
+        journal->push_back(name + " hit " + c.gameObject->name + " " + c.tag());
+        lastNormal = c.normal;
+        lastSpeed = glm::length(c.relativeVelocity);
+    }
+    glm::vec3 lastNormal{0.f};
+    float lastSpeed = 0.f;
+};
+
+class Physics : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registerAllTypes(); }
+    course::Course c{false};
+    Journal journal;
+
+    sk::SceneObject* ball(glm::vec3 at, const char* name = "Ball") {
+        sk::SceneObject* o = c.rt.scene().createObject(name);
+        o->localPosition = at;
+        o->addComponent<sk::Rigidbody>();
+        o->addComponent<sk::SphereCollider>();
+        return o;
+    }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) c.rt.frame(0.02f);
+    }
+    Journal take() { return std::exchange(journal, {}); }
+};
+
+TEST_F(Physics, ShapesComeToRestOnTheGroundAndOnTerrain) {
+    sk::Scene& s = c.rt.scene();
+    sk::SceneObject* terrain = s.createObject("Hill");
+    terrain->localPosition = {-200.f, 5.f, 200.f};
+    terrain->addComponent<sk::MeshCollider>()->setHeightGrid(3, 3, 10.f, {});
+    struct Case {
+        const char* what;
+        glm::vec3 at;
+        float restY;
+    };
+    const Case cases[] = {{"box", {0, 3, 0}, 0.5f}, {"sphere", {5, 3, 0}, 0.5f}, {"capsule", {10, 3, 0}, 1.f},
+                          {"sphere on terrain", {-200, 8, 200}, 5.5f}};
+    std::vector<sk::SceneObject*> bodies;
+    for (const Case& k : cases) {
+        sk::SceneObject* o = s.createObject(k.what);
+        o->localPosition = k.at;
+        o->addComponent<sk::Rigidbody>();
+        const std::string w = k.what;
+        if (w == "box") o->addComponent<sk::BoxCollider>();
+        else if (w == "capsule") o->addComponent<sk::CapsuleCollider>();
+        else o->addComponent<sk::SphereCollider>();
+        bodies.push_back(o);
+    }
+    step(200);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_NEAR(bodies[i]->position().y, cases[i].restY, 0.05f) << cases[i].what;
+        EXPECT_LT(glm::length(bodies[i]->getComponent<sk::Rigidbody>()->velocity), 0.05f) << cases[i].what;
+    }
+}
+
+TEST_F(Physics, DragDividesVelocityEachStep) {
+    for (float drag : {0.f, 0.5f, 2.f}) {
+        sk::SceneObject* o = ball({0.f, 50.f, 0.f});
+        auto* rb = o->getComponent<sk::Rigidbody>();
+        rb->useGravity = false;
+        rb->drag = drag;
+        rb->velocity = {10.f, 0.f, 0.f};
+        step(10);
+        EXPECT_NEAR(rb->velocity.x, 10.f / std::pow(1.f + drag * 0.02f, 10.f), 1e-3f) << "drag " << drag;
+        c.rt.scene().destroy(o);
+        step();
+    }
+}
+
+TEST_F(Physics, KinematicBodiesFollowTheirTransformAndTeleportsMoveBodies) {
+    // A ball dropped on the kinematic pad rests on it; the pad stays put.
+    sk::SceneObject* b = ball({course::kPadLane, 3.f, 20.f});
+    step(150);
+    EXPECT_NEAR(b->position().y, 1.f, 0.05f);
+    EXPECT_EQ(c.pad->position(), glm::vec3(course::kPadLane, 0.25f, 20.f));
+    // Moving the pad by code moves its body: rays find it at the new place.
+    c.pad->localPosition = {course::kPadLane, 0.25f, 60.f};
+    sk::RaycastHit hit;
+    ASSERT_TRUE(c.physics().raycast({course::kPadLane, 5.f, 60.f}, {0.f, -1.f, 0.f}, 10.f, &hit));
+    EXPECT_EQ(hit.object(), c.pad);
+    // Teleporting a dynamic body keeps its velocity.
+    auto* rb = b->getComponent<sk::Rigidbody>();
+    b->localPosition = {0.f, 20.f, 0.f};
+    rb->velocity = {0.f, 0.f, 5.f};
+    step();
+    EXPECT_NEAR(b->position().y, 20.f, 0.05f);
+    EXPECT_NEAR(b->position().z, 0.1f, 0.01f);
+}
+
+TEST_F(Physics, FreezeRotationKeepsABodyUpright) {
+    sk::SceneObject* o = c.rt.scene().createObject("Crate");
+    o->localPosition = {0.f, 3.f, 0.f};
+    o->localRotation = glm::angleAxis(glm::radians(30.f), glm::vec3(0.f, 0.f, 1.f));
+    auto* rb = o->addComponent<sk::Rigidbody>();
+    rb->freezeRotation = true;
+    o->addComponent<sk::BoxCollider>();
+    rb->angularVelocity = {0.f, 3.f, 0.f};
+    step(100);
+    EXPECT_LT(glm::length(glm::vec3(glm::eulerAngles(o->rotation())) - glm::vec3(0, 0, glm::radians(30.f))), 1e-3f);
+}
+
+TEST_F(Physics, TriggerEnterAndExitFollowTheRules) {
+    c.trigger->addComponent<Listener>(&journal, "zone");
+    sk::SceneObject* b = ball({course::kTriggerLane, 1.f, 0.f}, "Ball");
+    auto* rb = b->getComponent<sk::Rigidbody>();
+    rb->useGravity = false;
+    b->addComponent<Listener>(&journal, "ball");
+    step(2);
+    EXPECT_TRUE(take().empty());
+
+    // Teleported inside: nothing in this frame's step, enter on the next one, on both sides.
+    b->localPosition = {course::kTriggerLane, 1.5f, 30.f};
+    EXPECT_TRUE(take().empty());
+    step();
+    EXPECT_EQ(take(), (Journal{"zone enter Ball", "ball enter Zone"}));
+    step(5);
+    EXPECT_TRUE(take().empty()) << "staying inside says nothing";
+
+    // Deactivated inside: no exit; back on: a fresh enter.
+    b->setActive(false);
+    step(3);
+    EXPECT_TRUE(take().empty());
+    b->setActive(true);
+    step();
+    EXPECT_EQ(take(), (Journal{"zone enter Ball", "ball enter Zone"}));
+
+    // A disabled collider gets no more contacts, not even an exit.
+    auto* sphere = b->getComponent<sk::SphereCollider>();
+    sphere->setEnabled(false);
+    step(3);
+    EXPECT_TRUE(take().empty());
+    sphere->setEnabled(true);
+    step();
+    EXPECT_EQ(take(), (Journal{"zone enter Ball", "ball enter Zone"}));
+
+    // A disabled listener hears nothing; leaving gives one exit on each side.
+    b->getComponent<Listener>()->setEnabled(false);
+    rb->velocity = {0.f, 0.f, 20.f};
+    step(25);
+    EXPECT_EQ(take(), (Journal{"zone exit Ball"}));
+}
+
+TEST_F(Physics, CollisionEnterReachesBothSidesOnceWithTheOtherObject) {
+    c.ground->addComponent<Listener>(&journal, "ground");
+    sk::SceneObject* b = ball({0.f, 2.f, 0.f}, "Ball");
+    auto* heard = b->addComponent<Listener>(&journal, "ball");
+    step(100);
+    EXPECT_EQ(take(), (Journal{"ground hit Ball Untagged", "ball hit Ground Ground"}));
+    EXPECT_NEAR(heard->lastNormal.y, 1.f, 0.05f) << "pointing from the ground to the ball";
+    EXPECT_GT(heard->lastSpeed, 4.f) << "the speed of the fall";
+}
+
+TEST_F(Physics, CallbacksMayDeactivateObjectsSafely) {
+    struct Vanisher : sk::Component {
+        void onTriggerEnter(sk::Collider& other) override { other.object().setActive(false); }
+    };
+    c.trigger->addComponent<Vanisher>();
+    sk::SceneObject* a = ball({course::kTriggerLane, 1.5f, 30.f}, "A");
+    sk::SceneObject* b = ball({course::kTriggerLane + 2.f, 1.5f, 30.f}, "B");
+    a->addComponent<Listener>(&journal, "a");
+    b->addComponent<Listener>(&journal, "b");
+    step(3);
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_FALSE(b->activeSelf());
+    EXPECT_TRUE(take().empty()) << "the zone's own enter switched them off before their turn";
+}
+
+} // namespace
