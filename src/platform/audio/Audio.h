@@ -5,6 +5,7 @@
 #include "platform/core/Component.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -51,6 +52,7 @@ struct OneShot {
     double position = 0.0;
     std::string group;
     bool ignoreListenerPause = false;
+    std::uint64_t id = 0; // set by the sound card's mixer to follow the one-shot across frames
 };
 
 class AudioSystem {

@@ -1,0 +1,245 @@
+#include "InputBackend.h"
+
+#include "UiLayout.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace desktop {
+
+namespace {
+
+constexpr float kDragStart = 8.f; // pixels before a press on a scroll view becomes a swipe
+
+struct Hit {
+    sk::SceneObject* object = nullptr;
+    PixelRect rect;
+};
+
+// The top-most widget that catches the pointer, then the control it belongs to.
+Hit hitTest(const sk::Scene& scene, glm::vec2 p, int w, int h) {
+    Hit top;
+    walkInterface(scene, UiScreen{static_cast<float>(w), static_cast<float>(h)}, [&](const UiNode& n) {
+        if (!n.rect.contains(p.x, p.y) || !n.clip.contains(p.x, p.y)) return;
+        const sk::SceneObject& o = *n.object;
+        const auto* image = o.getComponent<sk::Image>();
+        const bool catches = (image && image->isActiveAndEnabled() && image->raycastTarget) || o.getComponent<sk::Button>() ||
+                             o.getComponent<sk::Slider>() || o.getComponent<sk::ScrollRect>();
+        if (catches) top = {n.object, n.rect};
+    });
+    return top;
+}
+
+template <class T>
+sk::SceneObject* controlAbove(sk::SceneObject* o) {
+    for (; o; o = o->parent())
+        if (auto* c = o->getComponent<T>(); c && c->isActiveAndEnabled()) return o;
+    return nullptr;
+}
+
+PixelRect rectOf(const sk::Scene& scene, const sk::SceneObject* target, int w, int h) {
+    PixelRect found;
+    walkInterface(scene, UiScreen{static_cast<float>(w), static_cast<float>(h)}, [&](const UiNode& n) {
+        if (n.object == target) found = n.rect;
+    });
+    return found;
+}
+
+float axisValue(SDL_GameController* c, SDL_GameControllerAxis a) {
+    return static_cast<float>(SDL_GameControllerGetAxis(c, a)) / 32767.f;
+}
+
+} // namespace
+
+InputBackend::~InputBackend() {
+    for (auto* c : controllers_) SDL_GameControllerClose(c);
+}
+
+void InputBackend::openControllers() {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i))
+            if (auto* c = SDL_GameControllerOpen(i)) {
+                controllers_.push_back(c);
+                sk::Log::write(std::string("Gamepad: ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "unnamed"));
+            }
+}
+
+bool InputBackend::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int dh, int ww, int wh) {
+    // Mouse positions come in window units; the interface works in drawable pixels.
+    const float kx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
+    const float ky = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button != SDL_BUTTON_LEFT) return true;
+        pointerDown(runtime, {static_cast<float>(e.button.x) * kx, static_cast<float>(e.button.y) * ky}, dw, dh);
+        return true;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button != SDL_BUTTON_LEFT) return true;
+        pointerUp(runtime, {static_cast<float>(e.button.x) * kx, static_cast<float>(e.button.y) * ky}, dw, dh);
+        return true;
+    case SDL_MOUSEMOTION:
+        motion_ += glm::vec2(static_cast<float>(e.motion.xrel) * kx, static_cast<float>(e.motion.yrel) * ky);
+        pointerMove(runtime, {static_cast<float>(e.motion.x) * kx, static_cast<float>(e.motion.y) * ky}, dw, dh);
+        return true;
+    case SDL_MOUSEWHEEL:
+        wheel_ += static_cast<float>(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
+        return true;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) backPressed_ = true;
+        return true;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (auto* c = SDL_GameControllerOpen(e.cdevice.which)) controllers_.push_back(c);
+        return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        std::erase_if(controllers_, [&](SDL_GameController* c) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) != e.cdevice.which) return false;
+            SDL_GameControllerClose(c);
+            return true;
+        });
+        return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
+            e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+            backPressed_ = true;
+        return true;
+    default: return false;
+    }
+}
+
+void InputBackend::pointerDown(sk::Runtime& runtime, glm::vec2 px, int w, int h) {
+    down_ = true;
+    pressedThisFrame_ = true;
+    position_ = lastTouchPosition_ = downAt_ = px;
+    scrolling_ = false;
+    const Hit hit = hitTest(runtime.scene(), px, w, h);
+    pressedButton_ = draggedSlider_ = scrollView_ = {};
+    if (auto* s = controlAbove<sk::Slider>(hit.object)) {
+        if (s->getComponent<sk::Slider>()->interactable) draggedSlider_ = sk::refTo(s);
+        dragSlider(runtime.scene(), px, w, h);
+        return;
+    }
+    if (auto* b = controlAbove<sk::Button>(hit.object)) {
+        pressedButton_ = sk::refTo(b);
+        auto* button = b->getComponent<sk::Button>();
+        button->pressed = button->canBeClicked();
+    }
+    if (auto* s = controlAbove<sk::ScrollRect>(hit.object)) scrollView_ = sk::refTo(s);
+}
+
+void InputBackend::dragSlider(const sk::Scene& scene, glm::vec2 px, int w, int h) {
+    sk::SceneObject* o = draggedSlider_.get();
+    if (!o || o->isDestroyed()) return;
+    auto* slider = o->getComponent<sk::Slider>();
+    const PixelRect r = rectOf(scene, o, w, h);
+    if (!slider || r.width <= 0.f) return;
+    const float t = std::clamp((px.x - r.x) / r.width, 0.f, 1.f);
+    slider->setValue(slider->minValue + t * (slider->maxValue - slider->minValue));
+}
+
+void InputBackend::pointerMove(sk::Runtime& runtime, glm::vec2 px, int w, int h) {
+    const glm::vec2 delta = px - position_;
+    position_ = px;
+    if (!down_) return;
+    if (draggedSlider_) {
+        dragSlider(runtime.scene(), px, w, h);
+        return;
+    }
+    sk::SceneObject* view = scrollView_.get();
+    if (view && !scrolling_ && std::abs(px.x - downAt_.x) > kDragStart) {
+        // The press becomes a swipe of the scroll view: the button under it lets go.
+        scrolling_ = true;
+        if (auto* b = pressedButton_.get())
+            if (auto* button = b->getComponent<sk::Button>()) button->pressed = false;
+        pressedButton_ = {};
+    }
+    if (view && scrolling_) {
+        auto* scroll = view->getComponent<sk::ScrollRect>();
+        const float overflow = scrollOverflow(*view, UiScreen{static_cast<float>(w), static_cast<float>(h)});
+        if (scroll && overflow > 0.f) scroll->setHorizontalNormalizedPosition(scroll->horizontalNormalizedPosition() - delta.x / overflow);
+    }
+    if (auto* b = pressedButton_.get()) {
+        // Pressed looks only while the pointer is still over the button.
+        const PixelRect r = rectOf(runtime.scene(), b, w, h);
+        if (auto* button = b->getComponent<sk::Button>()) button->pressed = button->canBeClicked() && r.contains(px.x, px.y);
+    }
+}
+
+void InputBackend::pointerUp(sk::Runtime& runtime, glm::vec2 px, int w, int h) {
+    position_ = px;
+    down_ = false;
+    releasedThisFrame_ = true;
+    if (auto* b = pressedButton_.get(); b && !b->isDestroyed()) {
+        auto* button = b->getComponent<sk::Button>();
+        const PixelRect r = rectOf(runtime.scene(), b, w, h);
+        if (button) {
+            button->pressed = false;
+            if (r.contains(px.x, px.y)) button->click();
+        }
+    }
+    pressedButton_ = draggedSlider_ = scrollView_ = {};
+    scrolling_ = false;
+}
+
+void InputBackend::releaseAll(sk::Runtime&) {
+    if (auto* b = pressedButton_.get())
+        if (auto* button = b->getComponent<sk::Button>()) button->pressed = false;
+    pressedButton_ = draggedSlider_ = scrollView_ = {};
+    if (down_) releasedThisFrame_ = true;
+    down_ = false;
+}
+
+void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
+    sk::Input& in = runtime.input();
+    // The mouse as one touch, in screen pixels with the origin at the bottom left.
+    std::vector<sk::Touch> touches;
+    if (down_ || pressedThisFrame_ || releasedThisFrame_) {
+        sk::Touch t;
+        t.fingerId = 0;
+        t.position = {position_.x, static_cast<float>(h) - position_.y};
+        const glm::vec2 last{lastTouchPosition_.x, static_cast<float>(h) - lastTouchPosition_.y};
+        t.deltaPosition = pressedThisFrame_ ? glm::vec2(0.f) : t.position - last;
+        t.phase = pressedThisFrame_ ? sk::TouchPhase::Began
+                  : !down_          ? sk::TouchPhase::Ended
+                  : glm::length(t.deltaPosition) > 0.f ? sk::TouchPhase::Moved
+                                                       : sk::TouchPhase::Stationary;
+        touches.push_back(t);
+        lastTouchPosition_ = position_;
+    }
+    in.setTouches(std::move(touches));
+    pressedThisFrame_ = releasedThisFrame_ = false;
+    (void)w;
+
+    // Mouse axes as the usual units: a tenth per pixel of motion and per wheel notch.
+    in.setAxis("Mouse X", motion_.x * 0.1f);
+    in.setAxis("Mouse Y", -motion_.y * 0.1f);
+    in.setAxis("Mouse ScrollWheel", wheel_ * 0.1f);
+    motion_ = {0.f, 0.f};
+    wheel_ = 0.f;
+    if (backPressed_) in.backPressed = true;
+    backPressed_ = false;
+
+    // Driving: keys, then any gamepad; the stronger of the two wins.
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    sk::DrivingInput d;
+    d.throttle = (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) ? 1.f : 0.f;
+    d.brake = (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) ? 1.f : 0.f;
+    d.steer = ((keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) ? 1.f : 0.f) -
+              ((keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT]) ? 1.f : 0.f);
+    d.handbrake = keys[SDL_SCANCODE_SPACE] ? 1.f : 0.f;
+    for (auto* c : controllers_) {
+        d.throttle = std::max(d.throttle, axisValue(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+        d.brake = std::max(d.brake, axisValue(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        float stick = axisValue(c, SDL_CONTROLLER_AXIS_LEFTX);
+        stick = std::abs(stick) < 0.15f ? 0.f : (stick - std::copysign(0.15f, stick)) / 0.85f;
+        if (std::abs(stick) > std::abs(d.steer)) d.steer = std::clamp(stick, -1.f, 1.f);
+        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A)) d.handbrake = 1.f;
+    }
+    in.driving = d;
+}
+
+} // namespace desktop

@@ -1,0 +1,59 @@
+#pragma once
+// The player's hands: the mouse as one touch (and on the interface: buttons pressed and
+// clicked, sliders dragged, scroll views swiped), the wheel and mouse motion as axes, the
+// keyboard and gamepads as driving controls.
+//
+//   W / Up      gas            S / Down    brake (reverse at rest)
+//   A / Left    steer left     D / Right   steer right
+//   Space       handbrake      Escape      back / pause
+//   Gamepad: right trigger gas, left trigger brake, left stick steer, A handbrake, B / Start back.
+#include <SDL.h>
+
+#include "platform/core/Ref.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace sk {
+class Runtime;
+class Scene;
+class SceneObject;
+} // namespace sk
+
+namespace desktop {
+
+class InputBackend {
+public:
+    InputBackend() = default;
+    ~InputBackend();
+    InputBackend(const InputBackend&) = delete;
+    InputBackend& operator=(const InputBackend&) = delete;
+
+    void openControllers();
+    // Takes one event; returns true when it was input (and used).
+    bool handle(const SDL_Event& e, sk::Runtime& runtime, int drawableW, int drawableH, int windowW, int windowH);
+    // Writes this frame's state into the runtime's input, before the frame runs.
+    void beginFrame(sk::Runtime& runtime, int drawableW, int drawableH);
+    // Releases anything held (focus lost).
+    void releaseAll(sk::Runtime& runtime);
+
+private:
+    void pointerDown(sk::Runtime& runtime, glm::vec2 px, int w, int h);
+    void pointerMove(sk::Runtime& runtime, glm::vec2 px, int w, int h);
+    void pointerUp(sk::Runtime& runtime, glm::vec2 px, int w, int h);
+    void dragSlider(const sk::Scene& scene, glm::vec2 px, int w, int h);
+
+    std::vector<SDL_GameController*> controllers_;
+    // The mouse, in drawable pixels with the origin at the top left.
+    bool down_ = false, pressedThisFrame_ = false, releasedThisFrame_ = false;
+    glm::vec2 position_{0.f}, lastTouchPosition_{0.f}, motion_{0.f};
+    float wheel_ = 0.f;
+    bool backPressed_ = false;
+    // The widget under the pointer since it went down.
+    sk::Ref<sk::SceneObject> pressedButton_, draggedSlider_, scrollView_;
+    bool scrolling_ = false;
+    glm::vec2 downAt_{0.f};
+};
+
+} // namespace desktop

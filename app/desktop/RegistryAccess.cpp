@@ -1,0 +1,38 @@
+#include "RegistryAccess.h"
+
+#include "platform/core/Scene.h"
+#include "platform/registry/Registry.h"
+
+namespace desktop {
+
+sk::Component* staticInstance(std::string_view className, std::string_view field) {
+    const sk::TypeInfo* type = sk::Registry::global().find(className);
+    if (!type) return nullptr;
+    const sk::StaticInfo* s = type->staticField(field);
+    if (!s || !s->codec || !s->address) return nullptr;
+    const sk::Value v = s->codec->read(s->address);
+    return v.kind == sk::Value::Kind::Component ? v.component.get() : nullptr;
+}
+
+bool readNumber(const sk::Component& c, std::string_view field, double& out) {
+    const sk::TypeInfo* type = sk::Registry::global().find(c.className());
+    if (!type || !type->fromComponent) return false;
+    const sk::FieldInfo* f = type->field(field);
+    if (!f || !f->codec) return false;
+    void* self = type->fromComponent(const_cast<sk::Component*>(&c));
+    if (!self) return false;
+    const sk::Value v = f->codec->read(f->address(self));
+    if (!v.isNumeric()) return false;
+    out = v.asNumber();
+    return true;
+}
+
+sk::Component* firstOfClass(const sk::Scene& scene, std::string_view className) {
+    sk::Component* found = nullptr;
+    scene.forEachComponent([&](sk::Component& c) {
+        if (!found && c.isActiveAndEnabled() && c.className() == className) found = &c;
+    });
+    return found;
+}
+
+} // namespace desktop

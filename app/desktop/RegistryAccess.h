@@ -1,0 +1,21 @@
+#pragma once
+// Reaching game classes from the windowed app by their registered names, so the app needs no
+// game header: static instances, numeric and flag fields, methods.
+#include <string_view>
+
+namespace sk {
+class Component;
+class Scene;
+} // namespace sk
+
+namespace desktop {
+
+// The component a class's static field refers to (nullptr when the class, the field or the
+// instance is absent).
+sk::Component* staticInstance(std::string_view className, std::string_view field);
+// A numeric (or flag) field of a component; false when there is no such field.
+bool readNumber(const sk::Component& c, std::string_view field, double& out);
+// The first enabled component of a class, in scene order.
+sk::Component* firstOfClass(const sk::Scene& scene, std::string_view className);
+
+} // namespace desktop

@@ -1,0 +1,424 @@
+#include "Renderer.h"
+
+#include "GlUtil.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace desktop {
+
+namespace {
+
+const char* kWorldVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec3 uExtent;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vLocal;
+out vec3 vLocalNormal;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vLocal = aPos * uExtent;
+    vLocalNormal = aNormal;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Textures are worked out from the surface's own metric coordinates, so they tile per metre
+// whatever the object's size: no image files, no stretching.
+const char* kWorldFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vLocal;
+in vec3 vLocalNormal;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uTexture;
+uniform vec2 uOffset;
+uniform vec3 uExtent;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float vnoise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+}
+
+vec3 surface(vec3 base) {
+    vec3 n = abs(vLocalNormal);
+    vec2 uv; vec2 size;
+    if (n.y >= n.x && n.y >= n.z) { uv = vLocal.xz; size = uExtent.xz; }
+    else if (n.x >= n.z) { uv = vLocal.zy; size = uExtent.zy; }
+    else { uv = vLocal.xy; size = uExtent.xy; }
+    uv += uOffset * 4.0;
+    if (uTexture == 1) { // checker, 2 m squares
+        float c = mod(floor(uv.x * 0.5) + floor(uv.y * 0.5), 2.0);
+        return base * mix(1.0, 0.6, c);
+    }
+    if (uTexture == 2) { // grass
+        float g = vnoise(uv * 0.35) * 0.45 + vnoise(uv * 3.0) * 0.25 + hash(floor(uv * 18.0)) * 0.3;
+        return base * (0.72 + 0.45 * g);
+    }
+    if (uTexture == 3 || uTexture == 4) { // asphalt; road = asphalt with markings
+        float a = hash(floor(uv * 30.0)) * 0.1 + vnoise(uv * 0.4) * 0.12;
+        vec3 col = base * (0.88 + a);
+        if (uTexture == 4) {
+            // The road runs along its longer side.
+            float across = size.x <= size.y ? uv.x : uv.y;
+            float along = size.x <= size.y ? uv.y : uv.x;
+            float halfWidth = 0.5 * min(size.x, size.y);
+            float edge = halfWidth - abs(across);
+            if (edge > 0.35 && edge < 0.6) col = vec3(0.92);
+            if (abs(across) < 0.12 && fract(along / 6.0) < 0.5) col = vec3(0.95, 0.82, 0.2);
+        }
+        return col;
+    }
+    if (uTexture == 5) { // stripes, for barriers and ramps
+        return mix(base, vec3(0.95), step(0.5, fract((uv.x + uv.y) * 0.5)));
+    }
+    return base;
+}
+
+void main() {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+    vec3 col = surface(uColor.rgb) * (ambient + uLightColor * diffuse) + uEmission;
+    if (uFog != 0) {
+        float d = length(vWorld - uCameraPos);
+        col = mix(col, uFogColor, clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0));
+    }
+    fragColor = vec4(col, uColor.a);
+}
+)";
+
+const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+out vec2 vNdc;
+void main() { vNdc = aPos; gl_Position = vec4(aPos, 0.99999, 1.0); }
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+    vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(p.xyz / p.w - uCameraPos);
+    float t = clamp(dir.y * 3.0, 0.0, 1.0);
+    fragColor = vec4(mix(uHorizon, uSky, sqrt(t)), 1.0);
+}
+)";
+
+struct Vertex {
+    glm::vec3 pos, normal;
+};
+struct MeshData {
+    std::vector<Vertex> v;
+    std::vector<unsigned> i;
+    void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
+        const auto base = static_cast<unsigned>(v.size());
+        v.insert(v.end(), {{a, n}, {b, n}, {c, n}, {d, n}});
+        i.insert(i.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    void tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 n) {
+        const auto base = static_cast<unsigned>(v.size());
+        v.insert(v.end(), {{a, n}, {b, n}, {c, n}});
+        i.insert(i.end(), {base, base + 1, base + 2});
+    }
+};
+
+// All meshes fit the unit cube centred on the origin; `size` and the object's scale stretch it.
+MeshData boxMesh() {
+    MeshData m;
+    const float h = 0.5f;
+    m.quad({-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});
+    m.quad({h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});
+    m.quad({h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}, {1, 0, 0});
+    m.quad({-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-1, 0, 0});
+    m.quad({-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}, {0, 1, 0});
+    m.quad({-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});
+    return m;
+}
+
+MeshData planeMesh() {
+    MeshData m;
+    m.quad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0});
+    return m;
+}
+
+// A wedge rising along +Z: flat at the -Z end, full height at the +Z end.
+MeshData rampMesh() {
+    MeshData m;
+    const float h = 0.5f;
+    const glm::vec3 slope = glm::normalize(glm::vec3(0, 1, -1));
+    m.quad({-h, -h, -h}, {h, -h, -h}, {h, h, h}, {-h, h, h}, slope);
+    m.quad({-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});
+    m.quad({-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});
+    m.tri({h, -h, -h}, {h, -h, h}, {h, h, h}, {1, 0, 0});
+    m.tri({-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-1, 0, 0});
+    return m;
+}
+
+MeshData cylinderMesh(int segments = 24) {
+    MeshData m;
+    const float h = 0.5f, r = 0.5f;
+    for (int s = 0; s < segments; ++s) {
+        const float a0 = 6.2831853f * s / segments, a1 = 6.2831853f * (s + 1) / segments;
+        const glm::vec3 p0{r * std::cos(a0), 0, r * std::sin(a0)}, p1{r * std::cos(a1), 0, r * std::sin(a1)};
+        const auto base = static_cast<unsigned>(m.v.size());
+        m.v.insert(m.v.end(), {{p0 + glm::vec3(0, -h, 0), p0 / r}, {p1 + glm::vec3(0, -h, 0), p1 / r},
+                               {p1 + glm::vec3(0, h, 0), p1 / r}, {p0 + glm::vec3(0, h, 0), p0 / r}});
+        m.i.insert(m.i.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        m.tri({0, h, 0}, p0 + glm::vec3(0, h, 0), p1 + glm::vec3(0, h, 0), {0, 1, 0});
+        m.tri({0, -h, 0}, p1 + glm::vec3(0, -h, 0), p0 + glm::vec3(0, -h, 0), {0, -1, 0});
+    }
+    return m;
+}
+
+// A sphere, or with `middle` > 0 a capsule: the two half spheres pulled apart by `middle`
+// and squeezed so that the whole still fits the unit cube.
+MeshData roundMesh(float middle, int rings = 16, int segments = 24) {
+    MeshData m;
+    const float capScale = 1.f / (1.f + middle); // vertical squeeze of the caps
+    for (int r = 0; r <= rings; ++r) {
+        const float phi = 3.14159265f * r / rings; // 0 top .. pi bottom
+        const float y = std::cos(phi), ring = std::sin(phi);
+        const float offset = (r <= rings / 2 ? middle : -middle) * 0.5f;
+        for (int s = 0; s <= segments; ++s) {
+            const float a = 6.2831853f * s / segments;
+            const glm::vec3 n{ring * std::cos(a), y, ring * std::sin(a)};
+            const glm::vec3 p{0.5f * n.x, (0.5f * y + offset * 0.5f) * capScale, 0.5f * n.z};
+            m.v.push_back({p, n});
+        }
+    }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const auto a = static_cast<unsigned>(r * (segments + 1) + s), b = a + static_cast<unsigned>(segments + 1);
+            m.i.insert(m.i.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
+    return m;
+}
+
+glm::vec3 rgb(const glm::vec4& c) { return {c.r, c.g, c.b}; }
+
+} // namespace
+
+int Renderer::textureId(const std::string& name) {
+    if (name == "checker") return 1;
+    if (name == "grass") return 2;
+    if (name == "asphalt") return 3;
+    if (name == "road") return 4;
+    if (name == "stripes") return 5;
+    return 0;
+}
+
+Renderer::~Renderer() {
+    for (auto& m : meshes_) {
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    }
+    if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    if (program_) glDeleteProgram(program_);
+    if (skyProgram_) glDeleteProgram(skyProgram_);
+}
+
+bool Renderer::init(std::string& error) {
+    program_ = buildProgram(kWorldVertex, kWorldFragment, error);
+    if (!program_) return false;
+    skyProgram_ = buildProgram(kSkyVertex, kSkyFragment, error);
+    if (!skyProgram_) return false;
+    auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
+    u_ = {loc("uModel"), loc("uViewProj"), loc("uNormalMat"), loc("uExtent"), loc("uColor"),
+          loc("uEmission"), loc("uTexture"), loc("uOffset"), loc("uLightDir"), loc("uLightColor"),
+          loc("uAmbient"), loc("uCameraPos"), loc("uFog"), loc("uFogColor"), loc("uFogRange")};
+    auto skyLoc = [&](const char* n) { return glGetUniformLocation(skyProgram_, n); };
+    sky_ = {skyLoc("uInvViewProj"), skyLoc("uCameraPos"), skyLoc("uSky"), skyLoc("uHorizon")};
+    buildMeshes();
+    return true;
+}
+
+void Renderer::buildMeshes() {
+    const MeshData data[6] = {boxMesh(), cylinderMesh(), roundMesh(0.f), planeMesh(), rampMesh(), roundMesh(1.f)};
+    for (std::size_t k = 0; k < meshes_.size(); ++k) {
+        Mesh& m = meshes_[k];
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data[k].v.size() * sizeof(Vertex)), data[k].v.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data[k].i.size() * sizeof(unsigned)), data[k].i.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(sizeof(glm::vec3)));
+        m.indexCount = static_cast<GLsizei>(data[k].i.size());
+    }
+    const float tri[6] = {-1.f, -1.f, 3.f, -1.f, -1.f, 3.f};
+    GLuint vbo = 0;
+    glGenVertexArrays(1, &skyVao_);
+    glBindVertexArray(skyVao_);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+}
+
+void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
+    drawCalls_ = 0;
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    const sk::RenderSettings& look = scene.render;
+
+    // The enabled camera with the highest depth; the first light.
+    const sk::Camera* camera = nullptr;
+    const sk::Light* light = nullptr;
+    std::vector<const sk::MeshRenderer*> renderers;
+    scene.forEachComponent([&](sk::Component& c) {
+        if (!c.isActiveAndEnabled()) return;
+        if (auto* r = dynamic_cast<const sk::MeshRenderer*>(&c)) renderers.push_back(r);
+        else if (auto* cam = dynamic_cast<const sk::Camera*>(&c)) {
+            if (!camera || cam->depth > camera->depth) camera = cam;
+        } else if (auto* l = dynamic_cast<const sk::Light*>(&c)) {
+            if (!light) light = l;
+        }
+    });
+
+    glClearColor(look.sky.r, look.sky.g, look.sky.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!camera || width <= 0 || height <= 0) return;
+
+    // The engine's frame has +Z forward and +X right; flip Z into OpenGL's view space.
+    const sk::SceneObject& camObj = camera->object();
+    const glm::vec3 camPos = camObj.position();
+    const glm::mat4 camWorld = glm::translate(glm::mat4(1.f), camPos) * glm::mat4_cast(camObj.rotation());
+    const glm::mat4 view = glm::scale(glm::mat4(1.f), {1.f, 1.f, -1.f}) * glm::inverse(camWorld);
+    const glm::mat4 proj = glm::perspective(glm::radians(std::clamp(camera->fieldOfView, 1.f, 170.f)),
+                                            static_cast<float>(width) / static_cast<float>(height),
+                                            std::max(camera->nearClip, 0.01f), std::max(camera->farClip, camera->nearClip + 1.f));
+    const glm::mat4 viewProj = proj * view;
+
+    // Sky: from the horizon (fog colour) up to the sky colour.
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(skyProgram_);
+    const glm::mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky_.cameraPos, 1, glm::value_ptr(camPos));
+    const glm::vec3 sky = rgb(look.sky);
+    const glm::vec3 horizon = look.fog ? rgb(look.fogColor) : glm::mix(sky, glm::vec3(1.f), 0.35f);
+    glUniform3fv(sky_.sky, 1, glm::value_ptr(sky));
+    glUniform3fv(sky_.horizon, 1, glm::value_ptr(horizon));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE); // the Z flip mirrors the winding; closed meshes need no culling to look right
+    glUseProgram(program_);
+    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glm::vec3 lightDir = glm::normalize(glm::vec3(0.35f, -1.f, 0.45f));
+    glm::vec3 lightColor(0.f);
+    if (light) {
+        lightDir = glm::normalize(light->object().forward());
+        lightColor = rgb(light->color) * light->intensity;
+    }
+    glUniform3fv(u_.lightDir, 1, glm::value_ptr(lightDir));
+    glUniform3fv(u_.lightColor, 1, glm::value_ptr(lightColor));
+    glUniform3fv(u_.ambient, 1, glm::value_ptr(rgb(look.ambient)));
+    glUniform3fv(u_.cameraPos, 1, glm::value_ptr(camPos));
+    glUniform1i(u_.fog, look.fog ? 1 : 0);
+    glUniform3fv(u_.fogColor, 1, glm::value_ptr(rgb(look.fogColor)));
+    glUniform2f(u_.fogRange, look.fogStart, look.fogEnd);
+
+    struct Item {
+        const sk::MeshRenderer* r;
+        glm::mat4 model;
+        float distance;
+    };
+    std::vector<Item> opaque, transparent;
+    opaque.reserve(renderers.size());
+    for (const sk::MeshRenderer* r : renderers) {
+        const sk::Material* mat = r->material.get();
+        const bool see = mat ? (mat->transparent || mat->color.a < 0.999f) : (r->transparent || r->color.a < 0.999f);
+        const glm::mat4 model = r->object().worldMatrix() * glm::scale(glm::mat4(1.f), r->size);
+        const float d = glm::length(glm::vec3(model[3]) - camPos);
+        (see ? transparent : opaque).push_back({r, model, d});
+    }
+    std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+
+    int boundMesh = -1;
+    auto drawItem = [&](const Item& it) {
+        const sk::MeshRenderer& r = *it.r;
+        const sk::Material* mat = r.material.get();
+        const glm::vec4 color = mat ? mat->color : r.color;
+        const std::string& texture = mat ? mat->texture : r.texture;
+        glm::vec3 emission(0.f);
+        glm::vec2 offset(0.f);
+        if (mat) {
+            emission = rgb(mat->getColor("_EmissionColor"));
+            offset = mat->getTextureOffset("_MainTex");
+        }
+        const glm::vec3 extent = r.size * r.object().lossyScale();
+        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(it.model));
+        glUniformMatrix3fv(u_.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+        glUniform3fv(u_.extent, 1, glm::value_ptr(glm::abs(extent)));
+        glUniform4fv(u_.color, 1, glm::value_ptr(color));
+        glUniform3fv(u_.emission, 1, glm::value_ptr(emission));
+        glUniform1i(u_.texture, textureId(texture));
+        glUniform2fv(u_.offset, 1, glm::value_ptr(offset));
+        const int kind = std::clamp(static_cast<int>(r.mesh), 0, 5);
+        if (kind != boundMesh) {
+            glBindVertexArray(meshes_[static_cast<std::size_t>(kind)].vao);
+            boundMesh = kind;
+        }
+        glDrawElements(GL_TRIANGLES, meshes_[static_cast<std::size_t>(kind)].indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls_;
+    };
+    // Opaque objects grouped by mesh kind: fewer vertex-array switches.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.r->mesh < b.r->mesh; });
+    for (const Item& it : opaque) drawItem(it);
+    if (!transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const Item& it : transparent) drawItem(it);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+}
+
+} // namespace desktop

@@ -1,0 +1,51 @@
+#pragma once
+// The world renderer: primitive meshes with their materials, one directional light, ambient
+// light, fog and a sky gradient, seen through the active camera. One vertex array per mesh
+// kind, built once; per object only a handful of uniforms change.
+#include "platform/render/Render.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <string>
+
+namespace sk {
+class Scene;
+}
+
+namespace desktop {
+
+class Renderer {
+public:
+    Renderer() = default;
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool init(std::string& error);
+    // Clears and draws the scene's world into the current framebuffer of width x height pixels.
+    void drawWorld(const sk::Scene& scene, int width, int height);
+    int lastDrawCalls() const { return drawCalls_; }
+
+    // Procedural texture names the world shader knows ("road", "checker", ...); 0 for none.
+    static int textureId(const std::string& name);
+
+private:
+    struct Mesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+    };
+    void buildMeshes();
+    GLuint program_ = 0, skyProgram_ = 0, skyVao_ = 0;
+    std::array<Mesh, 6> meshes_{};
+    int drawCalls_ = 0;
+    struct Uniforms {
+        GLint model, viewProj, normalMat, extent, color, emission, texture, offset, lightDir, lightColor, ambient,
+            cameraPos, fog, fogColor, fogRange;
+    } u_{};
+    struct SkyUniforms {
+        GLint invViewProj, cameraPos, sky, horizon;
+    } sky_{};
+};
+
+} // namespace desktop

@@ -1,0 +1,9 @@
+#pragma once
+// Saves what the window shows (the current back buffer) as a PNG file.
+#include <string>
+
+namespace desktop {
+
+bool saveScreenshot(const std::string& file, int width, int height, std::string& error);
+
+} // namespace desktop

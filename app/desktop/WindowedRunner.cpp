@@ -1,0 +1,200 @@
+#include "WindowedRunner.h"
+
+#include "AudioOutput.h"
+#include "DemoScene.h"
+#include "InputBackend.h"
+#include "RegistryAccess.h"
+#include "Renderer.h"
+#include "Screenshot.h"
+#include "UiRenderer.h"
+#include "Window.h"
+
+#include "platform/audio/Synth.h"
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/registry/Registry.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The scene the window opens with: the gameplay scene, until the start-up scene is in place.
+constexpr int kStartScene = 2;
+constexpr int kGameplayScene = 2;
+constexpr int kUncappedLimit = 240; // frame rate cap when there is no vsync and no target
+
+// Losing focus pauses the sound and, during an event of the gameplay scene, the game.
+struct FocusPause {
+    bool paused = false;
+    bool soundWasPaused = false;
+    bool pressedGamePause = false;
+
+    void lost(sk::Runtime& runtime) {
+        if (paused) return;
+        paused = true;
+        soundWasPaused = runtime.audio().listenerPaused;
+        runtime.audio().listenerPaused = true;
+        pressedGamePause = false;
+        if (runtime.scene().buildIndex != kGameplayScene) return;
+        sk::Component* game = desktop::staticInstance("GameManager", "instance");
+        double running = 0.0;
+        if (game && desktop::readNumber(*game, "timerIsRunning", running) && running != 0.0)
+            pressedGamePause = sk::Registry::global().call(*game, "pause");
+    }
+    void gained(sk::Runtime& runtime) {
+        if (!paused) return;
+        paused = false;
+        // After the game's own pause its pause panel owns the sound; otherwise give it back.
+        if (!pressedGamePause) runtime.audio().listenerPaused = soundWasPaused;
+    }
+};
+
+// The hum of the player's car, from the active car controller's revs (or its speed).
+desktop::AudioOutput::Engine engineSound(const sk::Scene& scene) {
+    desktop::AudioOutput::Engine e;
+    sk::Component* car = nullptr;
+    scene.forEachComponent([&](sk::Component& c) {
+        if (car || !c.isActiveAndEnabled() || c.className() != "CarController") return;
+        double player = 1.0;
+        if (!desktop::readNumber(c, "isPlayerVehicle", player) || player != 0.0) car = &c;
+    });
+    if (!car) return e;
+    double running = 1.0, speed = 0.0, rpm = 0.0, idle = 900.0, maxRpm = 7000.0, gas = 0.0;
+    desktop::readNumber(*car, "engineRunning", running);
+    if (running == 0.0) return e;
+    desktop::readNumber(*car, "speed", speed);
+    desktop::readNumber(*car, "gasInput", gas);
+    float revs = 0.f; // 0 idle .. 1 red line
+    if (desktop::readNumber(*car, "engineRPM", rpm) && rpm > 0.0) {
+        desktop::readNumber(*car, "idleRPM", idle);
+        desktop::readNumber(*car, "maxRPM", maxRpm);
+        revs = static_cast<float>((rpm - idle) / std::max(1.0, maxRpm - idle));
+    } else {
+        revs = static_cast<float>(std::abs(speed) / 160.0);
+    }
+    revs = std::clamp(revs, 0.f, 1.f);
+    e.on = true;
+    e.pitch = 0.8f + 1.6f * revs;
+    e.volume = 0.22f + 0.18f * static_cast<float>(std::clamp(gas, 0.0, 1.0));
+    return e;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int runWindowed(const LaunchOptions& options) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "Skidline: no display (%s)\n", SDL_GetError());
+        return kNoWindow;
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    int result = 0;
+    {
+        desktop::Window window;
+        std::string error;
+        if (!window.open("Skidline", 1280, 720, options.fullscreen, error)) {
+            std::fprintf(stderr, "Skidline: no window (%s)\n", error.c_str());
+            SDL_Quit();
+            return kNoWindow;
+        }
+        desktop::Renderer renderer;
+        desktop::UiRenderer ui;
+        if (!renderer.init(error) || !ui.init(error)) {
+            std::fprintf(stderr, "Skidline: the drawing could not start (%s)\n", error.c_str());
+            SDL_Quit();
+            return kNoWindow;
+        }
+
+        GameSetup setup(options, GameSetup::Purpose::Play);
+        sk::Runtime& runtime = setup.runtime();
+        desktop::AudioOutput audio;
+        const bool sound = audio.open(options.mute);
+        sk::addSynthesizedClips(runtime.audio(), sound);
+        sk::PhysicsWorld::of(runtime);
+        desktop::InputBackend input;
+        input.openControllers();
+
+        runtime.draw = [&](sk::Runtime& rt) {
+            renderer.drawWorld(rt.scene(), window.width(), window.height());
+            ui.draw(rt.scene(), rt.gui(), window.width(), window.height());
+        };
+        std::string loadError;
+        if (!runtime.loadSceneNow(kStartScene, &loadError)) {
+            sk::Log::write("Scene " + std::to_string(kStartScene) + " not available (" + loadError + "); showing the demo world");
+            runtime.loadSceneNow([](sk::Scene& s, std::string& e) { return desktop::buildDemoScene(s, e); }, -1);
+        }
+
+        const bool screenshotRun = !options.screenshot.empty();
+        const int frameLimit = options.frames >= 0 ? options.frames : (screenshotRun ? 60 : -1);
+        FocusPause focus;
+        std::vector<double> frameTimes;
+        auto last = std::chrono::steady_clock::now();
+        bool running = true;
+        for (int frame = 0; running && (frameLimit < 0 || frame < frameLimit); ++frame) {
+            const auto start = std::chrono::steady_clock::now();
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window.handle(), &ww, &wh);
+            const int dw = window.width(), dh = window.height();
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT) running = false;
+                else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window.toggleFullscreen();
+                else if (e.type == SDL_WINDOWEVENT && !screenshotRun) {
+                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                        input.releaseAll(runtime);
+                        focus.lost(runtime);
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                        focus.gained(runtime);
+                    }
+                }
+                input.handle(e, runtime, dw, dh, ww, wh);
+            }
+            sk::Application& app = runtime.app();
+            if (app.fullScreen != window.fullscreen()) window.toggleFullscreen();
+            app.screenWidth = app.resolutionWidth = dw;
+            app.screenHeight = app.resolutionHeight = dh;
+            input.beginFrame(runtime, dw, dh);
+
+            // A screenshot run steps a steady 60 Hz so that its picture is the same every time.
+            const auto now = std::chrono::steady_clock::now();
+            const float delta = screenshotRun ? 1.f / 60.f : std::chrono::duration<float>(now - last).count();
+            last = now;
+            runtime.frame(delta);
+            if (screenshotRun && frame + 1 == frameLimit) {
+                if (!desktop::saveScreenshot(options.screenshot, dw, dh, error)) {
+                    std::fprintf(stderr, "Skidline: screenshot failed: %s\n", error.c_str());
+                    result = 1;
+                }
+            }
+            window.swap();
+            audio.update(runtime.audio(), engineSound(runtime.scene()));
+            frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (app.quitRequested()) running = false;
+
+            // Frame cap: the game's target frame rate, or a sane limit when vsync is missing.
+            int cap = app.targetFrameRate > 0 ? app.targetFrameRate : (window.vsync() ? 0 : kUncappedLimit);
+            if (cap > 0 && !screenshotRun) {
+                const auto until = start + std::chrono::duration<double>(1.0 / cap);
+                std::this_thread::sleep_until(until);
+            }
+        }
+        if (options.frames >= 0 || screenshotRun)
+            std::printf("Skidline: %zu frames, median frame time %.2f ms, %d + %d draw calls\n", frameTimes.size(), median(frameTimes),
+                        renderer.lastDrawCalls(), ui.lastDrawCalls());
+        runtime.draw = nullptr;
+    }
+    SDL_Quit();
+    return result;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The desktop game: a window with the 3D world and the interface, sound through the sound card,
+// keyboard, mouse and gamepads as the player's hands.
+#include "../Launch.h"
+
+// Exit code when no window can be opened (no display server, no OpenGL 3.3): the caller may
+// fall back to the headless demo. The reason has been printed in one line.
+inline constexpr int kNoWindow = 3;
+
+// Runs the game in a window until it quits; returns the process exit code.
+int runWindowed(const LaunchOptions& options);
