@@ -179,3 +179,46 @@ TEST_F(ScenarioInProcess, ChecksCompareNumbersAndTexts) {
 }
 
 } // namespace
+
+namespace {
+
+// The sink the runner counts: events with game time, kept and appended as JSON lines.
+TEST(EngineAnalyticsSink, KeepsEventsAndAppendsJsonLines) {
+    std::string tmpl = (fs::temp_directory_path() / "skidline-events-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = fs::path(tmpl) / "data";
+    {
+        sk::Runtime rt;
+        rt.app().dataDirectory = dir.string();
+        auto& sink = sk::EngineAnalytics::of(rt);
+        EXPECT_EQ(&sink, &sk::EngineAnalytics::of(rt)); // one per run
+        sink.customEvent("StartDriftLvl0");
+        rt.frame(0.25f);
+        sink.customEvent("Say \"hi\"\n");
+        sink.customEvent("StartDriftLvl0");
+        EXPECT_EQ(sink.count("StartDriftLvl0"), 2);
+        EXPECT_EQ(sink.count("Nope"), 0);
+        ASSERT_EQ(sink.events().size(), 3u);
+        EXPECT_DOUBLE_EQ(sink.events()[1].time, 0.25);
+    }
+    std::ifstream in(dir / sk::EngineAnalytics::kEventFileName);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], R"({"event":"StartDriftLvl0","time":0.0})");
+    EXPECT_EQ(lines[1], R"({"event":"Say \"hi\"\n","time":0.25})");
+
+    // An unwritable folder keeps the events in memory, with a log line.
+    sk::Runtime rt;
+    std::ofstream(fs::path(tmpl) / "file") << "x";
+    rt.app().dataDirectory = (fs::path(tmpl) / "file" / "sub").string();
+    auto& sink = sk::EngineAnalytics::of(rt);
+    sink.customEvent("A");
+    sink.customEvent("A");
+    EXPECT_EQ(sink.count("A"), 2);
+    EXPECT_TRUE(sk::Log::contains("Engine analytics: cannot write"));
+    std::error_code ec;
+    fs::remove_all(tmpl, ec);
+}
+
+} // namespace
