@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 
@@ -66,22 +67,35 @@ float envelope(float t, float duration, float attack, float decay, float sustain
 
 enum class Wave { Sine, Triangle, Saw, Square, Bell, Organ };
 
-// Band-limited enough for music: saws and squares are sums of harmonics below the Nyquist limit.
-float oscillator(Wave w, float phase, float hz) {
+// Saws and squares are band-limited with polyBLEP steps: one step of work per sample.
+float polyBlep(float t, float dt) {
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.f;
+    }
+    if (t > 1.f - dt) {
+        t = (t - 1.f) / dt;
+        return t * t + t + t + 1.f;
+    }
+    return 0.f;
+}
+
+// `cycle` is the position in the wave's period (0..1), `dt` the period fraction per sample.
+float oscillator(Wave w, float cycle, float dt) {
+    const float phase = kTau * cycle;
     switch (w) {
     case Wave::Sine: return std::sin(phase);
-    case Wave::Triangle: return (2.f / kPi) * std::asin(std::sin(phase));
+    case Wave::Triangle: return 1.f - 4.f * std::abs(cycle - 0.5f);
     case Wave::Organ: return 0.6f * std::sin(phase) + 0.3f * std::sin(2.f * phase) + 0.15f * std::sin(3.f * phase);
     case Wave::Bell: return std::sin(phase + 1.8f * std::sin(3.5f * phase));
-    case Wave::Saw:
+    case Wave::Saw: return 0.6f * ((2.f * cycle - 1.f) - polyBlep(cycle, dt));
     case Wave::Square: {
-        const int harmonics = std::clamp(static_cast<int>(9000.f / std::max(hz, 20.f)), 1, 24);
-        float s = 0.f;
-        for (int k = 1; k <= harmonics; ++k) {
-            if (w == Wave::Square && k % 2 == 0) continue;
-            s += std::sin(k * phase) / static_cast<float>(k);
-        }
-        return s * 0.6f;
+        float v = cycle < 0.5f ? 1.f : -1.f;
+        v += polyBlep(cycle, dt);
+        float shifted = cycle + 0.5f;
+        if (shifted >= 1.f) shifted -= 1.f;
+        v -= polyBlep(shifted, dt);
+        return 0.45f * v;
     }
     }
     return 0.f;
@@ -104,20 +118,26 @@ struct Note {
 void play(Buffer& b, const Note& n) {
     const long first = std::lround(n.start * kRate);
     const long count = std::lround(n.duration * kRate);
-    float phase = 0.f, phase2 = 0.f;
+    const bool bends = n.vibrato > 0.f || n.glide != 0.f;
+    float hz = midiHz(n.pitch);
+    const float ratio = std::pow(2.f, n.detune / 1200.f);
+    float cycle = 0.f, cycle2 = 0.25f;
     for (long i = 0; i < count; ++i) {
         const float t = static_cast<float>(i) / kRate;
-        float pitch = n.pitch + n.glide * (t / n.duration);
-        if (n.vibrato > 0.f) pitch += n.vibrato * std::sin(kTau * 5.5f * t) * std::min(1.f, t * 3.f);
-        const float hz = midiHz(pitch);
-        phase += kTau * hz / kRate;
-        if (phase > kTau * 64.f) phase -= kTau * 64.f;
-        float v = oscillator(n.wave, phase, hz);
+        if (bends && i % 32 == 0) {
+            float pitch = n.pitch + n.glide * (t / n.duration);
+            if (n.vibrato > 0.f) pitch += n.vibrato * std::sin(kTau * 5.5f * t) * std::min(1.f, t * 3.f);
+            hz = midiHz(pitch);
+        }
+        const float dt = hz / kRate;
+        cycle += dt;
+        if (cycle >= 1.f) cycle -= 1.f;
+        float v = oscillator(n.wave, cycle, dt);
         if (n.detune != 0.f) {
-            const float hz2 = hz * std::pow(2.f, n.detune / 1200.f);
-            phase2 += kTau * hz2 / kRate;
-            if (phase2 > kTau * 64.f) phase2 -= kTau * 64.f;
-            v = 0.5f * (v + oscillator(n.wave, phase2, hz2));
+            const float dt2 = dt * ratio;
+            cycle2 += dt2;
+            if (cycle2 >= 1.f) cycle2 -= 1.f;
+            v = 0.5f * (v + oscillator(n.wave, cycle2, dt2));
         }
         b.add(first + i, v * n.level * envelope(t, n.duration, n.attack, n.decay, n.sustain));
     }
@@ -501,8 +521,13 @@ ClipRef synthesizeClip(const std::string& name, bool withSamples) {
 }
 
 void addSynthesizedClips(AudioSystem& audio, bool withSamples) {
+    // Each clip is made on its own thread: start-up waits for the longest one only.
+    std::vector<std::future<ClipRef>> made;
     for (const auto& name : synthesizedClipNames())
-        if (auto clip = synthesizeClip(name, withSamples)) audio.addClip(std::move(clip));
+        made.push_back(std::async(withSamples ? std::launch::async : std::launch::deferred,
+                                  [name, withSamples] { return synthesizeClip(name, withSamples); }));
+    for (auto& f : made)
+        if (auto clip = f.get()) audio.addClip(std::move(clip));
 }
 
 } // namespace sk
