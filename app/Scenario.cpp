@@ -637,7 +637,7 @@ struct ScenarioRunner::Impl {
         } else if (cmd == "fps") {
             if (started) error("fps is set before start");
             double f = 0;
-            if (!parseDouble(a[1], f) || f < 1 || f > 1000) error("fps takes a number from 1 to 1000");
+            if (!parseDouble(a[1], f) || f < 3 || f > 1000) error("fps takes a number from 3 to 1000");
             fps = static_cast<float>(f);
         } else if (cmd == "start") {
             start(a.size() > 1 ? a[1] : "0");
