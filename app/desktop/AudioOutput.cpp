@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <dlfcn.h>
 
 namespace desktop {
 
@@ -12,6 +13,18 @@ namespace {
 constexpr std::uint64_t kEngineKey = ~std::uint64_t{0};
 constexpr std::uint64_t kOneShotBit = std::uint64_t{1} << 62;
 constexpr double kResyncSeconds = 0.2; // the engine's play head and ours may differ this much
+
+// ALSA prints its own complaints to stderr when a machine has no sound card; the game says it
+// once, in its own words, so ALSA's handler is quietened while SDL looks for a device.
+void silentAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(&silentAlsaHandler);
+}
 
 void sayNull(const std::string& why) {
     const std::string line = "Audio: " + why + "; sound is off";
@@ -30,6 +43,7 @@ bool AudioOutput::open(bool mute) {
         sayNull("muted (--mute)");
         return false;
     }
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         sayNull(std::string("no sound card (") + SDL_GetError() + ")");
         return false;

@@ -8,7 +8,9 @@
 #include "platform/ui/Widgets.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 namespace desktop {
 
@@ -239,7 +241,29 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
         if (std::abs(stick) > std::abs(d.steer)) d.steer = std::clamp(stick, -1.f, 1.f);
         if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A)) d.handbrake = 1.f;
     }
+    heldOnScreenControl(d);
     in.driving = d;
+}
+
+// The on-screen pedals held with the mouse drive like keys: a pressed button named Gas, Brake,
+// Handbrake, Left or Right under the on-screen controls.
+void InputBackend::heldOnScreenControl(sk::DrivingInput& d) const {
+    const sk::SceneObject* b = pressedButton_.get();
+    if (!b || b->isDestroyed()) return;
+    const auto* button = b->getComponent<sk::Button>();
+    if (!button || !button->pressed) return;
+    bool underControls = false;
+    for (const sk::SceneObject* o = b; o && !underControls; o = o->parent())
+        for (const auto& c : o->components())
+            if (c->className() == "MobileControls") underControls = true;
+    if (!underControls) return;
+    std::string name = b->name;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (name == "gas" || name == "accelerator" || name == "throttle") d.throttle = 1.f;
+    else if (name == "brake") d.brake = 1.f;
+    else if (name == "handbrake") d.handbrake = 1.f;
+    else if (name == "left") d.steer = -1.f;
+    else if (name == "right") d.steer = 1.f;
 }
 
 } // namespace desktop

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include "platform/core/Ref.h"
+#include "platform/input/Input.h"
 
 #include <glm/glm.hpp>
 
@@ -42,6 +43,7 @@ private:
     void pointerDown(sk::Runtime& runtime, glm::vec2 px, int w, int h);
     void pointerMove(sk::Runtime& runtime, glm::vec2 px, int w, int h);
     void pointerUp(sk::Runtime& runtime, glm::vec2 px, int w, int h);
+    void heldOnScreenControl(sk::DrivingInput& d) const;
     void dragSlider(const sk::Scene& scene, glm::vec2 px, int w, int h);
 
     std::vector<SDL_GameController*> controllers_;
