@@ -253,6 +253,8 @@ void buildStandalone(btDiscreteDynamicsWorld& world, ColliderRec& c) {
     placeStandalone(world, c); // before it enters the broadphase
     const int group = c.col->isTrigger ? phys::kTriggers : phys::kStatic;
     world.addCollisionObject(c.standalone.get(), group, phys::kBodies);
+    // Static objects never move by themselves: Bullet skips them until we move them.
+    c.standalone->forceActivationState(ISLAND_SLEEPING);
 }
 
 void rebuildBody(PhysicsWorld::Impl& impl, BodyRec& b, const glm::vec3& gravity) {
