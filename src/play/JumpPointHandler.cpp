@@ -28,6 +28,7 @@ void JumpPointHandler::describe(sk::Describe<JumpPointHandler>& d) {
         .field("jumping", &JumpPointHandler::jumping)
         .field("grounded", &JumpPointHandler::grounded)
         .field("jumpbonuspoints", &JumpPointHandler::jumpbonuspoints)
+        .field("groundRayHeight", &JumpPointHandler::groundRayHeight)
         .staticField("Instance", &JumpPointHandler::Instance);
 }
 
@@ -47,7 +48,8 @@ bool JumpPointHandler::castGroundRay() const {
     // down for an upright car.
     const glm::vec3 direction = glm::inverse(object().rotation()) * glm::vec3(0.f, -1.f, 0.f);
     // The car's own colliders are not ground.
-    return world->raycast(object().position(), direction, kGroundRayLength, nullptr, &object());
+    const glm::vec3 origin = object().position() + object().up() * groundRayHeight;
+    return world->raycast(origin, direction, kGroundRayLength, nullptr, &object());
 }
 
 float JumpPointHandler::vehicleSpeed() const {

@@ -21,13 +21,18 @@ public:
     bool jumping = false;  // set by the car controller once a wheel leaves the ground
     bool grounded = false; // this frame's ground ray hit something
     float jumpbonuspoints = 0.f;
+    // Where the ground ray starts: this far above the object's origin along its up axis. 0 is
+    // the origin itself; a vehicle whose origin sits at road level sets its chassis height, or
+    // the ray would start inside the ground and never find it.
+    float groundRayHeight = 0.f;
 
     void onFirstFrame() override;
     void onUpdate() override;
 
     // One scoring step of `dt` seconds of game time with this frame's ground ray result.
     void scoreStep(float dt, bool rayHit);
-    // The ground ray: 3 units from this object along the world's down turned into its frame.
+    // The ground ray: 3 units from this object (raised by groundRayHeight) along the world's down
+    // turned into its frame.
     bool castGroundRay() const;
 
     float lastMultiplyValue() const { return jumplastMultiply; }

@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""Driving-play content of the gameplay scene: the drift and jump scorers on every vehicle, the
+in-race HUD, cash pickups, destructible sets for the five destruction levels, level labels above
+the briefing zones, cones that vanish when hit, a barrier and a lamp worked by GeneralScript,
+and the self-hiding start displays.
+
+tools/make_gameplay_scene.py imports this module and calls extend(), dest_prefab() and
+vehicle_components(). Run on its own it writes the destructible-set templates only:
+
+    python3 tools/scene_play_objects.py
+"""
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# --- vehicles -----------------------------------------------------------------------------------
+
+# Drift points per second of sliding (and bonus cash per second). The drift levels ask for 1500
+# to 7000 banked points in 90 to 130 s. Circling with handbrake taps, every vehicle slides about
+# a quarter of the time, so at 120 a second the first level takes under a minute of circling and
+# the last one a long, skilful drift session.
+DRIFT_RATE = 120
+
+
+def vehicle_components(index):
+    return [
+        {"type": "DriftPointController", "driftincrement": DRIFT_RATE},
+        # The car's origin sits at road level; the ground ray starts in the chassis.
+        {"type": "JumpPointHandler", "groundRayHeight": 0.85},
+    ]
+
+
+# --- destructible sets -----------------------------------------------------------------------
+
+# Per destruction level: points of every object in the set (the controller counts the amount of
+# the newest object, so a set keeps one amount), plus objects and minus objects. Each level's
+# target (Obstacles) takes five or six plus objects, and its set holds eight or nine.
+DEST_LEVELS = [  # (points, plus count, minus count, ring radius)
+    (2, 8, 3, 14),
+    (3, 8, 3, 15),
+    (4, 8, 3, 16),
+    (5, 8, 4, 17),
+    (5, 9, 4, 18),
+]
+
+
+def dest_prefab(level):
+    return f"DestructionSet{level + 1}" if 0 <= level < len(DEST_LEVELS) else None
+
+
+def _destructible(name, pos, points, plus):
+    size = [1.6, 1.6, 1.6] if plus else [1.2, 1.8, 1.2]
+    look = {"type": "MeshRenderer", "mesh": "Box" if plus else "Cylinder", "size": size,
+            "color": "#3fae49" if plus else "#c8372d"}
+    shards = []
+    for k, (dx, dy, dz) in enumerate([(0.5, 0.4, 0.2), (-0.4, 0.8, -0.3), (0.1, 1.2, 0.5), (-0.3, 0.3, 0.6)]):
+        shards.append({"name": f"Shard{k}", "position": [dx, dy, dz],
+                       "components": [{"type": "MeshRenderer", "mesh": "Box", "size": [0.35, 0.35, 0.35],
+                                       "color": "#ffd24a" if plus else "#ff6a3d"}]})
+    return {
+        "name": name, "position": pos,
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [size[0] + 0.4, size[1], size[2] + 0.4],
+             "center": [0, size[1] / 2, 0]},
+            {"type": "destructionobject", "disableobject": "./Look", "particle": "./Burst",
+             "points": points, "pointbox": plus},
+        ],
+        "children": [
+            {"name": "Look", "position": [0, size[1] / 2, 0], "components": [look]},
+            # The break effect: shown when hit, hidden again by itself.
+            {"name": "Burst", "active": False, "components": [{"type": "AutoDisable", "delay": 1.5}],
+             "children": shards},
+        ],
+    }
+
+
+def dest_template(level):
+    import math
+    points, plus, minus, radius = DEST_LEVELS[level]
+    kids = []
+    n = plus + minus
+    for k in range(n):
+        a = 2 * math.pi * k / n
+        # Minus objects sit between plus objects, a little further in.
+        is_plus = k % max(1, n // minus) != 0 or k // max(1, n // minus) >= minus
+        r = radius if is_plus else radius - 4
+        pos = [round(r * math.sin(a), 2), 0, round(r * math.cos(a), 2)]
+        kids.append(_destructible(f"{'Plus' if is_plus else 'Minus'}{k}", pos, points, is_plus))
+    return {"name": dest_prefab(level), "children": kids}
+
+
+def write_templates():
+    for level in range(len(DEST_LEVELS)):
+        path = os.path.join(ROOT, "assets", "templates", dest_prefab(level) + ".json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(dest_template(level), f, indent=1)
+            f.write("\n")
+
+
+# --- the scene -----------------------------------------------------------------------------------
+
+# On streets away from the event courses, the briefing zones, the parking bays and the spawn.
+CASH_SPOTS = [(100, -170), (100, -130), (-100, 60), (-100, 140), (-100, 170), (-150, -100), (-130, -100),
+              (60, 100), (120, 100), (-450, 0), (-520, 0), (-580, 0)]
+# On the off-road track south of the ramp; they show with the off-road area.
+CONES = [(646, 70), (650, 70), (654, 70), (646, 150), (654, 150)]
+BRIEFING_LABELS = {  # zone name: flag of lookat
+    "Briefing_chkpoint": "chk", "Briefing_park": "pk", "Briefing_Drift": "dif", "Briefing_dest": "dest",
+}
+
+
+def cash_pickup(api, i, x, z):
+    return api.obj(f"Cash{i}", (x, 1.2, z), comps=[
+        api.mesh("Cylinder", [1.2, 0.2, 1.2], "#ffd24a"),
+        {"type": "BoxCollider", "isTrigger": True, "size": [2.5, 2.4, 2.5]},
+        # The pickup is its own visible part: hidden, it takes no contacts until it is back.
+        {"type": "CashCheckpoint", "chk": "."},
+    ])
+
+
+def cone(api, i, x, z):
+    return api.obj(f"Cone{i}", (x, 0.45, z), comps=[
+        api.mesh("Cylinder", [0.5, 0.9, 0.5], "#ff7a1a"),
+        # Static: a body of their own would stand before the player's car among the scene's
+        # bodies. The car bumps a cone once and it is gone.
+        {"type": "BoxCollider", "size": [0.5, 0.9, 0.5]},
+        {"type": "ObjectOff", "DestroyAfter": 0},
+    ])
+
+
+def level_label(api, flag):
+    label = {"type": "lookat", "currentlevel": "./Sign/Text", flag: True}
+    return api.obj("LevelLabel", (0, 4, 0), comps=[label], children=[
+        api.obj("Sign", comps=[api.mesh("Box", [4, 1.2, 0.1], "#1d2633")], children=[
+            api.obj("Text", comps=[{"type": "Text", "text": "Level", "fontSize": 40}]),
+        ]),
+    ])
+
+
+def barrier_and_lamp(api):
+    """The airport gate lifts its arm when the player drives up and lowers it after they leave;
+    the plaza lamp switches on while the player is on the plaza."""
+    gs = "GeneralScript"
+    gate = api.obj("AirportGate", (-650, 0, 30), children=[
+        api.obj("Post", (-8, 1, 0), comps=[api.mesh("Box", [0.5, 2, 0.5], "#d0d0d0"),
+                                           {"type": "BoxCollider", "size": [0.5, 2, 0.5]}]),
+        # The arm has no collider: it only shows whether the way is open.
+        api.obj("Arm", (0, 1.6, 0), comps=[
+            api.mesh("Box", [15, 0.3, 0.3], "#e23b3b"),
+            {"type": "ScaleTween", "endValue": 0.02, "duration": 0.6, "ease": "OutQuad"},
+        ]),
+        api.obj("Sensor", (0, 1.5, -14), comps=[
+            {"type": "BoxCollider", "isTrigger": True, "size": [14, 3, 10]},
+            {"type": gs, "OnTriggerEnterEventWait": 0.3,
+             "OnTriggerEnterEvent": [{"target": "../Arm", "component": "ScaleTween", "method": "Play"}],
+             "OnTriggerExitEventWait": 3,
+             "OnTriggerExitEvent": [{"target": "../Arm", "component": "ScaleTween", "method": "Rewind"}]},
+        ]),
+    ])
+    lamp = api.obj("PlazaLamp", (150, 0, 150), children=[
+        api.obj("Pole", (0, 3, 0), comps=[api.mesh("Cylinder", [0.3, 6, 0.3], "#555a60")]),
+        # Off: the bulb is shrunk to nothing; the tween grows it to its lit size.
+        api.obj("Bulb", (0, 6.3, 0), scale=[0.01, 0.01, 0.01], comps=[
+            api.mesh("Sphere", [1.2, 1.2, 1.2], "#fff3b0"),
+            {"type": "Light", "color": [1, 0.9, 0.6, 1], "intensity": 0.8},
+            {"type": "ScaleTween", "endValue": 1, "duration": 0.2},
+        ]),
+        api.obj("Sensor", (0, 1.5, 0), comps=[
+            {"type": "BoxCollider", "isTrigger": True, "size": [70, 3, 70]},
+            {"type": gs,
+             "OnTriggerEnterEvent": [{"target": "../Bulb", "component": "ScaleTween", "method": "Play"}],
+             "OnTriggerExitEventWait": 5,
+             "OnTriggerExitEvent": [{"target": "../Bulb", "component": "ScaleTween", "method": "Rewind"}]},
+        ]),
+    ])
+    return [gate, lamp]
+
+
+def hud(api):
+    top_left, top_right = (0, 1), (1, 1)
+    pop = {"type": "ScaleTween", "endValue": 1.3, "duration": 0.2, "loops": 2, "loopType": "Yoyo", "relative": True}
+    bonus = lambda name, pos: api.ui(name, pos, (420, 44), top_left, [  # noqa: E731
+        {"type": "Text", "text": "", "fontSize": 28, "color": [1, 0.85, 0.2, 1]}, dict(pop)])
+    return api.ui("DriftHUD", size=(1280, 720), comps=[{
+        "type": "UIHandler", "isDrift": True, "isJump": True, "DriftSlider": "/Canvas/DriftBar/Slider",
+        "driftStatus": "./driftStatus", "totalDriftPoints": "./totalDriftPoints",
+        "currentDriftPoints": "./currentDriftPoints", "driftMultiplier": "./driftMultiplier",
+        "DriftQuality": "./DriftQuality", "JumpStatus": "./JumpStatus", "totalJumpPoints": "./totalJumpPoints",
+        "currentjumpPoints": "./currentjumpPoints", "jumpMultiplier": "./jumpMultiplier",
+        "JumpQuality": "./JumpQuality"}], children=[
+        api.text("driftStatus", "", (230, -150), (300, 50), 36, [1, 1, 1, 1], top_left),
+        api.text("currentDriftPoints", "", (230, -195), (300, 40), 30, [1, 1, 1, 1], top_left),
+        api.text("driftMultiplier", "", (420, -195), (120, 40), 30, [1, 0.6, 0.2, 1], top_left),
+        bonus("totalDriftPoints", (250, -240)),
+        api.text("DriftQuality", "", (0, 170), (600, 60), 44, [0.3, 1, 0.4, 1]),
+        api.text("JumpStatus", "", (-230, -150), (300, 50), 36, [1, 1, 1, 1], top_right),
+        api.text("currentjumpPoints", "", (-230, -195), (300, 40), 30, [1, 1, 1, 1], top_right),
+        api.text("jumpMultiplier", "", (-420, -195), (120, 40), 30, [1, 0.6, 0.2, 1], top_right),
+        api.ui("totalJumpPoints", (-250, -240), (420, 44), top_right,
+               [{"type": "Text", "text": "", "fontSize": 28, "color": [1, 0.85, 0.2, 1]}, dict(pop)]),
+        api.text("JumpQuality", "", (0, 120), (600, 60), 44, [0.3, 1, 0.4, 1]),
+    ])
+
+
+def _swap_hide_after(o):
+    """The start display and the fader hide themselves with AutoDisable."""
+    for c in o.get("components", []):
+        if c.get("type") == "HideAfter":
+            c["type"] = "AutoDisable"
+
+
+def extend(scene, api):
+    write_templates()
+    world = api.find("/World")
+    world.setdefault("children", []).extend(
+        [cash_pickup(api, i, x, z) for i, (x, z) in enumerate(CASH_SPOTS)]
+        + barrier_and_lamp(api))
+    api.find("/Environment/Offroad").setdefault("children", []).extend(
+        cone(api, i, x, z) for i, (x, z) in enumerate(CONES))
+    zones = api.find("/ChallengeModeData/LevelStartCheckpoints")
+    for zone in zones.get("children", []):
+        flag = BRIEFING_LABELS.get(zone["name"])
+        if flag:
+            zone.setdefault("children", []).append(level_label(api, flag))
+    canvas = api.find("/Canvas")
+    # Before the panels, so that the panels draw over the figures.
+    canvas["children"].insert(6, hud(api))
+    for name in ("StartRace", "Fader"):
+        _swap_hide_after(api.find("/Canvas/" + name))
+
+
+if __name__ == "__main__":
+    write_templates()
