@@ -66,6 +66,10 @@ void InputBackend::openControllers() {
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_IsGameController(i))
             if (auto* c = SDL_GameControllerOpen(i)) {
+                if (std::find(controllers_.begin(), controllers_.end(), c) != controllers_.end()) {
+                    SDL_GameControllerClose(c);
+                    continue;
+                }
                 controllers_.push_back(c);
                 sk::Log::write(std::string("Gamepad: ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "unnamed"));
             }
@@ -95,7 +99,11 @@ bool InputBackend::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int 
         if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) backPressed_ = true;
         return true;
     case SDL_CONTROLLERDEVICEADDED:
-        if (auto* c = SDL_GameControllerOpen(e.cdevice.which)) controllers_.push_back(c);
+        // Also sent at start-up for pads already plugged in: open each one once.
+        if (auto* c = SDL_GameControllerOpen(e.cdevice.which)) {
+            if (std::find(controllers_.begin(), controllers_.end(), c) == controllers_.end()) controllers_.push_back(c);
+            else SDL_GameControllerClose(c);
+        }
         return true;
     case SDL_CONTROLLERDEVICEREMOVED:
         std::erase_if(controllers_, [&](SDL_GameController* c) {
