@@ -14,17 +14,30 @@ sk::Component* staticInstance(std::string_view className, std::string_view field
     return v.kind == sk::Value::Kind::Component ? v.component.get() : nullptr;
 }
 
-bool readNumber(const sk::Component& c, std::string_view field, double& out) {
+namespace {
+bool readField(const sk::Component& c, std::string_view field, sk::Value& out) {
     const sk::TypeInfo* type = sk::Registry::global().find(c.className());
     if (!type || !type->fromComponent) return false;
     const sk::FieldInfo* f = type->field(field);
     if (!f || !f->codec) return false;
     void* self = type->fromComponent(const_cast<sk::Component*>(&c));
     if (!self) return false;
-    const sk::Value v = f->codec->read(f->address(self));
-    if (!v.isNumeric()) return false;
+    out = f->codec->read(f->address(self));
+    return true;
+}
+} // namespace
+
+bool readNumber(const sk::Component& c, std::string_view field, double& out) {
+    sk::Value v;
+    if (!readField(c, field, v) || !v.isNumeric()) return false;
     out = v.asNumber();
     return true;
+}
+
+sk::SceneObject* readObject(const sk::Component& c, std::string_view field) {
+    sk::Value v;
+    if (!readField(c, field, v) || v.kind != sk::Value::Kind::Object) return nullptr;
+    return v.object.get();
 }
 
 sk::Component* firstOfClass(const sk::Scene& scene, std::string_view className) {

@@ -6,6 +6,7 @@
 namespace sk {
 class Component;
 class Scene;
+class SceneObject;
 } // namespace sk
 
 namespace desktop {
@@ -15,6 +16,8 @@ namespace desktop {
 sk::Component* staticInstance(std::string_view className, std::string_view field);
 // A numeric (or flag) field of a component; false when there is no such field.
 bool readNumber(const sk::Component& c, std::string_view field, double& out);
+// A scene-object field of a component (nullptr when absent or empty).
+sk::SceneObject* readObject(const sk::Component& c, std::string_view field);
 // The first enabled component of a class, in scene order.
 sk::Component* firstOfClass(const sk::Scene& scene, std::string_view className);
 

@@ -11,6 +11,7 @@
 
 #include "platform/audio/Synth.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/registry/Registry.h"
 
@@ -55,6 +56,17 @@ struct FocusPause {
         if (!pressedGamePause) runtime.audio().listenerPaused = soundWasPaused;
     }
 };
+
+// Escape in the gameplay scene works the pause button: pause while driving, resume when paused.
+void escapeInGameplay(sk::Runtime& runtime) {
+    if (!runtime.input().backPressed || runtime.scene().buildIndex != kGameplayScene) return;
+    sk::Component* game = desktop::staticInstance("GameManager", "instance");
+    if (!game) return;
+    const sk::SceneObject* pausePanel = desktop::readObject(*game, "PausePanel");
+    const sk::SceneObject* controls = desktop::readObject(*game, "Controls");
+    if (pausePanel && pausePanel->activeInHierarchy()) sk::Registry::global().call(*game, "resume");
+    else if (controls && controls->activeInHierarchy()) sk::Registry::global().call(*game, "pause");
+}
 
 // The hum of the player's car, from the active car controller's revs (or its speed).
 desktop::AudioOutput::Engine engineSound(const sk::Scene& scene) {
@@ -166,6 +178,7 @@ int runWindowed(const LaunchOptions& options) {
             app.screenWidth = app.resolutionWidth = dw;
             app.screenHeight = app.resolutionHeight = dh;
             input.beginFrame(runtime, dw, dh);
+            escapeInGameplay(runtime);
 
             // A screenshot run steps a steady 60 Hz so that its picture is the same every time.
             const auto now = std::chrono::steady_clock::now();
