@@ -149,7 +149,7 @@ int runWindowed(const LaunchOptions& options) {
         }
 
         const bool screenshotRun = !options.screenshot.empty();
-        const int frameLimit = options.frames >= 0 ? options.frames : (screenshotRun ? 60 : -1);
+        const int frameLimit = screenshotRun ? std::max(1, options.frames >= 0 ? options.frames : 60) : options.frames;
         FocusPause focus;
         std::vector<double> frameTimes;
         auto last = std::chrono::steady_clock::now();
