@@ -3,6 +3,7 @@
 #include "AllTypes.h"
 #include "gameplay/LevelRecords.h"
 #include "platform/analytics/EngineAnalytics.h"
+#include "platform/audio/Synth.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PreferenceStore.h"
 
@@ -95,6 +96,8 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose)
     runtime_->setPrefs(prefsFile_.empty() ? sk::PreferenceStore::openInMemory() : sk::PreferenceStore::open(prefsFile_));
     runtime_->app().dataDirectory = prefsFile_.empty() ? std::string() : prefsFile_.parent_path().string();
 
+    // Every clip the game names exists in every run; the windowed app adds their samples.
+    sk::addSynthesizedClips(runtime_->audio(), false);
     if (options.mute) runtime_->audio().listenerVolume = 0.f;
     if (options.fullscreen) runtime_->app().fullScreen = true;
 

@@ -25,7 +25,12 @@ int main(int argc, char** argv) {
     }
     if (options.headless && !options.script.empty()) return runScenario(options);
 #ifdef SKIDLINE_RUN_WINDOWED
-    if (!options.headless) return runWindowed(options);
+    if (!options.headless) {
+        const int rc = runWindowed(options);
+        // No display here: the demo shows the game working all the same.
+        if (rc != kNoWindow || !options.screenshot.empty()) return rc;
+        return runHeadless(options);
+    }
 #endif
     if (!options.script.empty()) return runScenario(options);
     std::puts(options.headless ? "Skidline: headless without a script; running the demo."
