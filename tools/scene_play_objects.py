@@ -21,13 +21,15 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # a quarter of the time, so at 120 a second the first level takes under a minute of circling and
 # the last one a long, skilful drift session.
 DRIFT_RATE = 120
+JUMP_RATE = 30
 
 
 def vehicle_components(index):
     return [
         {"type": "DriftPointController", "driftincrement": DRIFT_RATE},
-        # The car's origin sits at road level; the ground ray starts in the chassis.
-        {"type": "JumpPointHandler", "groundRayHeight": 0.85},
+        # The car's origin sits at road level; the ground ray starts in the chassis. The ramp
+        # gives a little over a second of scored air time: at 30 a second that is a bonus.
+        {"type": "JumpPointHandler", "groundRayHeight": 0.85, "jumpincrement": JUMP_RATE},
     ]
 
 
@@ -81,7 +83,8 @@ def dest_template(level):
     kids = []
     n = plus + minus
     for k in range(n):
-        a = 2 * math.pi * k / n
+        # The first object (a minus one) sits to the west, in the way of a car from the start.
+        a = 2 * math.pi * k / n - math.pi / 2
         # Minus objects sit between plus objects, a little further in.
         is_plus = k % max(1, n // minus) != 0 or k // max(1, n // minus) >= minus
         r = radius if is_plus else radius - 4
@@ -104,7 +107,7 @@ def write_templates():
 CASH_SPOTS = [(100, -170), (100, -130), (-100, 60), (-100, 140), (-100, 170), (-150, -100), (-130, -100),
               (60, 100), (120, 100), (-450, 0), (-520, 0), (-580, 0)]
 # On the off-road track south of the ramp; they show with the off-road area.
-CONES = [(646, 70), (650, 70), (654, 70), (646, 150), (654, 150)]
+CONES = [(644.5, 60), (655.5, 60), (644.5, 85), (655.5, 85), (657, 178)]
 BRIEFING_LABELS = {  # zone name: flag of lookat
     "Briefing_chkpoint": "chk", "Briefing_park": "pk", "Briefing_Drift": "dif", "Briefing_dest": "dest",
 }
@@ -215,7 +218,11 @@ def extend(scene, api):
     world = api.find("/World")
     world.setdefault("children", []).extend(
         [cash_pickup(api, i, x, z) for i, (x, z) in enumerate(CASH_SPOTS)]
-        + barrier_and_lamp(api))
+        + barrier_and_lamp(api)
+        # Poses for trying things out and for the scenarios: the run-up to the off-road ramp.
+        + [api.obj("Markers", children=[
+            api.obj("RampRunUp", (650, 0.6, 30), (0, 0, 0)),
+            api.obj("ConeRunUp", (CONES[0][0], 0.6, CONES[0][1] - 20), (0, 0, 0))])])
     api.find("/Environment/Offroad").setdefault("children", []).extend(
         cone(api, i, x, z) for i, (x, z) in enumerate(CONES))
     zones = api.find("/ChallengeModeData/LevelStartCheckpoints")
