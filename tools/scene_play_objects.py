@@ -10,6 +10,7 @@ vehicle_components(). Run on its own it writes the destructible-set templates on
     python3 tools/scene_play_objects.py
 """
 import json
+import math
 import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -78,15 +79,15 @@ def _destructible(name, pos, points, plus):
 
 
 def dest_template(level):
-    import math
     points, plus, minus, radius = DEST_LEVELS[level]
     kids = []
     n = plus + minus
+    step = max(1, n // minus)
     for k in range(n):
         # The first object (a minus one) sits to the west, in the way of a car from the start.
         a = 2 * math.pi * k / n - math.pi / 2
-        # Minus objects sit between plus objects, a little further in.
-        is_plus = k % max(1, n // minus) != 0 or k // max(1, n // minus) >= minus
+        # Every step-th object round the ring is a minus one, a little further in.
+        is_plus = k % step != 0 or k // step >= minus
         r = radius if is_plus else radius - 4
         pos = [round(r * math.sin(a), 2), 0, round(r * math.cos(a), 2)]
         kids.append(_destructible(f"{'Plus' if is_plus else 'Minus'}{k}", pos, points, is_plus))
