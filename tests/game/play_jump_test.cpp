@@ -98,4 +98,14 @@ TEST_F(JumpScoring, GroundRayFindsTheGroundBelowButNotTheCarItself) {
     EXPECT_FALSE(jump->castGroundRay());
 }
 
+TEST_F(JumpScoring, RayFromAnOriginAtRoadLevelStartsInTheChassis) {
+    SceneObject* ground = rt.scene().createObject("Ground");
+    ground->addComponent<sk::BoxCollider>()->size = {50.f, 1.f, 50.f};
+    car->setPosition({0.f, 0.45f, 0.f}); // the origin sinks just into the road, as a car's does
+    frame();
+    EXPECT_FALSE(jump->castGroundRay()) << "a ray starting inside the ground never finds it";
+    jump->groundRayHeight = 0.85f;
+    EXPECT_TRUE(jump->castGroundRay());
+}
+
 } // namespace
