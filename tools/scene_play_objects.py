@@ -21,7 +21,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # to 7000 banked points in 90 to 130 s. Circling with handbrake taps, every vehicle slides about
 # a quarter of the time, so at 120 a second the first level takes under a minute of circling and
 # the last one a long, skilful drift session.
-DRIFT_RATE = 120
+DRIFT_RATE = 20  # drift points (and bonus cash) per second of sliding
 JUMP_RATE = 30
 
 
