@@ -2,11 +2,8 @@
 
 #include "platform/core/Log.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <utility>
 
 namespace sk {
@@ -47,7 +44,8 @@ std::optional<DependencyStatus> parseDependencyStatus(std::string_view name) {
 }
 
 AppAnalytics::AppAnalytics(Runtime& runtime, std::filesystem::path dataDirectory)
-    : reportedStatus(statusFromEnvironment()), runtime_(&runtime), dataDirectory_(std::move(dataDirectory)) {}
+    : reportedStatus(statusFromEnvironment()), runtime_(&runtime),
+      eventFile_(std::move(dataDirectory), kEventFileName, "App analytics") {}
 
 AppAnalytics::~AppAnalytics() { waitForChecks(); }
 
@@ -79,11 +77,6 @@ void AppAnalytics::waitForChecks() {
         if (t.joinable()) t.join();
 }
 
-std::filesystem::path AppAnalytics::eventFile() const {
-    if (dataDirectory_.empty()) return {};
-    return dataDirectory_ / kEventFileName;
-}
-
 void AppAnalytics::logEvent(const std::string& name) {
     if (!collection_.load()) return;
     record(name, runtime_->time().time);
@@ -91,17 +84,7 @@ void AppAnalytics::logEvent(const std::string& name) {
 
 void AppAnalytics::record(const std::string& name, double time) {
     EventRecorder::record(name, time);
-    if (dataDirectory_.empty() || fileFailed_) return;
-    std::error_code ec;
-    std::filesystem::create_directories(dataDirectory_, ec);
-    std::ofstream out(eventFile(), std::ios::app);
-    const nlohmann::json line = {{"event", name}, {"time", time}};
-    if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    if (!out) {
-        // Keep the events in memory; say it once rather than every event.
-        fileFailed_ = true;
-        Log::write("App analytics: cannot write " + eventFile().string() + "; events stay in memory");
-    }
+    eventFile_.append(name, time);
 }
 
 } // namespace sk

@@ -7,6 +7,7 @@
 // The service belongs to a run: AppAnalytics::of(runtime) finds it among the engine systems or
 // adds it on first use.
 #include "platform/analytics/AnalyticsLog.h"
+#include "platform/analytics/EventLineFile.h"
 #include "platform/core/Runtime.h"
 
 #include <atomic>
@@ -76,7 +77,7 @@ public:
     void logEvent(const std::string& name);
     void record(const std::string& name, double time) override;
 
-    std::filesystem::path eventFile() const;
+    std::filesystem::path eventFile() const { return eventFile_.path(); }
 
     void fixedStep(float) override {}
     // A check started in one frame has completed by the next frame's physics step, so a run
@@ -85,10 +86,9 @@ public:
 
 private:
     Runtime* runtime_;
-    std::filesystem::path dataDirectory_;
+    EventLineFile eventFile_;
     AppAnalyticsApp app_;
     std::atomic<bool> collection_{false};
-    bool fileFailed_ = false;
     std::mutex workersMutex_;
     std::vector<std::thread> workers_;
     int checksStarted_ = 0;

@@ -5,6 +5,7 @@
 //
 //     sk::EngineAnalytics::of(runtime).customEvent("StartDriftLvl0");
 #include "platform/analytics/AnalyticsLog.h"
+#include "platform/analytics/EventLineFile.h"
 #include "platform/core/Runtime.h"
 
 #include <filesystem>
@@ -26,13 +27,12 @@ public:
     void customEvent(const std::string& name);
     void record(const std::string& name, double time) override;
 
-    std::filesystem::path eventFile() const;
+    std::filesystem::path eventFile() const { return eventFile_.path(); }
     void fixedStep(float) override {}
 
 private:
     Runtime* runtime_;
-    std::filesystem::path dataDirectory_;
-    bool fileFailed_ = false;
+    EventLineFile eventFile_;
 };
 
 } // namespace sk
