@@ -542,7 +542,10 @@ void PhysicsWorld::fixedStep(float dt) {
     m.contacts = now;
 
     std::vector<SceneObject*> receivers;
-    auto deliverTrigger = [&](std::uint64_t selfId, std::uint64_t otherId, bool enter) {
+    // Hands each active component of the objects that hear about `selfId`'s contacts to
+    // `deliver`, with both colliders; stops as soon as either collider is gone (a callback may
+    // destroy or disable them) and re-reads the receivers after each object.
+    auto forEachReceiver = [&](std::uint64_t selfId, std::uint64_t otherId, const auto& deliver) {
         for (int round = 0;; ++round) {
             auto self = m.colliderById.find(selfId);
             if (self == m.colliderById.end()) return;
@@ -552,44 +555,37 @@ void PhysicsWorld::fixedStep(float dt) {
             const auto comps = o->components();
             for (const auto& c : comps) {
                 auto other = m.colliderById.find(otherId);
-                if (other == m.colliderById.end() || m.colliderById.find(selfId) == m.colliderById.end()) return;
+                self = m.colliderById.find(selfId);
+                if (other == m.colliderById.end() || self == m.colliderById.end()) return;
                 if (!c->isActiveAndEnabled()) continue;
-                Collider& oc = *other->second->col;
-                guarded(enter ? "a trigger enter" : "a trigger exit", [&] {
-                    if (enter)
-                        c->onTriggerEnter(oc);
-                    else
-                        c->onTriggerExit(oc);
-                });
+                deliver(*c, *self->second, *other->second);
             }
         }
     };
+    auto deliverTrigger = [&](std::uint64_t selfId, std::uint64_t otherId, bool enter) {
+        forEachReceiver(selfId, otherId, [&](Component& c, ColliderRec&, ColliderRec& x) {
+            Collider& oc = *x.col;
+            guarded(enter ? "a trigger enter" : "a trigger exit", [&] {
+                if (enter)
+                    c.onTriggerEnter(oc);
+                else
+                    c.onTriggerExit(oc);
+            });
+        });
+    };
     auto deliverCollision = [&](std::uint64_t selfId, std::uint64_t otherId, const Impl::Pair& info, bool selfFirst) {
-        for (int round = 0;; ++round) {
-            auto self = m.colliderById.find(selfId);
-            if (self == m.colliderById.end()) return;
-            receiversOf(*self->second, receivers);
-            if (round >= static_cast<int>(receivers.size())) return;
-            SceneObject* o = receivers[static_cast<std::size_t>(round)];
-            const auto comps = o->components();
-            for (const auto& c : comps) {
-                auto other = m.colliderById.find(otherId);
-                if (other == m.colliderById.end() || m.colliderById.find(selfId) == m.colliderById.end()) return;
-                if (!c->isActiveAndEnabled()) continue;
-                ColliderRec& s = *m.colliderById[selfId];
-                ColliderRec& x = *other->second;
-                Collision col;
-                col.collider = x.col;
-                col.rigidbody = x.owner ? x.owner->rb : nullptr;
-                col.gameObject = &x.col->object();
-                col.point = info.point;
-                col.normal = selfFirst ? info.normalOnB : -info.normalOnB;
-                const glm::vec3 vs = s.owner && !s.owner->kinematic ? s.owner->preStepVel : glm::vec3(0.f);
-                const glm::vec3 vx = x.owner && !x.owner->kinematic ? x.owner->preStepVel : glm::vec3(0.f);
-                col.relativeVelocity = vs - vx;
-                guarded("a collision enter", [&] { c->onCollisionEnter(col); });
-            }
-        }
+        forEachReceiver(selfId, otherId, [&](Component& c, ColliderRec& s, ColliderRec& x) {
+            Collision col;
+            col.collider = x.col;
+            col.rigidbody = x.owner ? x.owner->rb : nullptr;
+            col.gameObject = &x.col->object();
+            col.point = info.point;
+            col.normal = selfFirst ? info.normalOnB : -info.normalOnB;
+            const glm::vec3 vs = s.owner && !s.owner->kinematic ? s.owner->preStepVel : glm::vec3(0.f);
+            const glm::vec3 vx = x.owner && !x.owner->kinematic ? x.owner->preStepVel : glm::vec3(0.f);
+            col.relativeVelocity = vs - vx;
+            guarded("a collision enter", [&] { c.onCollisionEnter(col); });
+        });
     };
 
     for (const auto& [key, info] : previous)
