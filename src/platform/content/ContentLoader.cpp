@@ -50,7 +50,9 @@ struct ComponentSpec {
     std::string pointer;
 };
 
-struct Node {
+// What an object carries besides its components and children; copied whole when a template
+// is cloned.
+struct NodeHeader {
     std::string name = "Object";
     std::string tag = "Untagged";
     int layer = 0;
@@ -59,6 +61,9 @@ struct Node {
     glm::quat rotation{1.f, 0.f, 0.f, 0.f};
     glm::vec3 scale{1.f};
     bool keepOnLoad = false;
+};
+
+struct Node : NodeHeader {
     std::vector<ComponentSpec> components;
     std::vector<std::unique_ptr<Node>> children;
     Node* parent = nullptr;
@@ -98,14 +103,7 @@ bool safeName(const std::string& n) {
 // Clones a template's node tree; `scopes` maps the template's scope roots to their copies.
 std::unique_ptr<Node> cloneNode(const Node& n, Node* parent, std::map<const Node*, Node*>& scopes) {
     auto c = std::make_unique<Node>();
-    c->name = n.name;
-    c->tag = n.tag;
-    c->layer = n.layer;
-    c->active = n.active;
-    c->position = n.position;
-    c->rotation = n.rotation;
-    c->scale = n.scale;
-    c->keepOnLoad = n.keepOnLoad;
+    static_cast<NodeHeader&>(*c) = n;
     c->parent = parent;
     scopes[&n] = c.get();
     c->components = n.components;
