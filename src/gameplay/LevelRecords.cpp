@@ -29,15 +29,6 @@ void LevelCheckpoint::describe(sk::Describe<LevelCheckpoint>& d) {
         .field("Reward", &LevelCheckpoint::Reward);
 }
 
-template <class Entry>
-static void describeEntry(sk::Describe<Entry>& d) {
-    d.field("leveldata", &Entry::leveldata).field("Checkpoints", &Entry::Checkpoints);
-}
-void driftlevels::describe(sk::Describe<driftlevels>& d) { describeEntry(d); }
-void parkinglevels::describe(sk::Describe<parkinglevels>& d) { describeEntry(d); }
-void destructionlevels::describe(sk::Describe<destructionlevels>& d) { describeEntry(d); }
-void checkpointslevels::describe(sk::Describe<checkpointslevels>& d) { describeEntry(d); }
-
 void registerLevelTypes(sk::Registry& registry) {
     registry.addAsset<LevelDrifting>("LevelDrifting");
     registry.addAsset<LevelParking>("LevelParking");

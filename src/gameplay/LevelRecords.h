@@ -44,30 +44,21 @@ public:
     static void describe(sk::Describe<LevelCheckpoint>& d);
 };
 
-// `Checkpoints` is the level's course set: an object carrying a checkpointhandler.
-struct driftlevels {
-    std::shared_ptr<const LevelDrifting> leveldata;
+// A level entry: the level's record and its course set, `Checkpoints` (an object carrying a
+// checkpointhandler). One entry type per record type.
+template <class Record>
+struct LevelEntry {
+    std::shared_ptr<const Record> leveldata;
     sk::Ref<sk::SceneObject> Checkpoints;
-    static void describe(sk::Describe<driftlevels>& d);
+    static void describe(sk::Describe<LevelEntry>& d) {
+        d.field("leveldata", &LevelEntry::leveldata).field("Checkpoints", &LevelEntry::Checkpoints);
+    }
 };
 
-struct parkinglevels {
-    std::shared_ptr<const LevelParking> leveldata;
-    sk::Ref<sk::SceneObject> Checkpoints;
-    static void describe(sk::Describe<parkinglevels>& d);
-};
-
-struct destructionlevels {
-    std::shared_ptr<const DestructionCheckpoint> leveldata;
-    sk::Ref<sk::SceneObject> Checkpoints;
-    static void describe(sk::Describe<destructionlevels>& d);
-};
-
-struct checkpointslevels {
-    std::shared_ptr<const LevelCheckpoint> leveldata;
-    sk::Ref<sk::SceneObject> Checkpoints;
-    static void describe(sk::Describe<checkpointslevels>& d);
-};
+using driftlevels = LevelEntry<LevelDrifting>;
+using parkinglevels = LevelEntry<LevelParking>;
+using destructionlevels = LevelEntry<DestructionCheckpoint>;
+using checkpointslevels = LevelEntry<LevelCheckpoint>;
 
 // Registers the records, the entries and the course set.
 void registerLevelTypes(sk::Registry& registry);
