@@ -6,6 +6,8 @@
 #include "gameplay/OptionalServices.h"
 #include "gameplay/SavedKeys.h"
 #include "gameplay/checkpointhandler.h"
+#include "play/DriftPointController.h"
+#include "play/destructionobject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Rigidbody.h"
@@ -47,46 +49,10 @@ std::string floatText(float v) {
 const sk::Color kWhite{1.f, 1.f, 1.f, 1.f};
 const sk::Color kRed{1.f, 0.f, 0.f, 1.f};
 
-// --- components of later work, reached by their registered names ----------------------------
-// Drift scoring and destructible objects come with the driving-play work; the controller only
-// reads or resets one field of each, so it goes through the registry and skips the step while
-// the class (or its current instance) is not there.
-
-sk::Component* registeredInstance(const char* className, const char* staticName) {
-    const sk::TypeInfo* type = sk::Registry::global().find(className);
-    if (!type) return nullptr;
-    const sk::StaticInfo* s = type->staticField(staticName);
-    if (!s || !s->codec) return nullptr;
-    sk::Value v = s->codec->read(s->address);
-    if (v.kind != sk::Value::Kind::Component) return nullptr;
-    return v.component.get();
-}
-
-void* fieldAddress(sk::Component& c, const char* field, const sk::FieldCodec** codec) {
-    const sk::TypeInfo* type = sk::Registry::global().find(std::type_index(typeid(c)));
-    if (!type || !type->fromComponent) return nullptr;
-    const sk::FieldInfo* f = type->field(field);
-    if (!f) return nullptr;
-    *codec = f->codec;
-    return f->address(type->fromComponent(&c));
-}
-
-bool writeInstanceNumber(const char* className, const char* staticName, const char* field, double v) {
-    sk::Component* c = registeredInstance(className, staticName);
-    if (!c) return false;
-    const sk::FieldCodec* codec = nullptr;
-    void* slot = fieldAddress(*c, field, &codec);
-    return slot && codec && codec->write(slot, sk::Value::of(v));
-}
-
-float readInstanceNumber(const char* className, const char* staticName, const char* field) {
-    sk::Component* c = registeredInstance(className, staticName);
-    if (!c) return 0.f;
-    const sk::FieldCodec* codec = nullptr;
-    void* slot = fieldAddress(*c, field, &codec);
-    if (!slot || !codec) return 0.f;
-    const sk::Value v = codec->read(slot);
-    return v.isNumeric() ? static_cast<float>(v.asNumber()) : 0.f;
+// The points of destructionobject.instance (the destructible created last); 0 while there is none.
+float destructionObjectPoints() {
+    const destructionobject* o = destructionobject::instance.get();
+    return o ? o->points : 0.f;
 }
 
 // Enables or disables the animator on an object, when it has one.
@@ -481,7 +447,7 @@ void GameManager::afterStartSteps() {
 
 void GameManager::StartDrifting() {
     beforeStart(kDrift);
-    writeInstanceNumber("DriftPointController", "Instance", "totalDriftPoints", 0.0);
+    if (DriftPointController* drift = DriftPointController::Instance.get()) drift->totalDriftPoints = 0.f;
     afterStartSteps();
     startSequence(driftwait());
 }
@@ -658,7 +624,7 @@ void GameManager::checkpointinfo() {
 }
 
 void GameManager::AddDestructionPoints() {
-    const float a = readInstanceNumber("destructionobject", "instance", "points");
+    const float a = destructionObjectPoints();
     points += a;
     if (points > 0.f) {
         if (auto* slider = Destructionslider.get()) slider->setValue(slider->value() + a);
@@ -673,7 +639,7 @@ void GameManager::AddDestructionPoints() {
 }
 
 void GameManager::MinusDestructionPoints() {
-    const float a = readInstanceNumber("destructionobject", "instance", "points");
+    const float a = destructionObjectPoints();
     points -= a;
     setText(currentval, floatText(points));
     if (auto* t = currentval.get()) t->color = kRed;
