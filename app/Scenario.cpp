@@ -115,16 +115,6 @@ std::string shown(const Value& v) {
     return v.toString();
 }
 
-// Days since 1970-01-01 of a civil date.
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
 // YYYY-MM-DD[THH:MM[:SS[.fff]]][Z|+HH:MM|-HH:MM]; no offset means UTC.
 bool parseIso(const std::string& s, std::chrono::system_clock::time_point& out) {
     auto digits = [&](std::size_t at, std::size_t n, int& v) {
@@ -175,11 +165,12 @@ bool parseIso(const std::string& s, std::chrono::system_clock::time_point& out) 
             return false;
         }
     }
-    const long long secs = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400LL +
-                           h * 3600LL + mi * 60LL + sec - offset;
-    out = std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(secs) +
-                                                                        std::chrono::microseconds(micros)));
+    // A day past the month's end runs on into the next month, as the calendar types define it.
+    const std::chrono::sys_days day{std::chrono::year(y) / std::chrono::month(static_cast<unsigned>(mo)) /
+                                    std::chrono::day(static_cast<unsigned>(d))};
+    const long long secs = h * 3600LL + mi * 60LL + sec - offset;
+    out = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        day.time_since_epoch() + std::chrono::seconds(secs) + std::chrono::microseconds(micros)));
     return true;
 }
 
