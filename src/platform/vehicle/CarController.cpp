@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeindex>
+#include <typeinfo>
 
 namespace sk {
 
@@ -37,17 +39,31 @@ private:
     const btCollisionObject* self_;
 };
 
-// Writes a field of a game component on the same object, found by class name, when present.
-void writeHook(SceneObject& o, const char* className, const char* fieldName, bool value) {
-    Component* c = o.getComponentByClass(className);
-    if (!c) return;
-    const TypeInfo* t = Registry::global().find(className);
-    if (!t || !t->fromComponent) return;
-    const FieldInfo* f = t->field(fieldName);
-    void* self = t->fromComponent(c);
-    if (!f || !f->codec || !self) return;
-    f->codec->write(f->address(self), Value::of(value));
-}
+// A bool field of a game component on the car's object, named by class and field, written
+// when the component is there. Registry entries live as long as the program, so the names are
+// resolved once; each step then matches the component by its C++ type, with no lookup by name.
+struct HookField {
+    const char* className;
+    const char* fieldName;
+    const TypeInfo* type = nullptr;
+    const FieldInfo* field = nullptr;
+
+    void write(SceneObject& o, bool value) {
+        if (!field && !resolve()) return;
+        for (const auto& c : o.components()) {
+            if (c->isDestroyed() || std::type_index(typeid(*c)) != type->cpp) continue;
+            if (void* self = type->fromComponent(c.get())) field->codec->write(field->address(self), Value::of(value));
+            return;
+        }
+    }
+
+    bool resolve() {
+        type = Registry::global().find(className);
+        const FieldInfo* f = type && type->fromComponent ? type->field(fieldName) : nullptr;
+        field = f && f->codec ? f : nullptr;
+        return field != nullptr;
+    }
+};
 
 } // namespace
 
@@ -57,6 +73,8 @@ struct CarController::Vehicle {
     std::unique_ptr<CarRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> car;
     bool acting = false; // registered as an action of the world
+    HookField drifting{"DriftPointController", "drifting"};
+    HookField jumping{"JumpPointHandler", "jumping"};
 
     ~Vehicle() {
         if (acting) world->removeAction(car.get());
@@ -322,8 +340,8 @@ void CarController::afterPhysicsStep(float) {
 
 void CarController::writeHooks() {
     SceneObject& o = object();
-    writeHook(o, "DriftPointController", "drifting", std::abs(wheels_[3].sidewaysSlip) > kDriftSlip);
-    if (!isGrounded) writeHook(o, "JumpPointHandler", "jumping", true);
+    vehicle_->drifting.write(o, std::abs(wheels_[3].sidewaysSlip) > kDriftSlip);
+    if (!isGrounded) vehicle_->jumping.write(o, true);
 }
 
 } // namespace sk
