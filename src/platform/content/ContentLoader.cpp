@@ -42,7 +42,7 @@ struct FieldSet {
     Node* scope = nullptr; // template root the paths resolve in; nullptr: the scene
 };
 
-struct ComponentSpec {
+struct ComponentDecl {
     const TypeInfo* type = nullptr;
     bool enabled = true;
     std::vector<FieldSet> sets;
@@ -64,7 +64,7 @@ struct NodeHeader {
 };
 
 struct Node : NodeHeader {
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentDecl> components;
     std::vector<std::unique_ptr<Node>> children;
     Node* parent = nullptr;
 };
@@ -308,16 +308,16 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
             const TypeInfo* type = Registry::global().find(t->get<std::string>());
             if (!type || type->category != TypeInfo::Category::Component || !type->createComponent)
                 return fail(*doc, ptr + "/type", "a registered component class (no class '" + t->get<std::string>() + "')");
-            ComponentSpec* spec = nullptr;
+            ComponentDecl* decl = nullptr;
             if (placement) // a placement's component sets fields on the copy's component of that class
                 for (auto& c : n.components)
                     if (c.type == type) {
-                        spec = &c;
+                        decl = &c;
                         break;
                     }
-            if (!spec) {
-                n.components.push_back(ComponentSpec{type, true, {}, doc->file, ptr});
-                spec = &n.components.back();
+            if (!decl) {
+                n.components.push_back(ComponentDecl{type, true, {}, doc->file, ptr});
+                decl = &n.components.back();
             }
             for (auto it = j.begin(); it != j.end(); ++it) {
                 const std::string& k = it.key();
@@ -325,12 +325,12 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
                 if (k == "type") continue;
                 if (k == "enabled") {
                     if (!it.value().is_boolean()) return fail(*doc, p, "a boolean (true or false)");
-                    spec->enabled = it.value().get<bool>();
+                    decl->enabled = it.value().get<bool>();
                     continue;
                 }
                 const FieldInfo* f = type->field(k);
                 if (!f) return fail(*doc, p, "a field of " + type->name + " (it has no field '" + k + "')");
-                spec->sets.push_back(FieldSet{f, &it.value(), doc, p, scope});
+                decl->sets.push_back(FieldSet{f, &it.value(), doc, p, scope});
             }
             return true;
         }
@@ -350,7 +350,7 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
                 if (!st.templates.count(name) && !fs::is_regular_file(st.assets / "templates" / (name + ".json"), ec))
                     return fail(*doc, ptr + "/template", "an existing template ('" + name + "': no templates/" + name + ".json)");
                 ++templateNesting;
-                auto entry = st.templateSpec(name, *this);
+                auto entry = st.templateEntry(name, *this);
                 --templateNesting;
                 if (!entry) {
                     if (error.empty()) fail(*doc, ptr + "/template", "an existing template ('" + name + "')");
@@ -368,7 +368,7 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
     };
 
     // Parses (once) a template file into its node tree; its own paths resolve in its root.
-    std::shared_ptr<TemplateEntry> templateSpec(const std::string& name, Parser& outer) {
+    std::shared_ptr<TemplateEntry> templateEntry(const std::string& name, Parser& outer) {
         auto it = templates.find(name);
         if (it != templates.end()) return it->second;
         std::string err;
@@ -674,15 +674,15 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
             forEachNode(*r, [&](Node& n) {
                 const auto& obj = built.at(&n);
                 for (std::size_t i = 0; i < n.components.size() && ok; ++i) {
-                    const ComponentSpec& spec = n.components[i];
+                    const ComponentDecl& decl = n.components[i];
                     Component* comp = obj->components()[i].get();
-                    void* self = spec.type->fromComponent(comp);
-                    for (const auto& s : spec.sets) {
+                    void* self = decl.type->fromComponent(comp);
+                    for (const auto& s : decl.sets) {
                         if (!ok) break;
                         ctx.at(s, &n);
                         ok = s.field->codec->load(s.field->address(self), *s.value, ctx);
                     }
-                    if (out) out->push_back(BuiltComponent{comp, spec.type, self, spec.file, spec.pointer});
+                    if (out) out->push_back(BuiltComponent{comp, decl.type, self, decl.file, decl.pointer});
                 }
             });
         return ok && error.empty();
@@ -691,7 +691,7 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
     // A template as the scene uses it: checked once, built anew for each copy.
     TemplateRef templateRef(const std::string& name, std::string& error) {
         Parser p{*this, error};
-        auto entry = templateSpec(name, p);
+        auto entry = templateEntry(name, p);
         if (!entry) {
             if (error.empty()) error = displayPath(assets / "templates" / (name + ".json")) + ": expected a template";
             return nullptr;
