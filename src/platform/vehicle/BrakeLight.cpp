@@ -10,25 +10,28 @@ namespace sk {
 
 namespace {
 constexpr float kBrakeOn = 0.1f;
+} // namespace
 
 // Player.instance.brakeemission, when the game has registered it and it is set.
-Material* playerBrakeMaterial() {
-    const Registry& r = Registry::global();
-    const TypeInfo* player = r.find("Player");
-    if (!player || !player->fromComponent) return nullptr;
-    const StaticInfo* inst = player->staticField("instance");
-    if (!inst || !inst->codec || !inst->address) return nullptr;
-    const Value v = inst->codec->read(inst->address);
+Material* BrakeLight::playerBrakeMaterial() {
+    if (!brakeEmission_) {
+        const TypeInfo* player = Registry::global().find("Player");
+        if (!player || !player->fromComponent) return nullptr;
+        const StaticInfo* inst = player->staticField("instance");
+        if (!inst || !inst->codec || !inst->address) return nullptr;
+        const FieldInfo* f = player->field("brakeemission");
+        if (!f || f->codec != codecFor<MaterialRef>()) return nullptr;
+        playerType_ = player;
+        playerInstance_ = inst;
+        brakeEmission_ = f;
+    }
+    const Value v = playerInstance_->codec->read(playerInstance_->address);
     if (v.kind != Value::Kind::Component) return nullptr;
     Component* c = v.component.get();
-    if (!c) return nullptr;
-    const FieldInfo* f = player->field("brakeemission");
-    if (!f || f->codec != codecFor<MaterialRef>()) return nullptr;
-    void* self = player->fromComponent(c);
+    void* self = c ? playerType_->fromComponent(c) : nullptr;
     if (!self) return nullptr;
-    return static_cast<MaterialRef*>(f->address(self))->get();
+    return static_cast<MaterialRef*>(brakeEmission_->address(self))->get();
 }
-} // namespace
 
 CarController* BrakeLight::target() const {
     if (car) return car.get();

@@ -2,8 +2,8 @@
 // Brake lights of a vehicle. Every frame it lights its own renderer (optional) and then, after
 // that, tints the player's brake-light material: the "_EmissionColor" of
 // Player.instance.brakeemission is red while the car's brake input is 0.1 or more and black
-// otherwise. The player component is found through the registry by class name; the step is
-// skipped when there is no player or no material.
+// otherwise. The player class and its fields are looked up in the registry by name once; the
+// step is skipped when there is no player or no material.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -12,7 +12,11 @@
 namespace sk {
 
 class CarController;
+class Material;
 class MeshRenderer;
+struct FieldInfo;
+struct StaticInfo;
+struct TypeInfo;
 
 class BrakeLight : public Component {
 public:
@@ -25,6 +29,12 @@ public:
 
 private:
     CarController* target() const;
+    Material* playerBrakeMaterial();
+
+    // Player, Player.instance and Player.brakeemission in the registry, once found.
+    const TypeInfo* playerType_ = nullptr;
+    const StaticInfo* playerInstance_ = nullptr;
+    const FieldInfo* brakeEmission_ = nullptr;
 };
 
 } // namespace sk
