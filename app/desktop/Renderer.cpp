@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace desktop {
@@ -66,37 +67,86 @@ float vnoise(vec2 p) {
     return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
 }
 
+// How much of this pixel the band a < x < b covers, smoothed over the pixel's footprint so
+// that thin markings neither shimmer nor break up in the distance (they fade instead).
+float band(float x, float a, float b) {
+    float w = max(fwidth(x), 1e-4);
+    return clamp(min(x - a, b - x) / w + 0.5, 0.0, 1.0) * clamp((b - a) / w, 0.0, 1.0);
+}
+// Fine detail of `cells` per metre fades out once a pixel spans more than a cell.
+float detail(vec2 uv, float cells) { return clamp(1.5 - length(fwidth(uv)) * cells, 0.0, 1.0); }
+// Distance from the nearest dash centre, dashes every `period` metres.
+float dashes(float along, float period) { return abs(along - period * floor(along / period + 0.5)); }
+
+vec3 asphalt(vec3 base, vec2 uv) {
+    float a = (hash(floor(uv * 30.0)) - 0.5) * 0.12 * detail(uv, 30.0) + vnoise(uv * 0.4) * 0.12;
+    return base * (0.94 + a);
+}
+
 vec3 surface(vec3 base) {
     vec3 n = abs(vLocalNormal);
     vec2 uv; vec2 size;
-    if (n.y >= n.x && n.y >= n.z) { uv = vLocal.xz; size = uExtent.xz; }
+    bool top = n.y >= n.x && n.y >= n.z;
+    if (top) { uv = vLocal.xz; size = uExtent.xz; }
     else if (n.x >= n.z) { uv = vLocal.zy; size = uExtent.zy; }
     else { uv = vLocal.xy; size = uExtent.xy; }
+    vec2 metres = uv; // before any scrolling
     uv += uOffset * 4.0;
+    // Long flat things (roads, runways, tracks) run along their longer side.
+    bool lengthwise = size.x <= size.y;
+    float across = lengthwise ? metres.x : metres.y;
+    float along = lengthwise ? uv.y : uv.x;
+    float halfWidth = 0.5 * min(size.x, size.y);
+    float halfLength = 0.5 * max(size.x, size.y);
     if (uTexture == 1) { // checker, 2 m squares
         float c = mod(floor(uv.x * 0.5) + floor(uv.y * 0.5), 2.0);
         return base * mix(1.0, 0.6, c);
     }
     if (uTexture == 2) { // grass
-        float g = vnoise(uv * 0.35) * 0.45 + vnoise(uv * 3.0) * 0.25 + hash(floor(uv * 18.0)) * 0.3;
-        return base * (0.72 + 0.45 * g);
+        float g = vnoise(uv * 0.05) * 0.35 + vnoise(uv * 0.35) * 0.3 + vnoise(uv * 3.0) * 0.2 * detail(uv, 3.0)
+                + vnoise(uv * 11.0) * 0.2 * detail(uv, 11.0);
+        return base * (0.7 + 0.5 * g);
     }
-    if (uTexture == 3 || uTexture == 4) { // asphalt; road = asphalt with markings
-        float a = hash(floor(uv * 30.0)) * 0.1 + vnoise(uv * 0.4) * 0.12;
-        vec3 col = base * (0.88 + a);
-        if (uTexture == 4) {
-            // The road runs along its longer side.
-            float across = size.x <= size.y ? uv.x : uv.y;
-            float along = size.x <= size.y ? uv.y : uv.x;
-            float halfWidth = 0.5 * min(size.x, size.y);
-            float edge = halfWidth - abs(across);
-            if (edge > 0.35 && edge < 0.6) col = vec3(0.92);
-            if (abs(across) < 0.12 && fract(along / 6.0) < 0.5) col = vec3(0.95, 0.82, 0.2);
-        }
-        return col;
+    if (uTexture == 3) return asphalt(base, uv);
+    if (uTexture == 4) { // road: white edge lines, dashed yellow centre line (3 m dashes every 6 m)
+        vec3 col = asphalt(base, uv);
+        if (!top) return col;
+        float edge = band(halfWidth - abs(across), 0.35, 0.6);
+        float centre = band(abs(across), -1.0, 0.12) * band(dashes(along, 6.0), -1.0, 1.5);
+        col = mix(col, vec3(0.9), edge);
+        return mix(col, vec3(0.95, 0.8, 0.2), centre);
     }
     if (uTexture == 5) { // stripes, for barriers and ramps
         return mix(base, vec3(0.95), step(0.5, fract((uv.x + uv.y) * 0.5)));
+    }
+    if (uTexture == 6) { // runway: edge lines and threshold bars at both ends
+        vec3 col = asphalt(base, uv);
+        if (!top) return col;
+        float edge = band(halfWidth - abs(across), 1.0, 1.9);
+        float fromEnd = halfLength - abs(along);
+        float keys = band(fromEnd, 6.0, 36.0) * band(mod(abs(across) - 3.0, 3.6), 0.0, 1.8)
+                   * band(abs(across), 3.0, halfWidth - 3.0);
+        float bar = band(fromEnd, 48.0, 52.0) * band(abs(across), -1.0, halfWidth - 3.0);
+        return mix(col, vec3(0.93), max(edge, max(keys, bar)));
+    }
+    if (uTexture == 7) { // dirt: lumpy earth, pebbles, and tyre ruts along narrow tracks
+        float d = vnoise(uv * 0.08) * 0.3 + vnoise(uv * 0.7) * 0.25 + vnoise(uv * 4.0) * 0.15 * detail(uv, 4.0);
+        float pebble = smoothstep(0.7, 0.8, vnoise(uv * 5.0)) * detail(uv, 5.0);
+        vec3 col = base * (0.72 + 0.5 * d) * (1.0 - 0.25 * pebble);
+        if (top && halfLength > 3.0 * halfWidth) {
+            float rut = band(abs(abs(across) - 1.0), -1.0, 0.35) * (0.6 + 0.4 * vnoise(vec2(along * 0.3, across)));
+            col *= 1.0 - 0.28 * rut;
+        }
+        return col;
+    }
+    if (uTexture == 8) { // windows: a grid of panes on the walls, floors 3.5 m, bays 4 m; a plain roof
+        if (top) return base * (0.82 + 0.1 * vnoise(uv * 0.5));
+        float height = metres.y + 0.5 * size.y;
+        float u = metres.x + 0.5 * size.x - 0.5 * mod(size.x, 4.0);
+        float pane = band(mod(height, 3.5), 1.0, 2.7) * band(mod(u, 4.0), 0.8, 3.2)
+                   * band(height, 0.9, size.y - 0.8) * band(u, 0.0, size.x - mod(size.x, 4.0));
+        vec3 glass = mix(vec3(0.16, 0.22, 0.3), vec3(0.42, 0.52, 0.62), hash(floor(vec2(u / 4.0, height / 3.5))));
+        return mix(base, glass, pane);
     }
     return base;
 }
@@ -227,6 +277,50 @@ MeshData roundMesh(float middle, int rings = 16, int segments = 24) {
 
 glm::vec3 rgb(const glm::vec4& c) { return {c.r, c.g, c.b}; }
 
+// Flat slabs whose tops lie in one plane (a highway over a street, two streets at a crossing)
+// would fight over every pixel they share. Within each such plane a slab is lifted one depth
+// step above every smaller slab it overlaps (later ones above earlier ones of the same size),
+// so the picture is steady: the highway runs through, a crossing shows one road's markings.
+// Slabs that overlap nothing stay where they are, which keeps the steps few.
+template <class Item>
+void layerFlatSlabs(std::vector<Item>& items) {
+    struct Slab {
+        std::size_t index;
+        long top; // millimetres
+        float area;
+        glm::vec2 lo, hi; // footprint on the ground
+    };
+    std::vector<Slab> slabs;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const auto& r = *items[k].r;
+        if (r.mesh != sk::MeshKind::Box && r.mesh != sk::MeshKind::Cylinder && r.mesh != sk::MeshKind::Plane) continue;
+        const glm::vec3 extent = glm::abs(r.size * r.object().lossyScale());
+        if (extent.y > 0.1f || extent.x < 1.f || extent.z < 1.f) continue;
+        const glm::mat4& m = items[k].model;
+        const glm::vec3 top = glm::vec3(m * glm::vec4(0.f, r.mesh == sk::MeshKind::Plane ? 0.f : 0.5f, 0.f, 1.f));
+        glm::vec2 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+        for (float x : {-0.5f, 0.5f})
+            for (float z : {-0.5f, 0.5f}) {
+                const glm::vec3 c = glm::vec3(m * glm::vec4(x, 0.f, z, 1.f));
+                lo = glm::min(lo, glm::vec2(c.x, c.z));
+                hi = glm::max(hi, glm::vec2(c.x, c.z));
+            }
+        slabs.push_back({k, std::lround(top.y * 1000.f), extent.x * extent.z, lo, hi});
+    }
+    std::stable_sort(slabs.begin(), slabs.end(), [](const Slab& a, const Slab& b) {
+        return a.top != b.top ? a.top < b.top : a.area < b.area;
+    });
+    for (std::size_t k = 0; k < slabs.size(); ++k) {
+        int layer = 0;
+        for (std::size_t j = k; j-- > 0 && slabs[j].top == slabs[k].top;) {
+            const bool overlap = slabs[j].lo.x < slabs[k].hi.x && slabs[k].lo.x < slabs[j].hi.x && slabs[j].lo.y < slabs[k].hi.y &&
+                                 slabs[k].lo.y < slabs[j].hi.y;
+            if (overlap) layer = std::max(layer, items[slabs[j].index].layer + 1);
+        }
+        items[slabs[k].index].layer = layer;
+    }
+}
+
 } // namespace
 
 int Renderer::textureId(const std::string& name) {
@@ -235,6 +329,9 @@ int Renderer::textureId(const std::string& name) {
     if (name == "asphalt") return 3;
     if (name == "road") return 4;
     if (name == "stripes") return 5;
+    if (name == "runway") return 6;
+    if (name == "dirt") return 7;
+    if (name == "windows") return 8;
     return 0;
 }
 
@@ -297,6 +394,7 @@ void Renderer::buildMeshes() {
 
 void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
     drawCalls_ = 0;
+    view_ = {};
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     const sk::RenderSettings& look = scene.render;
@@ -324,10 +422,12 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
     const glm::vec3 camPos = camObj.position();
     const glm::mat4 camWorld = glm::translate(glm::mat4(1.f), camPos) * glm::mat4_cast(camObj.rotation());
     const glm::mat4 view = glm::scale(glm::mat4(1.f), {1.f, 1.f, -1.f}) * glm::inverse(camWorld);
-    const glm::mat4 proj = glm::perspective(glm::radians(std::clamp(camera->fieldOfView, 1.f, 170.f)),
-                                            static_cast<float>(width) / static_cast<float>(height),
-                                            std::max(camera->nearClip, 0.01f), std::max(camera->farClip, camera->nearClip + 1.f));
+    const float fov = glm::radians(std::clamp(camera->fieldOfView, 1.f, 170.f));
+    const float nearClip = std::max(camera->nearClip, 0.01f);
+    const glm::mat4 proj = glm::perspective(fov, static_cast<float>(width) / static_cast<float>(height), nearClip,
+                                            std::max(camera->farClip, camera->nearClip + 1.f));
     const glm::mat4 viewProj = proj * view;
+    view_ = {true, viewProj, camPos, std::tan(fov * 0.5f), nearClip, look.fog, look.fogStart, look.fogEnd, width, height};
 
     // Sky: from the horizon (fog colour) up to the sky colour.
     glDisable(GL_DEPTH_TEST);
@@ -366,6 +466,7 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         const sk::MeshRenderer* r;
         glm::mat4 model;
         float distance;
+        int layer = 0; // polygon-offset steps towards the camera
     };
     std::vector<Item> opaque, transparent;
     opaque.reserve(renderers.size());
@@ -377,6 +478,7 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         (see ? transparent : opaque).push_back({r, model, d});
     }
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+    layerFlatSlabs(opaque);
 
     int boundMesh = -1;
     auto drawItem = [&](const Item& it) {
@@ -399,6 +501,12 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         glUniform3fv(u_.emission, 1, glm::value_ptr(emission));
         glUniform1i(u_.texture, textureId(texture));
         glUniform2fv(u_.offset, 1, glm::value_ptr(offset));
+        if (it.layer > 0) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.f * static_cast<float>(it.layer), -4.f * static_cast<float>(it.layer));
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
         const int kind = std::clamp(static_cast<int>(r.mesh), 0, 5);
         if (kind != boundMesh) {
             glBindVertexArray(meshes_[static_cast<std::size_t>(kind)].vao);
@@ -418,6 +526,7 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
 }
 

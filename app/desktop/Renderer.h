@@ -2,6 +2,8 @@
 // The world renderer: primitive meshes with their materials, one directional light, ambient
 // light, fog and a sky gradient, seen through the active camera. One vertex array per mesh
 // kind, built once; per object only a handful of uniforms change.
+#include "WorldView.h"
+
 #include "platform/render/Render.h"
 
 #include <epoxy/gl.h>
@@ -26,6 +28,8 @@ public:
     // Clears and draws the scene's world into the current framebuffer of width x height pixels.
     void drawWorld(const sk::Scene& scene, int width, int height);
     int lastDrawCalls() const { return drawCalls_; }
+    // The camera and fog of the last drawWorld.
+    const WorldView& lastView() const { return view_; }
 
     // Procedural texture names the world shader knows ("road", "checker", ...); 0 for none.
     static int textureId(const std::string& name);
@@ -39,6 +43,7 @@ private:
     GLuint program_ = 0, skyProgram_ = 0, skyVao_ = 0;
     std::array<Mesh, 6> meshes_{};
     int drawCalls_ = 0;
+    WorldView view_;
     struct Uniforms {
         GLint model, viewProj, normalMat, extent, color, emission, texture, offset, lightDir, lightColor, ambient,
             cameraPos, fog, fogColor, fogRange;

@@ -21,12 +21,13 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
+uniform float uDepth; // a world label's depth, so that nearer scenery covers it
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, uDepth, 1.0);
 }
 )";
 
@@ -62,6 +63,29 @@ bool namedColor(std::string_view name, glm::vec4& out) {
     if (it == names.end()) return false;
     out = it->second;
     return true;
+}
+
+
+bool underCanvas(const sk::SceneObject& o) {
+    for (const sk::SceneObject* p = &o; p; p = p->parent())
+        if (p->getComponent<sk::Canvas>()) return true;
+    return false;
+}
+
+// World labels: one font point is this many metres at scale 1, so a 40-point label stands
+// 0.8 m tall. On screen it keeps between these pixel sizes, so a far label stays legible and
+// a near one does not swamp the view.
+constexpr float kMetresPerPoint = 0.02f;
+constexpr float kMinLabelPixels = 12.f, kMaxLabelPixels = 96.f;
+// Labels are drawn this much nearer than their point, so the sign they sit on never hides them.
+constexpr float kLabelDepthBias = 0.5f;
+
+// Glyph atlases for world labels come in steps of about 12 %, so a label sliding through sizes
+// bakes a couple of dozen atlases at most; the quads are stretched to the exact size.
+int labelAtlasSize(float pixels) {
+    const float step = std::log(1.12f);
+    const float k = std::round(std::log(pixels / kMinLabelPixels) / step);
+    return static_cast<int>(std::lround(kMinLabelPixels * std::exp(k * step)));
 }
 
 } // namespace
@@ -125,6 +149,7 @@ bool UiRenderer::init(std::string& error) {
     program_ = buildProgram(kUiVertex, kUiFragment, error);
     if (!program_) return false;
     screenLoc_ = glGetUniformLocation(program_, "uScreen");
+    depthLoc_ = glGetUniformLocation(program_, "uDepth");
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -178,9 +203,9 @@ void UiRenderer::rect(const PixelRect& r, const glm::vec4& c) {
     vertices_.insert(vertices_.end(), v, v + 6);
 }
 
-void UiRenderer::text(const sk::Text& t, const PixelRect& r, float scale) {
-    if (!fontOk_ || t.text.empty()) return;
-    const auto& atlas = font_.atlas(static_cast<int>(std::lround(static_cast<float>(t.fontSize) * scale)));
+void UiRenderer::text(const sk::Text& t, const PixelRect& r, int atlasSize, sk::TextAnchor alignment, float alpha, float stretch) {
+    if (!fontOk_ || t.text.empty() || alpha <= 0.f) return;
+    const auto& atlas = font_.atlas(atlasSize);
     // Lay out glyphs with their colours, wrapping at spaces to the rect's width.
     struct Glyph {
         unsigned cp;
@@ -188,8 +213,10 @@ void UiRenderer::text(const sk::Text& t, const PixelRect& r, float scale) {
         float advance;
     };
     std::vector<Glyph> glyphs;
-    for (const auto& run : parseRichText(t.text, t.color))
-        for (unsigned cp : run.codepoints) glyphs.push_back({cp, run.color, cp == '\n' ? 0.f : font_.advance(atlas, cp)});
+    for (const auto& run : parseRichText(t.text, t.color)) {
+        const glm::vec4 color{glm::vec3(run.color), run.color.a * alpha};
+        for (unsigned cp : run.codepoints) glyphs.push_back({cp, color, cp == '\n' ? 0.f : font_.advance(atlas, cp)});
+    }
     struct Line {
         std::size_t begin, end;
         float width;
@@ -219,12 +246,13 @@ void UiRenderer::text(const sk::Text& t, const PixelRect& r, float scale) {
     }
     lines.push_back({begin, glyphs.size(), width});
 
-    const int a = static_cast<int>(t.alignment);
+    const int a = static_cast<int>(alignment);
     const int column = a % 3, row = a / 3; // left/centre/right, upper/middle/lower
     const float lineHeight = font_.lineHeight(atlas);
     const float block = lineHeight * static_cast<float>(lines.size());
     float top = row == 0 ? r.y : row == 1 ? r.y + (r.height - block) * 0.5f : r.y + r.height - block;
     use(font_.texture(atlas), clip_);
+    const std::size_t first = vertices_.size();
     for (const Line& line : lines) {
         float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - line.width) * 0.5f : r.x + r.width - line.width;
         x = std::round(x);
@@ -240,9 +268,92 @@ void UiRenderer::text(const sk::Text& t, const PixelRect& r, float scale) {
         }
         top += lineHeight;
     }
+    if (stretch != 1.f) {
+        const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
+        for (std::size_t k = first; k < vertices_.size(); ++k) {
+            vertices_[k].x = cx + (vertices_[k].x - cx) * stretch;
+            vertices_[k].y = cy + (vertices_[k].y - cy) * stretch;
+        }
+    }
 }
 
-void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height) {
+void UiRenderer::worldLabels(const sk::Scene& scene, const WorldView& view) {
+    struct Label {
+        const sk::Text* text;
+        const sk::Image* image;
+        float x, y, depth, ndcDepth, pixels, alpha;
+    };
+    std::vector<Label> labels;
+    const float w = static_cast<float>(view.width), h = static_cast<float>(view.height);
+    scene.forEachComponent([&](sk::Component& c) {
+        const auto* t = dynamic_cast<const sk::Text*>(&c);
+        if (!t || !t->isActiveAndEnabled() || t->text.empty()) return;
+        const sk::SceneObject& o = t->object();
+        if (underCanvas(o)) return;
+        const glm::vec3 at = o.position();
+        const glm::vec4 clip = view.viewProj * glm::vec4(at, 1.f);
+        if (clip.w <= view.nearClip) return; // behind the camera
+        const float distance = glm::length(at - view.cameraPos);
+        float alpha = 1.f;
+        if (view.fog) {
+            if (distance >= view.fogEnd) return;
+            alpha = 1.f - std::clamp((distance - view.fogStart) / std::max(view.fogEnd - view.fogStart, 0.001f), 0.f, 1.f);
+        }
+        const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+        if (std::abs(ndc.x) > 1.5f || std::abs(ndc.y) > 1.5f) return; // well off screen
+        const glm::vec3 scale = glm::abs(o.lossyScale());
+        const float metres = static_cast<float>(t->fontSize) * kMetresPerPoint * std::max({scale.x, scale.y, scale.z});
+        if (metres <= 0.f) return;
+        const float pixels = std::clamp(metres * h * 0.5f / (clip.w * view.tanHalfFov), kMinLabelPixels, kMaxLabelPixels);
+        // The depth a little in front of the label's point, towards the camera.
+        const glm::vec3 toCamera = distance > 0.f ? (view.cameraPos - at) / distance : glm::vec3(0.f);
+        const glm::vec4 nearer = view.viewProj * glm::vec4(at + toCamera * std::min(kLabelDepthBias, distance * 0.5f), 1.f);
+        const float ndcDepth = nearer.w > 0.f ? std::clamp(nearer.z / nearer.w, -1.f, 1.f) : -1.f;
+        const auto* image = o.getComponent<sk::Image>();
+        if (image && !image->isActiveAndEnabled()) image = nullptr;
+        labels.push_back({t, image, (ndc.x * 0.5f + 0.5f) * w, (0.5f - ndc.y * 0.5f) * h, clip.w, ndcDepth, pixels, alpha});
+    });
+    if (labels.empty()) return;
+    // Far ones first, so nearer labels cover them.
+    std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
+    flush();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    for (const Label& l : labels) {
+        glUniform1f(depthLoc_, l.ndcDepth);
+        const int atlasSize = labelAtlasSize(l.pixels);
+        const float stretch = l.pixels / static_cast<float>(atlasSize);
+        const PixelRect r{l.x - 4096.f, l.y - 4096.f, 8192.f, 8192.f}; // no wrapping
+        if (l.image && fontOk_) {
+            // A backdrop that fits the text, with a margin of a third of a line.
+            const auto& atlas = font_.atlas(atlasSize);
+            float widest = 0.f, line = 0.f;
+            int lines = 1;
+            for (const auto& run : parseRichText(l.text->text, l.text->color))
+                for (unsigned cp : run.codepoints) {
+                    if (cp == '\n') {
+                        ++lines;
+                        line = 0.f;
+                    } else {
+                        widest = std::max(widest, line += font_.advance(atlas, cp));
+                    }
+                }
+            const float lh = font_.lineHeight(atlas);
+            const float bw = (widest + lh * 0.66f) * stretch, bh = (lh * static_cast<float>(lines) + lh * 0.33f) * stretch;
+            glm::vec4 c = l.image->color;
+            c.a *= l.alpha;
+            rect({l.x - bw * 0.5f, l.y - bh * 0.5f, bw, bh}, c);
+        }
+        text(*l.text, r, atlasSize, sk::TextAnchor::MiddleCenter, l.alpha, stretch);
+        flush();
+    }
+    glUniform1f(depthLoc_, 0.f);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world) {
     drawCalls_ = 0;
     height_ = height;
     glViewport(0, 0, width, height);
@@ -256,8 +367,10 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glUniform1f(depthLoc_, 0.f);
     boundTexture_ = white_;
     clip_ = {0.f, 0.f, static_cast<float>(width), static_cast<float>(height)};
+    if (world && world->valid && world->width == width && world->height == height) worldLabels(scene, *world);
 
     UiScreen screen{static_cast<float>(width), static_cast<float>(height)};
     const float textScale = screen.textScale();
@@ -292,7 +405,8 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
             const float hw = std::max(6.f, r.height * 0.5f);
             rect({r.x + r.width * t - hw * 0.5f, r.y, hw, r.height}, glm::vec4(0.96f, 0.96f, 0.96f, alpha));
         }
-        if (const auto* t = o.getComponent<sk::Text>(); t && t->isActiveAndEnabled()) text(*t, node.rect, textScale);
+        if (const auto* t = o.getComponent<sk::Text>(); t && t->isActiveAndEnabled())
+            text(*t, node.rect, static_cast<int>(std::lround(static_cast<float>(t->fontSize) * textScale)), t->alignment);
     });
 
     // The GUI pass: boxes in screen pixels, origin top left.

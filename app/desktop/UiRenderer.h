@@ -4,6 +4,7 @@
 // few draw calls per frame.
 #include "Font.h"
 #include "UiLayout.h"
+#include "WorldView.h"
 
 #include <glm/glm.hpp>
 
@@ -16,6 +17,7 @@ namespace sk {
 class Scene;
 class Gui;
 class Text;
+enum class TextAnchor;
 } // namespace sk
 
 namespace desktop {
@@ -37,7 +39,9 @@ public:
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     bool init(std::string& error);
-    void draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height);
+    // With `world`, text placed in the world (not under a canvas) is drawn first, where the
+    // world pass's camera sees it.
+    void draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world = nullptr);
     int lastDrawCalls() const { return drawCalls_; }
 
 private:
@@ -45,12 +49,15 @@ private:
         float x, y, u, v, r, g, b, a;
     };
     void rect(const PixelRect& r, const glm::vec4& color);
-    void text(const sk::Text& t, const PixelRect& r, float scale);
+    // Lays out and batches a text in its rect. The glyphs come from the atlas of `atlasSize`
+    // pixels and are drawn `stretch` times that size about the rect's centre.
+    void text(const sk::Text& t, const PixelRect& r, int atlasSize, sk::TextAnchor alignment, float alpha = 1.f, float stretch = 1.f);
+    void worldLabels(const sk::Scene& scene, const WorldView& view);
     void use(GLuint texture, const PixelRect& clip);
     void flush();
 
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
-    GLint screenLoc_ = -1;
+    GLint screenLoc_ = -1, depthLoc_ = -1;
     Font font_;
     bool fontOk_ = false;
     std::vector<Vertex> vertices_;

@@ -140,7 +140,7 @@ int runWindowed(const LaunchOptions& options) {
 
         runtime.draw = [&](sk::Runtime& rt) {
             renderer.drawWorld(rt.scene(), window.width(), window.height());
-            ui.draw(rt.scene(), rt.gui(), window.width(), window.height());
+            ui.draw(rt.scene(), rt.gui(), window.width(), window.height(), &renderer.lastView());
         };
         std::string loadError;
         if (!runtime.loadSceneNow(kStartScene, &loadError)) {
