@@ -53,23 +53,26 @@ def obj(name, pos=None, rot=None, scale=None, tag=None, active=None, comps=None,
     return o
 
 
-def mesh(kind, size, color, transparent=False):
+def mesh(kind, size, color, transparent=False, texture=None):
     c = {"type": "MeshRenderer", "mesh": kind, "size": size, "color": color}
+    if texture:
+        c["texture"] = texture  # one of the renderer's procedural textures, tiled per metre
     if transparent:
         c["transparent"] = True
     return c
 
 
-def block(name, pos, size, color, rot=None, collider=True, kind="Box"):
-    comps = [mesh(kind, size, color)]
+def block(name, pos, size, color, rot=None, collider=True, kind="Box", texture=None):
+    comps = [mesh(kind, size, color, texture=texture)]
     if collider:
         comps.append({"type": "BoxCollider", "size": size})
     return obj(name, pos, rot, comps=comps)
 
 
-def road(name, pos, size, color="#3b3d42"):
-    # Roads are drawn a hair above the ground, which does the colliding.
-    return obj(name, (pos[0], 0.02, pos[1]), comps=[mesh("Box", [size[0], 0.04, size[1]], color)])
+def road(name, pos, size, color="#3b3d42", texture="road"):
+    # Roads are drawn a hair above the ground, which does the colliding. The "road" texture puts
+    # edge lines and a dashed centre line along the longer side, a constant size in metres.
+    return obj(name, (pos[0], 0.02, pos[1]), comps=[mesh("Box", [size[0], 0.04, size[1]], color, texture=texture)])
 
 
 def zone(name, pos, size, tag, color, yaw=0.0, active=True):
@@ -166,44 +169,44 @@ def city():
     for cx in CELLS:
         for cz in CELLS:
             if (cx, cz) == PLAZA:
-                kids.append(obj("Plaza", (cx, 0.03, cz), comps=[mesh("Box", [80, 0.04, 80], "#7d7a72")]))
+                kids.append(obj("Plaza", (cx, 0.03, cz), comps=[mesh("Box", [80, 0.04, 80], "#8a867c", texture="checker")]))
                 continue
             h = 12 + (n * 7) % 30
-            kids.append(block(f"Block{n}", (cx, h / 2, cz), [60, h, 60], colors[n % len(colors)]))
+            kids.append(block(f"Block{n}", (cx, h / 2, cz), [60, h, 60], colors[n % len(colors)], texture="windows"))
             n += 1
     # The roundabout at the central crossing; the island is solid.
-    kids.append(obj("Roundabout", (0, 0.03, 0), comps=[mesh("Cylinder", [44, 0.05, 44], "#34363a")]))
-    kids.append(obj("Island", (0, 0.4, 0), comps=[mesh("Cylinder", [14, 0.8, 14], "#4f8a3c"),
+    kids.append(obj("Roundabout", (0, 0.03, 0), comps=[mesh("Cylinder", [44, 0.05, 44], "#3b3d42", texture="asphalt")]))
+    kids.append(obj("Island", (0, 0.4, 0), comps=[mesh("Cylinder", [14, 0.8, 14], "#4f8a3c", texture="grass"),
                                                    {"type": "BoxCollider", "size": [10, 0.8, 10]}]))
     return obj("City", children=kids)
 
 
 def ground_and_highway():
     return obj("Ground", children=[
-        block("Earth", (0, -0.5, 0), [2400, 1, 1400], "#6f8f55"),
+        block("Earth", (0, -0.5, 0), [2400, 1, 1400], "#6f8f55", texture="grass"),
         road("Highway", (0, 0), (1900, 16), "#2f3136"),
         road("AirportRoad", (-650, 75), (14, 150)),
-        road("OffroadTrack", (650, 90), (12, 180), "#8a6f4d"),
+        road("OffroadTrack", (650, 90), (12, 180), "#8a6f4d", texture="dirt"),
     ])
 
 
 def offroad():
-    kids = [obj("Dirt", (650, 0.03, 160), comps=[mesh("Box", [420, 0.04, 260], "#8a6f4d")])]
+    kids = [obj("Dirt", (650, 0.03, 160), comps=[mesh("Box", [420, 0.04, 260], "#8a6f4d", texture="dirt")])]
     for i, (x, z, w, l, ang) in enumerate([(560, 220, 40, 60, 8), (720, 240, 50, 50, -7), (640, 290, 60, 40, 6),
                                            (780, 130, 30, 50, 9)]):
-        kids.append(block(f"Hill{i}", (x, 1.5, z), [w, 3, l], "#7b6a45", rot=(ang, 0, 0)))
+        kids.append(block(f"Hill{i}", (x, 1.5, z), [w, 3, l], "#7b6a45", rot=(ang, 0, 0), texture="dirt"))
     # The jump ramp on the track, rising towards the north.
-    kids.append(block("JumpRamp", (650, 1.4, 120), [10, 0.6, 16], "#b08850", rot=(-11, 0, 0)))
+    kids.append(block("JumpRamp", (650, 1.4, 120), [10, 0.6, 16], "#b08850", rot=(-11, 0, 0), texture="stripes"))
     return obj("Offroad", children=kids)
 
 
 def airport():
-    kids = [obj("Runway", (-650, 0.03, 200), comps=[mesh("Box", [620, 0.04, 44], "#2a2b2e")])]
+    kids = [obj("Runway", (-650, 0.03, 200), comps=[mesh("Box", [620, 0.04, 44], "#2a2b2e", texture="runway")])]
     for i in range(12):
         kids.append(obj(f"RunwayMark{i}", (-930 + i * 52, 0.06, 200), comps=[mesh("Box", [20, 0.02, 1.5], "#f2f2f2")]))
     for i, x in enumerate([-820, -720, -620]):
-        kids.append(block(f"Hangar{i}", (x, 9, 300), [70, 18, 50], "#9aa3ab"))
-    kids.append(block("Tower", (-500, 15, 280), [10, 30, 10], "#c8c8c8"))
+        kids.append(block(f"Hangar{i}", (x, 9, 300), [70, 18, 50], "#9aa3ab", texture="windows"))
+    kids.append(block("Tower", (-500, 15, 280), [10, 30, 10], "#c8c8c8", texture="windows"))
     return obj("Airport", children=kids)
 
 
