@@ -34,9 +34,6 @@ void setActive(const sk::Ref<sk::SceneObject>& o, bool on) {
 void setActive(sk::SceneObject* o, bool on) {
     if (o) o->setActive(on);
 }
-void setText(const sk::Ref<sk::Text>& t, const std::string& s) {
-    if (auto* text = t.get()) text->text = s;
-}
 sk::SceneObject* parentOf(const sk::Component* c) { return c ? c->object().parent() : nullptr; }
 
 // A float as the game shows it: whole numbers without decimals, otherwise the shortest form.

@@ -10,12 +10,6 @@
 
 sk::Ref<DriftPointController> DriftPointController::Instance;
 
-namespace {
-void setText(const sk::Ref<sk::Text>& t, const char* s) {
-    if (auto* text = t.get()) text->text = s;
-}
-} // namespace
-
 void DriftPointController::describe(sk::Describe<DriftPointController>& d) {
     d.field("drifting", &DriftPointController::drifting)
         .field("stopdrift", &DriftPointController::stopdrift)

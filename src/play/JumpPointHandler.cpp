@@ -10,12 +10,6 @@
 
 sk::Ref<JumpPointHandler> JumpPointHandler::Instance;
 
-namespace {
-void setText(const sk::Ref<sk::Text>& t, const std::string& s) {
-    if (auto* text = t.get()) text->text = s;
-}
-} // namespace
-
 void JumpPointHandler::describe(sk::Describe<JumpPointHandler>& d) {
     d.field("minJumpSpeed", &JumpPointHandler::minJumpSpeed)
         .field("jumpSuccessTime", &JumpPointHandler::jumpSuccessTime)

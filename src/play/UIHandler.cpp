@@ -18,9 +18,6 @@
 sk::Ref<UIHandler> UIHandler::Instance;
 
 namespace {
-void setText(const sk::Ref<sk::Text>& t, const std::string& s) {
-    if (auto* text = t.get()) text->text = s;
-}
 void playTweens(const sk::Ref<sk::Text>& label) {
     if (auto* t = label.get()) sk::tween::play(t->object());
 }

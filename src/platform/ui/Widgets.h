@@ -2,6 +2,7 @@
 // Interface widgets as data. The windowed app draws them; scenarios press and move them.
 #include "platform/core/CallbackList.h"
 #include "platform/core/Component.h"
+#include "platform/core/Ref.h"
 
 #include <glm/glm.hpp>
 
@@ -51,6 +52,11 @@ public:
     // The text without its colour tags.
     std::string plainText() const;
 };
+
+// Sets the text of a label that may be gone (then nothing happens).
+inline void setText(const Ref<Text>& label, const std::string& s) {
+    if (Text* t = label.get()) t->text = s;
+}
 
 class Image : public Component {
 public:
