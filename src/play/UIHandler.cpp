@@ -1,6 +1,7 @@
 #include "play/UIHandler.h"
 
 #include "gameplay/GameManager.h"
+#include "gameplay/ModeCatalogue.h"
 #include "gameplay/OptionalServices.h"
 #include "gameplay/SavedKeys.h"
 #include "platform/core/Log.h"
@@ -68,7 +69,8 @@ void UIHandler::DriftRaceUI() {
     sk::Slider* slider = gm ? gm->driftslider.get() : nullptr;
     if (!slider || !slider->object().activeInHierarchy()) return;
     slider->setValue(d->totalDriftPoints);
-    const int index = runtime().prefs().getInt(keys::CurrentDriftLevel);
+    // The level the gameplay controller plays: a damaged saved level is clamped into 0..4.
+    const int index = LevelIndex::read(runtime().prefs(), keys::CurrentDriftLevel);
     if (index < 0 || index >= static_cast<int>(gm->_driftlevels.size()) || !gm->_driftlevels[index].leveldata) {
         sk::Log::write("UIHandler: no drift level " + std::to_string(index));
         return;

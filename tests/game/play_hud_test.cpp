@@ -140,16 +140,28 @@ TEST_F(DriftTarget, ReachedOnlyByBankedPointsWhileTheSliderIsShown) {
     EXPECT_TRUE(GameManager::driftdone);
 }
 
-TEST_F(DriftTarget, SliderClampsToItsMaximumAndABadLevelIsSkipped) {
+TEST_F(DriftTarget, SliderClampsToItsMaximum) {
     drift->totalDriftPoints = 500.f;
     ui->DriftRaceUI();
     EXPECT_EQ(slider->value(), 60.f);
     EXPECT_TRUE(GameManager::driftdone);
+}
 
-    GameManager::driftdone = false;
-    rt.prefs().setInt("CurrentDriftLevel", 9); // corrupt saved level
-    ui->DriftRaceUI();
-    EXPECT_FALSE(GameManager::driftdone);
+// A damaged saved level is the clamped level that the controller plays: its target counts.
+TEST_F(DriftTarget, DamagedSavedLevelUsesTheClampedLevelsTarget) {
+    struct Case {
+        int stored;
+        float banked;
+        bool done;
+    } cases[] = {{9, 149.f, false}, {9, 150.f, true}, {-3, 30.f, true}, {-3, 29.f, false}};
+    slider->maxValue = 1000.f;
+    for (const auto& c : cases) {
+        GameManager::driftdone = false;
+        rt.prefs().setInt("CurrentDriftLevel", c.stored);
+        drift->totalDriftPoints = c.banked;
+        ui->DriftRaceUI();
+        EXPECT_EQ(GameManager::driftdone, c.done) << c.stored << " " << c.banked;
+    }
 }
 
 } // namespace
