@@ -1,5 +1,6 @@
 #include "play/lookat.h"
 
+#include "gameplay/ModeCatalogue.h"
 #include "gameplay/SavedKeys.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -22,7 +23,8 @@ void lookat::onEnable() {
                       : dest ? keys::CurrentDestructionLevel
                              : nullptr;
     if (!key) return;
-    if (auto* t = currentlevel.get()) t->text = "Level " + std::to_string(runtime().prefs().getInt(key) + 1);
+    // The level that will be played: a damaged saved level shows clamped into 0..4, as it plays.
+    if (auto* t = currentlevel.get()) t->text = "Level " + std::to_string(LevelIndex::read(runtime().prefs(), key) + 1);
 }
 
 void lookat::onUpdate() { faceThePlayer(object()); }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,12 @@ TEST_F(Course, PickupsAndLabelsTurnToThePlayerOnlyBetweenTenAndSixty) {
 TEST_F(Course, LabelShowsTheFirstFlaggedKindsLevelPlusOne) {
     rt.prefs().setInt("CurrentCheckpointLevel", 2);
     rt.prefs().setInt("CurrentDriftLevel", 4);
+    rt.prefs().setInt("CurrentParkingLevel", INT_MAX); // damaged: shown as the level played, 4
     struct Case {
         bool chk, pk, dif, dest;
         const char* text;
     } cases[] = {{false, false, true, false, "Level 5"}, {true, false, true, false, "Level 3"},
-                 {false, true, false, false, "Level 1"}, {false, false, false, true, "Level 1"},
+                 {false, true, false, false, "Level 5"}, {false, false, false, true, "Level 1"},
                  {false, false, false, false, "unchanged"}};
     for (const auto& c : cases) {
         auto tree = std::make_shared<SceneObject>("Label");
