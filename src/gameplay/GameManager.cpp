@@ -37,9 +37,13 @@ void setActive(sk::SceneObject* o, bool on) {
 sk::SceneObject* parentOf(const sk::Component* c) { return c ? c->object().parent() : nullptr; }
 
 // A float as the game shows it: whole numbers without decimals, otherwise the shortest form.
+// Always in plain digits for the figures the game shows (money, targets, points): a shortest
+// form alone would write 100000 as "1e+05".
 std::string floatText(float v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    char buf[128];
+    const auto format = std::fabs(v) < 1e15f ? std::chars_format::fixed : std::chars_format::general;
+    auto r = std::to_chars(buf, buf + sizeof buf, v, format);
+    if (r.ec != std::errc()) return "0";
     return std::string(buf, r.ptr);
 }
 

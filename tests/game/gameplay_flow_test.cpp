@@ -326,6 +326,23 @@ TEST_F(GameplayFlow, CheckpointEventPlaysFromBriefingToPayout) {
     EXPECT_TRUE(active(gm->Watchvideobutton));
 }
 
+TEST_F(GameplayFlow, RoundMoneyFiguresShowInPlainDigits) {
+    // 99000 + the 1000 reward of checkpoint level 0: the total ends on 100000, not "1e+05".
+    prefs().setInt("Cash", 99000);
+    build();
+    frames(1);
+    gm->StartCheckpoints();
+    advance(7.8f);
+    auto set = gm->_checkpointslevels[0].Checkpoints;
+    for (int i = 0; i < 3; ++i) enter(chainZone(set, i));
+    advance(2.5f + 2.f);
+    EXPECT_EQ(prefs().getInt("Cash"), 100000);
+    EXPECT_EQ(gm->TotalCash->text, "100000");
+    gm->_2xreward();
+    EXPECT_EQ(gm->cash->text, "2000");
+    EXPECT_EQ(gm->TotalCash->text, "101000");
+}
+
 TEST_F(GameplayFlow, CountUpTotalNeverPassesTheSavedCash) {
     prefs().setInt("Cash", 7);
     prefs().setInt("CurrentParkingLevel", 0);
