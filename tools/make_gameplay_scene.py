@@ -446,13 +446,13 @@ def canvas():
 VEHICLES = [  # name, colour, mass, engine force, top speed, grips (front, rear)
     # Grip near 1.6-1.8 (about 1.7 g of cornering) keeps the cars planted yet lets the
     # handbrake break the rear loose; a little more at the rear keeps them from spinning.
-    ("Hatch", "#d8d8d8", 1100, 6500, 170, 1.6, 1.7),
-    ("Coupe", "#c0392b", 1250, 7600, 195, 1.65, 1.75),
-    ("Muscle", "#2c3e91", 1500, 9800, 210, 1.5, 1.6),
-    ("Rally", "#e0a21b", 1200, 8400, 190, 1.8, 1.85),
-    ("Pickup", "#3d6b3d", 1800, 10500, 175, 1.5, 1.6),
-    ("GT", "#1b1b1b", 1350, 10200, 240, 1.75, 1.8),
-    ("Legend", "#8e44ad", 1300, 11500, 260, 1.8, 1.85),
+    ("Hatch", "#d8d8d8", 1100, 4800, 170, 1.6, 1.7),
+    ("Coupe", "#c0392b", 1250, 6400, 195, 1.65, 1.75),
+    ("Muscle", "#2c3e91", 1500, 9000, 210, 1.5, 1.6),
+    ("Rally", "#e0a21b", 1200, 6800, 190, 1.8, 1.85),
+    ("Pickup", "#3d6b3d", 1800, 8400, 175, 1.5, 1.6),
+    ("GT", "#1b1b1b", 1350, 8400, 240, 1.75, 1.8),
+    ("Legend", "#8e44ad", 1300, 8600, 260, 1.8, 1.85),
 ]
 
 

@@ -51,7 +51,7 @@ public:
     float engineForce = 7000.f;       // N at the driven wheels, first gear
     float maxSpeed = 190.f;           // km/h; the engine gives no force above it
     float maxReverseSpeed = 35.f;     // km/h
-    float brakeForce = 11000.f;       // N over all wheels
+    float brakeForce = 16000.f;       // N over all wheels (grip limits it on light cars)
     float handbrakeForce = 6000.f;    // N on the rear wheels
     float frontGrip = 1.6f;           // friction slip of the front tyres
     float rearGrip = 1.7f;            // friction slip of the rear tyres
