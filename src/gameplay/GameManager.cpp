@@ -461,7 +461,8 @@ void GameManager::StartParking() {
 
 void GameManager::Startdestruction() {
     beforeStart(kDestruction);
-    const int level = runtime().prefs().getInt(keys::CurrentDestructionLevel);
+    // The level the event will play (a damaged key is clamped there too), so its area comes with it.
+    const int level = savedLevel(keys::CurrentDestructionLevel);
     if (level == 2) setActive(Airport, true);
     if (level == 4) setActive(Offroad, true);
     afterStartSteps();

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -341,6 +342,21 @@ TEST_F(GameplayFlow, RoundMoneyFiguresShowInPlainDigits) {
     gm->_2xreward();
     EXPECT_EQ(gm->cash->text, "2000");
     EXPECT_EQ(gm->TotalCash->text, "101000");
+}
+
+TEST_F(GameplayFlow, DestructionAreaFollowsTheLevelPlayed) {
+    // Level 2 brings the airport, level 4 the off-road area; a damaged key beyond 4 plays
+    // level 4, and its area with it.
+    for (int stored : {2, 4, 9}) {
+        prefs().setInt("CurrentDestructionLevel", stored);
+        build();
+        frames(1);
+        gm->Startdestruction();
+        EXPECT_EQ(gm->currentLevel, std::min(stored, 4)) << stored;
+        EXPECT_EQ(active(gm->Airport), stored == 2) << stored;
+        EXPECT_EQ(active(gm->Offroad), stored >= 4) << stored;
+        rt.loadSceneNow([](sk::Scene&, std::string&) { return true; });
+    }
 }
 
 TEST_F(GameplayFlow, CountUpTotalNeverPassesTheSavedCash) {
