@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -45,6 +46,14 @@ std::string floatText(float v) {
     auto r = std::to_chars(buf, buf + sizeof buf, v, format);
     if (r.ec != std::errc()) return "0";
     return std::string(buf, r.ptr);
+}
+
+// "Cash" after adding the whole part of `amount`, held within the saved integer's range: a
+// balance near the top (a hand-edited store) or a huge reward never wraps round to debt.
+int cashPlus(int cash, float amount) {
+    const double sum = static_cast<double>(cash) + std::trunc(static_cast<double>(amount));
+    if (std::isnan(sum)) return cash;
+    return static_cast<int>(std::clamp(sum, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 const sk::Color kWhite{1.f, 1.f, 1.f, 1.f};
@@ -736,7 +745,7 @@ void GameManager::ScoreCounter() {
     currentcoins = 0.f;
     totalcash = static_cast<float>(prefs.getInt(keys::Cash));
     // The money is stored now, before any animation.
-    prefs.setInt(keys::Cash, prefs.getInt(keys::Cash) + static_cast<int>(Totalreward));
+    prefs.setInt(keys::Cash, cashPlus(prefs.getInt(keys::Cash), Totalreward));
     startSequence(ScoreCounterDelay());
 }
 
@@ -767,7 +776,7 @@ sk::Sequence GameManager::ScoreCounterDelay() {
 
 void GameManager::_2xreward() {
     auto& prefs = runtime().prefs();
-    prefs.setInt(keys::Cash, prefs.getInt(keys::Cash) + static_cast<int>(Totalreward));
+    prefs.setInt(keys::Cash, cashPlus(prefs.getInt(keys::Cash), Totalreward));
     currentcoins += Totalreward;
     totalcash += Totalreward;
     showTotals();
@@ -775,7 +784,7 @@ void GameManager::_2xreward() {
 
 void GameManager::checkpointreward_video() {
     auto& prefs = runtime().prefs();
-    prefs.setInt(keys::Cash, prefs.getInt(keys::Cash) + 500);
+    prefs.setInt(keys::Cash, cashPlus(prefs.getInt(keys::Cash), 500.f));
 }
 
 void GameManager::WatchvideoInfo(bool val) {

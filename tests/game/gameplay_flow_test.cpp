@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -357,6 +358,25 @@ TEST_F(GameplayFlow, DestructionAreaFollowsTheLevelPlayed) {
         EXPECT_EQ(active(gm->Offroad), stored >= 4) << stored;
         rt.loadSceneNow([](sk::Scene&, std::string&) { return true; });
     }
+}
+
+TEST_F(GameplayFlow, PayoutsStopAtTheLargestBalanceInsteadOfWrapping) {
+    // A hand-edited balance near the top: the parking payout (150), the doubled reward and the
+    // free-cash video all leave the most the store holds, never a negative balance.
+    prefs().setInt("Cash", INT_MAX - 100);
+    build();
+    frames(1);
+    gm->StartParking();
+    advance(7.8f);
+    auto set = gm->_parkinglevels[0].Checkpoints;
+    enter(chainZone(set, 0));
+    enter(chainZone(set, 1));
+    advance(2.6f);
+    EXPECT_EQ(prefs().getInt("Cash"), INT_MAX);
+    gm->_2xreward();
+    EXPECT_EQ(prefs().getInt("Cash"), INT_MAX);
+    gm->checkpointreward_video();
+    EXPECT_EQ(prefs().getInt("Cash"), INT_MAX);
 }
 
 TEST_F(GameplayFlow, CountUpTotalNeverPassesTheSavedCash) {
