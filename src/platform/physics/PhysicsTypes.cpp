@@ -92,7 +92,9 @@ void registerPhysicsTypes(Registry& r) {
         d.field("target", &ChaseCamera::target).field("distance", &ChaseCamera::distance)
             .field("height", &ChaseCamera::height).field("lookHeight", &ChaseCamera::lookHeight)
             .field("damping", &ChaseCamera::damping).field("rotationDamping", &ChaseCamera::rotationDamping)
-            .field("snapDistance", &ChaseCamera::snapDistance);
+            .field("snapDistance", &ChaseCamera::snapDistance).field("speedDistance", &ChaseCamera::speedDistance)
+            .field("speedForFullDistance", &ChaseCamera::speedForFullDistance)
+            .field("groundClearance", &ChaseCamera::groundClearance);
     });
 }
 
