@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need, only when one is missing.
+# Extra package names given as arguments are installed the same way (CI's fuzzing tools).
 set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config
@@ -7,6 +8,7 @@ packages=(
   libglm-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -99,7 +99,7 @@ PhysicsWorld& PhysicsWorld::of(Runtime& runtime) {
 
 PhysicsWorld* PhysicsWorld::find(Runtime& runtime) { return runtime.system<PhysicsWorld>(); }
 
-PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(&runtime), impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld(Runtime&) : impl_(std::make_unique<Impl>()) {
     impl_->world.setGravity(bt::v(gravity_));
     // Static colliders only need new bounds when they move; we tell Bullet when they do.
     impl_->world.setForceUpdateAllAabbs(false);

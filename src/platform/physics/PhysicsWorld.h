@@ -87,7 +87,6 @@ public:
     Impl& impl() { return *impl_; }
 
 private:
-    Runtime* runtime_;
     std::unique_ptr<Impl> impl_;
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
     std::uint64_t steps_ = 0;

@@ -51,7 +51,8 @@ struct HookField {
     void write(SceneObject& o, bool value) {
         if (!field && !resolve()) return;
         for (const auto& c : o.components()) {
-            if (c->isDestroyed() || std::type_index(typeid(*c)) != type->cpp) continue;
+            const Component& component = *c;
+            if (c->isDestroyed() || std::type_index(typeid(component)) != type->cpp) continue;
             if (void* self = type->fromComponent(c.get())) field->codec->write(field->address(self), Value::of(value));
             return;
         }
