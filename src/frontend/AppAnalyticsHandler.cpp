@@ -8,7 +8,9 @@
 sk::Ref<AppAnalyticsHandler> AppAnalyticsHandler::instance;
 
 void AppAnalyticsHandler::describe(sk::Describe<AppAnalyticsHandler>& d) {
-    d.method("_SendEvents", &AppAnalyticsHandler::_SendEvents).staticField("instance", &AppAnalyticsHandler::instance);
+    d.field("isAppAnalyticsEnabled", &AppAnalyticsHandler::isAppAnalyticsEnabled)
+        .method("_SendEvents", &AppAnalyticsHandler::_SendEvents)
+        .staticField("instance", &AppAnalyticsHandler::instance);
 }
 
 void AppAnalyticsHandler::onCreate() {

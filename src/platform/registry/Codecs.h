@@ -11,6 +11,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -130,6 +131,17 @@ public:
         else *static_cast<F*>(slot) = static_cast<F>(v.asNumber());
         return true;
     }
+};
+
+// A flag written by a worker thread (readiness of an outside service): read-only for content
+// and scenarios.
+class AtomicFlagCodec final : public FieldCodec {
+public:
+    std::string describe() const override { return "a boolean set at run time"; }
+    bool load(void*, const nlohmann::json&, LoadContext& ctx) const override {
+        return ctx.fail("no value: this flag is set at run time");
+    }
+    Value read(void* slot) const override { return Value::of(static_cast<std::atomic<bool>*>(slot)->load()); }
 };
 
 class TextCodec final : public FieldCodec {
@@ -406,6 +418,9 @@ const FieldCodec* codecFor() {
     using namespace detail;
     if constexpr (std::is_arithmetic_v<F> || std::is_enum_v<F>) {
         static const NumberCodec<F> c;
+        return &c;
+    } else if constexpr (std::is_same_v<F, std::atomic<bool>>) {
+        static const AtomicFlagCodec c;
         return &c;
     } else if constexpr (std::is_same_v<F, std::string>) {
         static const TextCodec c;
