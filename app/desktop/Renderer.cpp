@@ -41,14 +41,15 @@ void main() {
 
 // Textures are worked out from the surface's own metric coordinates, so they tile per metre
 // whatever the object's size: no image files, no stretching.
-const char* kWorldFragment = R"(#version 330 core
+// Compiled once per texture (TEX is defined in front), so that each surface runs only its own
+// texture's code: a software renderer pays for every branch of a shader, taken or not.
+const char* kWorldFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vLocal;
 in vec3 vLocalNormal;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform int uTexture;
 uniform vec2 uOffset;
 uniform vec3 uExtent;
 uniform vec3 uLightDir;
@@ -98,17 +99,17 @@ vec3 surface(vec3 base) {
     float along = lengthwise ? uv.y : uv.x;
     float halfWidth = 0.5 * min(size.x, size.y);
     float halfLength = 0.5 * max(size.x, size.y);
-    if (uTexture == 1) { // checker, 2 m squares
+    if (TEX == 1) { // checker, 2 m squares
         float c = mod(floor(uv.x * 0.5) + floor(uv.y * 0.5), 2.0);
         return base * mix(1.0, 0.6, c);
     }
-    if (uTexture == 2) { // grass
+    if (TEX == 2) { // grass
         float g = vnoise(uv * 0.05) * 0.35 + vnoise(uv * 0.35) * 0.3 + vnoise(uv * 3.0) * 0.2 * detail(uv, 3.0)
                 + vnoise(uv * 11.0) * 0.2 * detail(uv, 11.0);
         return base * (0.7 + 0.5 * g);
     }
-    if (uTexture == 3) return asphalt(base, uv);
-    if (uTexture == 4) { // road: white edge lines, dashed yellow centre line (3 m dashes every 6 m)
+    if (TEX == 3) return asphalt(base, uv);
+    if (TEX == 4) { // road: white edge lines, dashed yellow centre line (3 m dashes every 6 m)
         vec3 col = asphalt(base, uv);
         if (!top) return col;
         float edge = band(halfWidth - abs(across), 0.35, 0.6);
@@ -116,10 +117,10 @@ vec3 surface(vec3 base) {
         col = mix(col, vec3(0.9), edge);
         return mix(col, vec3(0.95, 0.8, 0.2), centre);
     }
-    if (uTexture == 5) { // stripes, for barriers and ramps
+    if (TEX == 5) { // stripes, for barriers and ramps
         return mix(base, vec3(0.95), step(0.5, fract((uv.x + uv.y) * 0.5)));
     }
-    if (uTexture == 6) { // runway: edge lines and threshold bars at both ends
+    if (TEX == 6) { // runway: edge lines and threshold bars at both ends
         vec3 col = asphalt(base, uv);
         if (!top) return col;
         float edge = band(halfWidth - abs(across), 1.0, 1.9);
@@ -129,7 +130,7 @@ vec3 surface(vec3 base) {
         float bar = band(fromEnd, 48.0, 52.0) * band(abs(across), -1.0, halfWidth - 3.0);
         return mix(col, vec3(0.93), max(edge, max(keys, bar)));
     }
-    if (uTexture == 7) { // dirt: lumpy earth, pebbles, and tyre ruts along narrow tracks
+    if (TEX == 7) { // dirt: lumpy earth, pebbles, and tyre ruts along narrow tracks
         float d = vnoise(uv * 0.08) * 0.3 + vnoise(uv * 0.7) * 0.25 + vnoise(uv * 4.0) * 0.15 * detail(uv, 4.0);
         float pebble = smoothstep(0.7, 0.8, vnoise(uv * 5.0)) * detail(uv, 5.0);
         vec3 col = base * (0.72 + 0.5 * d) * (1.0 - 0.25 * pebble);
@@ -139,7 +140,7 @@ vec3 surface(vec3 base) {
         }
         return col;
     }
-    if (uTexture == 8) { // windows: a grid of panes on the walls, floors 3.5 m, bays 4 m; a plain roof
+    if (TEX == 8) { // windows: a grid of panes on the walls, floors 3.5 m, bays 4 m; a plain roof
         if (top) return base * (0.82 + 0.1 * vnoise(uv * 0.5));
         float height = metres.y + 0.5 * size.y;
         float u = metres.x + 0.5 * size.x - 0.5 * mod(size.x, 4.0);
@@ -342,19 +343,24 @@ Renderer::~Renderer() {
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
     }
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
-    if (program_) glDeleteProgram(program_);
+    for (GLuint p : programs_)
+        if (p) glDeleteProgram(p);
     if (skyProgram_) glDeleteProgram(skyProgram_);
 }
 
 bool Renderer::init(std::string& error) {
-    program_ = buildProgram(kWorldVertex, kWorldFragment, error);
-    if (!program_) return false;
+    for (std::size_t t = 0; t < programs_.size(); ++t) {
+        const std::string fragment = "#version 330 core\n#define TEX " + std::to_string(t) + "\n" + kWorldFragment;
+        const GLuint program = buildProgram(kWorldVertex, fragment.c_str(), error);
+        if (!program) return false;
+        programs_[t] = program;
+        auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
+        u_[t] = {loc("uModel"), loc("uViewProj"), loc("uNormalMat"), loc("uExtent"), loc("uColor"),
+                 loc("uEmission"), loc("uOffset"), loc("uLightDir"), loc("uLightColor"),
+                 loc("uAmbient"), loc("uCameraPos"), loc("uFog"), loc("uFogColor"), loc("uFogRange")};
+    }
     skyProgram_ = buildProgram(kSkyVertex, kSkyFragment, error);
     if (!skyProgram_) return false;
-    auto loc = [&](const char* n) { return glGetUniformLocation(program_, n); };
-    u_ = {loc("uModel"), loc("uViewProj"), loc("uNormalMat"), loc("uExtent"), loc("uColor"),
-          loc("uEmission"), loc("uTexture"), loc("uOffset"), loc("uLightDir"), loc("uLightColor"),
-          loc("uAmbient"), loc("uCameraPos"), loc("uFog"), loc("uFogColor"), loc("uFogRange")};
     auto skyLoc = [&](const char* n) { return glGetUniformLocation(skyProgram_, n); };
     sky_ = {skyLoc("uInvViewProj"), skyLoc("uCameraPos"), skyLoc("uSky"), skyLoc("uHorizon")};
     buildMeshes();
@@ -446,21 +452,31 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE); // the Z flip mirrors the winding; closed meshes need no culling to look right
-    glUseProgram(program_);
-    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glm::vec3 lightDir = glm::normalize(glm::vec3(0.35f, -1.f, 0.45f));
     glm::vec3 lightColor(0.f);
     if (light) {
         lightDir = glm::normalize(light->object().forward());
         lightColor = rgb(light->color) * light->intensity;
     }
-    glUniform3fv(u_.lightDir, 1, glm::value_ptr(lightDir));
-    glUniform3fv(u_.lightColor, 1, glm::value_ptr(lightColor));
-    glUniform3fv(u_.ambient, 1, glm::value_ptr(rgb(look.ambient)));
-    glUniform3fv(u_.cameraPos, 1, glm::value_ptr(camPos));
-    glUniform1i(u_.fog, look.fog ? 1 : 0);
-    glUniform3fv(u_.fogColor, 1, glm::value_ptr(rgb(look.fogColor)));
-    glUniform2f(u_.fogRange, look.fogStart, look.fogEnd);
+    // The frame's shared uniforms go to each texture's program when it is first used.
+    std::array<bool, kTextures> prepared{};
+    std::size_t current = kTextures;
+    auto use = [&](std::size_t t) {
+        if (t == current) return;
+        current = t;
+        glUseProgram(programs_[t]);
+        if (prepared[t]) return;
+        prepared[t] = true;
+        const Uniforms& u = u_[t];
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDir));
+        glUniform3fv(u.lightColor, 1, glm::value_ptr(lightColor));
+        glUniform3fv(u.ambient, 1, glm::value_ptr(rgb(look.ambient)));
+        glUniform3fv(u.cameraPos, 1, glm::value_ptr(camPos));
+        glUniform1i(u.fog, look.fog ? 1 : 0);
+        glUniform3fv(u.fogColor, 1, glm::value_ptr(rgb(look.fogColor)));
+        glUniform2f(u.fogRange, look.fogStart, look.fogEnd);
+    };
 
     struct Item {
         const sk::MeshRenderer* r;
@@ -494,13 +510,14 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         }
         const glm::vec3 extent = r.size * r.object().lossyScale();
         const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
-        glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(it.model));
-        glUniformMatrix3fv(u_.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-        glUniform3fv(u_.extent, 1, glm::value_ptr(glm::abs(extent)));
-        glUniform4fv(u_.color, 1, glm::value_ptr(color));
-        glUniform3fv(u_.emission, 1, glm::value_ptr(emission));
-        glUniform1i(u_.texture, textureId(texture));
-        glUniform2fv(u_.offset, 1, glm::value_ptr(offset));
+        use(static_cast<std::size_t>(std::clamp(textureId(texture), 0, static_cast<int>(kTextures) - 1)));
+        const Uniforms& u = u_[current];
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
+        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+        glUniform3fv(u.extent, 1, glm::value_ptr(glm::abs(extent)));
+        glUniform4fv(u.color, 1, glm::value_ptr(color));
+        glUniform3fv(u.emission, 1, glm::value_ptr(emission));
+        glUniform2fv(u.offset, 1, glm::value_ptr(offset));
         if (it.layer > 0) {
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(-1.f * static_cast<float>(it.layer), -4.f * static_cast<float>(it.layer));

@@ -40,14 +40,17 @@ private:
         GLsizei indexCount = 0;
     };
     void buildMeshes();
-    GLuint program_ = 0, skyProgram_ = 0, skyVao_ = 0;
+    static constexpr std::size_t kTextures = 9; // 0 plain, then the textureId()s
+    std::array<GLuint, kTextures> programs_{};
+    GLuint skyProgram_ = 0, skyVao_ = 0;
     std::array<Mesh, 6> meshes_{};
     int drawCalls_ = 0;
     WorldView view_;
     struct Uniforms {
-        GLint model, viewProj, normalMat, extent, color, emission, texture, offset, lightDir, lightColor, ambient,
-            cameraPos, fog, fogColor, fogRange;
-    } u_{};
+        GLint model, viewProj, normalMat, extent, color, emission, offset, lightDir, lightColor, ambient, cameraPos, fog,
+            fogColor, fogRange;
+    };
+    std::array<Uniforms, kTextures> u_{};
     struct SkyUniforms {
         GLint invViewProj, cameraPos, sky, horizon;
     } sky_{};
