@@ -168,7 +168,7 @@ void main() {
 const char* kSkyVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 out vec2 vNdc;
-void main() { vNdc = aPos; gl_Position = vec4(aPos, 0.99999, 1.0); }
+void main() { vNdc = aPos; gl_Position = vec4(aPos, 1.0, 1.0); }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
@@ -307,6 +307,8 @@ void layerFlatSlabs(std::vector<Item>& items) {
                 hi = glm::max(hi, glm::vec2(c.x, c.z));
             }
         slabs.push_back({k, std::lround(top.y * 1000.f), extent.x * extent.z, lo, hi});
+        items[k].slab = true;
+        items[k].top = top.y;
     }
     std::stable_sort(slabs.begin(), slabs.end(), [](const Slab& a, const Slab& b) {
         return a.top != b.top ? a.top < b.top : a.area < b.area;
@@ -435,19 +437,6 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
     const glm::mat4 viewProj = proj * view;
     view_ = {true, viewProj, camPos, std::tan(fov * 0.5f), nearClip, look.fog, look.fogStart, look.fogEnd, width, height};
 
-    // Sky: from the horizon (fog colour) up to the sky colour.
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(skyProgram_);
-    const glm::mat4 inv = glm::inverse(viewProj);
-    glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(sky_.cameraPos, 1, glm::value_ptr(camPos));
-    const glm::vec3 sky = rgb(look.sky);
-    const glm::vec3 horizon = look.fog ? rgb(look.fogColor) : glm::mix(sky, glm::vec3(1.f), 0.35f);
-    glUniform3fv(sky_.sky, 1, glm::value_ptr(sky));
-    glUniform3fv(sky_.horizon, 1, glm::value_ptr(horizon));
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -483,6 +472,8 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         glm::mat4 model;
         float distance;
         int layer = 0; // polygon-offset steps towards the camera
+        bool slab = false; // a flat slab lying on the ground (road, field, ground plate)
+        float top = 0.f;   // its top's height
     };
     std::vector<Item> opaque, transparent;
     opaque.reserve(renderers.size());
@@ -532,9 +523,34 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         glDrawElements(GL_TRIANGLES, meshes_[static_cast<std::size_t>(kind)].indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
     };
-    // Opaque objects grouped by mesh kind: fewer vertex-array switches.
-    std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.r->mesh < b.r->mesh; });
+    // Opaque objects front to back, so that hidden pixels fail the depth test before they are
+    // shaded; the flat slabs on the ground (seen mostly behind everything else) come last, the
+    // higher and upper-layered ones first.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+        if (a.slab != b.slab) return b.slab;
+        if (!a.slab) return a.distance < b.distance;
+        if (a.top != b.top) return a.top > b.top;
+        return a.layer > b.layer;
+    });
     for (const Item& it : opaque) drawItem(it);
+    // Sky: from the horizon (fog colour) up to the sky colour, drawn after the opaque world on
+    // the far plane so that only the pixels the world left empty are shaded.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glUseProgram(skyProgram_);
+    const glm::mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky_.cameraPos, 1, glm::value_ptr(camPos));
+    const glm::vec3 sky = rgb(look.sky);
+    const glm::vec3 horizon = look.fog ? rgb(look.fogColor) : glm::mix(sky, glm::vec3(1.f), 0.35f);
+    glUniform3fv(sky_.sky, 1, glm::value_ptr(sky));
+    glUniform3fv(sky_.horizon, 1, glm::value_ptr(horizon));
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glDepthMask(GL_TRUE);
+    boundMesh = -1;
+    current = kTextures;
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
