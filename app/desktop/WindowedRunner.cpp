@@ -19,6 +19,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -106,7 +107,21 @@ double median(std::vector<double> v) {
 
 } // namespace
 
+// A desktop session names its display; without one SDL would fall back to an invisible
+// off-screen window, which is no use to a player. SDL_VIDEODRIVER still forces a driver.
+bool hasDisplay() {
+    const char* forced = std::getenv("SDL_VIDEODRIVER");
+    if (forced && *forced) return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
 int runWindowed(const LaunchOptions& options) {
+    if (!hasDisplay()) {
+        std::fprintf(stderr, "Skidline: no display here (DISPLAY and WAYLAND_DISPLAY are unset); running the demo headless\n");
+        return kNoWindow;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "Skidline: no display (%s)\n", SDL_GetError());
         return kNoWindow;
