@@ -229,6 +229,15 @@ TEST_F(CoreTest, DelayedCallsFireOnceAfterTheirDelayAndCanBeCancelled) {
     EXPECT_EQ(b, 0);
 }
 
+TEST_F(CoreTest, DelayedCallCancelledByAnotherDueInTheSameFrameDoesNotFire) {
+    auto* s = rt.scene().createObject("S")->addComponent<Sequencer>();
+    int second = 0;
+    s->invoke("First", 0.1f, [&] { s->cancelInvoke("Second"); });
+    s->invoke("Second", 0.1f, [&] { ++second; });
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_EQ(second, 0);
+}
+
 TEST_F(CoreTest, DelayedCallSurvivesDeactivationButNotDestruction) {
     SceneObject* o = rt.scene().createObject("S");
     auto* s = o->addComponent<Sequencer>();

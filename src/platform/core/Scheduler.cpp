@@ -110,23 +110,24 @@ void Scheduler::stopAll(const Component& owner) {
 std::size_t Scheduler::runningCount() const { return running_.size(); }
 
 void Scheduler::invoke(Component& owner, std::string name, float delay, std::function<void()> call) {
-    delayed_.push_back(Delayed{owner.weak_from_this(), &owner, std::move(name), time_->time + std::max(0.f, delay),
-                               nextOrder_++, std::move(call)});
+    delayed_.push_back(std::make_shared<Delayed>(Delayed{owner.weak_from_this(), &owner, std::move(name),
+                                                         time_->time + std::max(0.f, delay), nextOrder_++,
+                                                         std::move(call)}));
 }
 
 void Scheduler::cancel(const Component& owner, const std::string& name) {
     for (auto& d : delayed_)
-        if (d.ownerKey == &owner && d.name == name) d.cancelled = true;
+        if (d->ownerKey == &owner && d->name == name) d->cancelled = true;
 }
 
 void Scheduler::cancelAll(const Component& owner) {
     for (auto& d : delayed_)
-        if (d.ownerKey == &owner) d.cancelled = true;
+        if (d->ownerKey == &owner) d->cancelled = true;
 }
 
 bool Scheduler::isInvoking(const Component& owner, const std::string& name) const {
-    return std::any_of(delayed_.begin(), delayed_.end(), [&](const Delayed& d) {
-        return !d.cancelled && d.ownerKey == &owner && d.name == name && !d.owner.expired();
+    return std::any_of(delayed_.begin(), delayed_.end(), [&](const std::shared_ptr<Delayed>& d) {
+        return !d->cancelled && !d->fired && d->ownerKey == &owner && d->name == name && !d->owner.expired();
     });
 }
 
@@ -152,24 +153,20 @@ void Scheduler::runDue() {
 
     // Delayed calls: due ones in order of due time, then of scheduling. A call survives the
     // deactivation of its object; it is dropped when its component is destroyed.
-    std::vector<Delayed> due;
+    std::vector<std::shared_ptr<Delayed>> due;
     for (auto& d : delayed_)
-        if (!d.cancelled && time_->time >= d.due - kWaitEpsilon) {
-            due.push_back(std::move(d));
-            d.cancelled = true;
-        }
-    std::erase_if(delayed_, [](const Delayed& d) { return d.cancelled; });
-    std::sort(due.begin(), due.end(), [](const Delayed& a, const Delayed& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
+        if (!d->cancelled && time_->time >= d->due - kWaitEpsilon) due.push_back(d);
+    std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+        return a->due != b->due ? a->due < b->due : a->order < b->order;
     });
     for (auto& d : due) {
-        auto c = d.owner.lock();
-        if (!c || c->isDestroyed()) continue;
-        // Cancelled by an earlier call of this batch?
-        bool cancelledMeanwhile = false;
-        (void)cancelledMeanwhile;
-        d.call();
+        auto c = d->owner.lock();
+        // Dropped with its component, or cancelled by an earlier call of this batch.
+        if (!c || c->isDestroyed() || d->cancelled) continue;
+        d->fired = true;
+        d->call();
     }
+    std::erase_if(delayed_, [](const auto& d) { return d->cancelled || d->fired; });
 }
 
 void Scheduler::dropDead() {
@@ -181,7 +178,7 @@ void Scheduler::dropDead() {
             ++i;
         }
     }
-    std::erase_if(delayed_, [](const Delayed& d) { return d.cancelled || d.owner.expired(); });
+    std::erase_if(delayed_, [](const auto& d) { return d->cancelled || d->owner.expired(); });
 }
 
 } // namespace sk

@@ -56,13 +56,16 @@ private:
         std::uint64_t order;
         std::function<void()> call;
         bool cancelled = false;
+        bool fired = false;
     };
     void resumeAt(std::size_t index);
     bool isDue(const Sequence::promise_type& p) const;
 
     const Time* time_;
     std::vector<Running> running_;
-    std::vector<Delayed> delayed_;
+    // Shared so that a call cancelled by another call of the same batch is still seen as
+    // cancelled when its turn comes.
+    std::vector<std::shared_ptr<Delayed>> delayed_;
     std::uint64_t nextOrder_ = 0;
     std::uint64_t nextId_ = 0;
 };
