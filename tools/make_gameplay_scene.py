@@ -220,15 +220,22 @@ BRIEFINGS = {  # tag: (position, yaw)
 }
 
 RING = [(-200, -200), (200, -200), (200, 200), (-200, 200), (-200, -200)]
+# Metres of the ring each checkpoint level's chain covers: about a third of a lap for the first
+# level up to most of a lap for the last, so every chain can be driven in its time at a modest
+# pace with room for the start sequence and the corners.
+RING_SPANS = [380, 500, 620, 740, 850]
 DRIFT_LINE = [(260, 0), (900, 0)]
+# The drift checkpoints sit on the first stretch of the highway, leaving the time for sliding.
+DRIFT_SPAN = 400
 # Parking bays beside the streets: (x, z, yaw)
 BAYS = [(40, -100, 90), (-60, -100, 90), (100, 40, 0), (-100, -40, 0), (160, 100, 90), (-160, 200, 90),
         (0, 160, 0), (200, -60, 0), (-40, 100, 90)]
 PARKING_CHAINS = [[0], [1], [2, 3], [4, 5], [6, 7, 8]]
 
 
-def along(path, n, skip=0.0):
-    """n points spread evenly along a polyline, each with the heading of its segment."""
+def along(path, n, skip=0.0, span=None):
+    """n points spread evenly along a polyline (over `span` metres after `skip`, or the rest of
+    it), each with the heading of its segment."""
     segs = []
     total = 0.0
     for (x0, z0), (x1, z1) in zip(path, path[1:]):
@@ -237,7 +244,7 @@ def along(path, n, skip=0.0):
         total += length
     out = []
     for k in range(n):
-        d = skip + (total - skip) * (k + 1) / (n + 0.5)
+        d = skip + (total - skip if span is None else span) * (k + 1) / (n + 0.5)
         for x0, z0, x1, z1, length in segs:
             if d <= length:
                 t = d / length
@@ -268,13 +275,13 @@ def level_sets():
     sets = []
     entries = {"drift": [], "parking": [], "destruction": [], "checkpoint": []}
     for i, n in enumerate([3, 4, 5, 6, 8]):
-        pts = along(RING, n, skip=30 * i)
+        pts = along(RING, n, skip=30 * i, span=RING_SPANS[i])
         chain = [checkpoint_zone(f"Checkpoint{k}", x, z, yaw) for k, (x, z, yaw) in enumerate(pts)]
         sets.append(course_set(f"CheckpointLevel{i + 1}", (-200, -230 + 10 * i, 0), chain))
         entries["checkpoint"].append({"leveldata": f"CheckpointLevel{i + 1}",
                                       "Checkpoints": f"/ChallengeModeData/Courses/CheckpointLevel{i + 1}"})
     for i, n in enumerate([2, 3, 3, 4, 5]):
-        pts = along(DRIFT_LINE, n)
+        pts = along(DRIFT_LINE, n, span=DRIFT_SPAN)
         chain = [checkpoint_zone(f"Checkpoint{k}", x, z, yaw) for k, (x, z, yaw) in enumerate(pts)]
         sets.append(course_set(f"DriftLevel{i + 1}", (250 - 5 * i, 0, 90), chain))
         entries["drift"].append({"leveldata": f"DriftLevel{i + 1}",
