@@ -1,0 +1,279 @@
+// The challenge levels of the gameplay scene as a decent driver meets them: every course can be
+// driven in its time at a modest pace, every checkpoint sits on open ground inside the map, the
+// drift targets can be banked in the time left, the destructible sets hold their targets, and
+// the levels grow harder and better paid as they go. Failures print the whole table of levels.
+#include "../../app/AllTypes.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/LevelRecords.h"
+#include "gameplay/checkpointhandler.h"
+#include "platform/content/ContentLoader.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "play/DriftPointController.h"
+#include "play/destructionobject.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kPace = 12.5f;         // m/s, 45 km/h: a modest average through the streets
+constexpr float kStart = 8.f;          // s, the 7.75 s start sequence
+constexpr float kDrivingShare = 0.75f; // a quarter of the time kept for turns and mistakes
+constexpr float kSlidingShare = 0.25f; // share of the free time a decent driver spends sliding
+constexpr float kSpareDestruction = 1.2f;
+
+struct Row {
+    std::string kind;
+    int level;
+    std::string figure;
+    float value, limit;
+    bool ok;
+};
+
+// All rows as a table, the failing ones marked.
+std::string table(const std::vector<Row>& rows) {
+    std::string out = "\nkind         level  figure                     value     limit\n";
+    char line[160];
+    for (const Row& r : rows) {
+        std::snprintf(line, sizeof line, "%-12s %5d  %-24s %8.2f  %8.2f%s\n", r.kind.c_str(), r.level,
+                      r.figure.c_str(), r.value, r.limit, r.ok ? "" : "   <-- FAILS");
+        out += line;
+    }
+    return out;
+}
+
+void expectAll(const std::vector<Row>& rows) {
+    const bool ok = std::all_of(rows.begin(), rows.end(), [](const Row& r) { return r.ok; });
+    EXPECT_TRUE(ok) << table(rows);
+}
+
+// One level of any kind, in the terms the checks use.
+struct Level {
+    std::string kind;
+    int number; // from 1
+    float duration, reward, target;
+    int needed; // checkpoints to drive through (0: none)
+    const checkpointhandler* course;
+};
+
+float horizontalDistance(const glm::vec3& a, const glm::vec3& b) { return std::hypot(b.x - a.x, b.z - a.z); }
+
+// Straight-line length of StartPos -> checkpoints[0] -> ... -> checkpoints[needed - 1].
+float courseLength(const Level& l) {
+    glm::vec3 at = l.course->StartPos->position();
+    float length = 0.f;
+    for (int i = 0; i < l.needed; ++i) {
+        const glm::vec3 next = l.course->checkpoints[i]->position();
+        length += horizontalDistance(at, next);
+        at = next;
+    }
+    return length;
+}
+
+class ContentLevels : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        registerAllTypes();
+        rt_ = std::make_unique<sk::Runtime>();
+        loader_ = std::make_unique<sk::ContentLoader>(*rt_, SKIDLINE_ASSETS_DIR);
+        addLevelValidator(*loader_);
+        loader_->install();
+        std::string error;
+        loaded_ = rt_->loadSceneNow(2, &error);
+        error_ = error;
+    }
+    static void TearDownTestSuite() {
+        if (rt_) rt_->loadSceneNow([](sk::Scene&, std::string&) { return true; });
+        loader_.reset();
+        rt_.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(loaded_) << error_;
+        gm_ = rt_->scene().findComponent<GameManager>(true);
+        ASSERT_NE(gm_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(collect());
+    }
+
+    template <class Entry, class Fill>
+    void add(const std::vector<Entry>& entries, const char* kind, Fill fill) {
+        ASSERT_EQ(entries.size(), 5u) << kind;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto& e = entries[i];
+            ASSERT_TRUE(e.leveldata) << kind << " " << i + 1;
+            ASSERT_TRUE(e.Checkpoints) << kind << " " << i + 1;
+            const auto* course = e.Checkpoints->template getComponent<checkpointhandler>();
+            ASSERT_NE(course, nullptr) << kind << " " << i + 1;
+            ASSERT_TRUE(course->StartPos) << kind << " " << i + 1;
+            for (const auto& c : course->checkpoints) ASSERT_TRUE(c) << kind << " " << i + 1;
+            Level l{kind, int(i) + 1, e.leveldata->Duration, e.leveldata->Reward, 0.f, 0, course};
+            fill(*e.leveldata, l);
+            ASSERT_LE(l.needed, int(course->checkpoints.size())) << kind << " " << i + 1;
+            levels_.push_back(l);
+        }
+    }
+
+    void collect() {
+        add(gm_->_checkpointslevels, "checkpoint", [](const LevelCheckpoint& r, Level& l) {
+            l.target = r.Totalcheckpoint;
+            l.needed = int(r.Totalcheckpoint);
+        });
+        add(gm_->_driftlevels, "drift", [](const LevelDrifting& r, Level& l) {
+            l.target = r.TotalDriftPoints;
+            l.needed = int(r.Checkpoint);
+        });
+        add(gm_->_parkinglevels, "parking", [](const LevelParking&, Level& l) {
+            l.needed = int(l.course->checkpoints.size());
+            l.target = float(l.needed);
+        });
+        add(gm_->_destructionlevels, "destruction",
+            [](const DestructionCheckpoint& r, Level& l) { l.target = r.Obstacles; });
+    }
+
+    std::vector<const Level*> drivenLevels() const {
+        std::vector<const Level*> out;
+        for (const Level& l : levels_)
+            if (l.kind != "destruction") out.push_back(&l);
+        return out;
+    }
+
+    // The lowest drift rate of the cars the player can drive.
+    float slowestDriftIncrement() const {
+        float rate = 1e9f;
+        for (const auto& t : gm_->PlayerVehicles) {
+            EXPECT_TRUE(t);
+            if (!t) continue;
+            auto car = t->build();
+            const auto* drift = car->getComponent<DriftPointController>();
+            EXPECT_NE(drift, nullptr) << t->name;
+            if (drift) rate = std::min(rate, drift->driftincrement);
+        }
+        return rate;
+    }
+
+    static std::unique_ptr<sk::Runtime> rt_;
+    static std::unique_ptr<sk::ContentLoader> loader_;
+    static bool loaded_;
+    static std::string error_;
+    GameManager* gm_ = nullptr;
+    std::vector<Level> levels_;
+};
+
+std::unique_ptr<sk::Runtime> ContentLevels::rt_;
+std::unique_ptr<sk::ContentLoader> ContentLevels::loader_;
+bool ContentLevels::loaded_ = false;
+std::string ContentLevels::error_;
+
+TEST_F(ContentLevels, EveryCourseCanBeDrivenInItsTimeAtAModestPace) {
+    std::vector<Row> rows;
+    for (const Level* l : drivenLevels()) {
+        // The pace the course asks for when a quarter of the time after the start is kept spare.
+        const float pace = courseLength(*l) / (kDrivingShare * (l->duration - kStart));
+        rows.push_back({l->kind, l->number, "needed pace m/s", pace, kPace, l->duration > kStart && pace <= kPace});
+    }
+    expectAll(rows);
+}
+
+TEST_F(ContentLevels, EveryCheckpointSitsOnOpenGroundInsideTheMap) {
+    sk::SceneObject* env = rt_->scene().find("/Environment");
+    sk::SceneObject* earth = rt_->scene().find("/Environment/Ground/Earth");
+    ASSERT_NE(env, nullptr);
+    ASSERT_NE(earth, nullptr);
+    const auto* ground = earth->getComponent<sk::BoxCollider>();
+    ASSERT_NE(ground, nullptr);
+    const glm::vec3 g = earth->position();
+    const glm::vec3 half = ground->size * 0.5f;
+    const float groundTop = g.y + half.y;
+    std::vector<sk::BoxCollider*> solids;
+    env->getComponentsInChildren(solids, true);
+    std::erase_if(solids, [&](const sk::BoxCollider* c) { return c->isTrigger || c == ground; });
+    ASSERT_FALSE(solids.empty());
+
+    std::vector<Row> rows;
+    for (const Level* l : drivenLevels()) {
+        float worstEdge = 1e9f; // metres from the nearest map edge
+        int onGround = 0, clear = 0;
+        const int n = int(l->course->checkpoints.size());
+        for (const auto& c : l->course->checkpoints) {
+            const glm::vec3 p = c->position();
+            worstEdge = std::min({worstEdge, half.x - std::abs(p.x - g.x), half.z - std::abs(p.z - g.z)});
+            // The zone reaches down to the road and up past the car's body.
+            const auto* box = c->getComponent<sk::BoxCollider>();
+            if (box && box->isTrigger) {
+                const float bottom = p.y + box->center.y - box->size.y * 0.5f;
+                const float top = p.y + box->center.y + box->size.y * 0.5f;
+                if (bottom <= groundTop + 0.25f && bottom >= groundTop - 1.f && top >= groundTop + 1.f) ++onGround;
+            }
+            const glm::vec3 atCar{p.x, groundTop + 0.5f, p.z};
+            const bool blocked = std::any_of(solids.begin(), solids.end(), [&](const sk::BoxCollider* s) {
+                return s->containsPoint(atCar) || s->containsPoint(p);
+            });
+            if (!blocked) ++clear;
+        }
+        rows.push_back({l->kind, l->number, "min metres to map edge", worstEdge, 5.f, worstEdge >= 5.f});
+        rows.push_back({l->kind, l->number, "zones on the ground", float(onGround), float(n), onGround == n});
+        rows.push_back({l->kind, l->number, "zones clear of blocks", float(clear), float(n), clear == n});
+    }
+    expectAll(rows);
+}
+
+TEST_F(ContentLevels, DriftTargetsCanBeBankedInTheTimeLeft) {
+    const float increment = slowestDriftIncrement();
+    ASSERT_GT(increment, 0.f);
+    std::vector<Row> rows;
+    for (const Level& l : levels_) {
+        if (l.kind != "drift") continue;
+        const float free = l.duration - kStart - courseLength(l) / kPace;
+        const float reachable = increment * kSlidingShare * free;
+        rows.push_back({l.kind, l.number, "TotalDriftPoints", l.target, reachable, l.target <= reachable});
+    }
+    expectAll(rows);
+}
+
+TEST_F(ContentLevels, DestructionSetsHoldTheirTargetWithPointsToSpare) {
+    std::vector<Row> rows;
+    for (const Level& l : levels_) {
+        if (l.kind != "destruction") continue;
+        float plus = 0.f;
+        int minus = 0;
+        if (l.course->DestPrefab && l.course->DestPos) {
+            auto set = l.course->DestPrefab->build();
+            std::vector<destructionobject*> objects;
+            set->getComponentsInChildren(objects, true);
+            for (const auto* o : objects) {
+                if (o->pointbox)
+                    plus += o->points;
+                else
+                    ++minus;
+            }
+        }
+        const float share = l.target > 0.f ? plus / l.target : 0.f;
+        rows.push_back({l.kind, l.number, "plus points / Obstacles", share, kSpareDestruction,
+                        l.target > 0.f && share > kSpareDestruction});
+        rows.push_back({l.kind, l.number, "minus objects", float(minus), 1.f, minus >= 1});
+    }
+    expectAll(rows);
+}
+
+TEST_F(ContentLevels, LevelsGrowHarderAndBetterPaid) {
+    std::vector<Row> rows;
+    for (std::size_t i = 1; i < levels_.size(); ++i) {
+        const Level& prev = levels_[i - 1];
+        const Level& l = levels_[i];
+        if (l.kind != prev.kind) continue;
+        const float rate = l.target / l.duration, prevRate = prev.target / prev.duration;
+        rows.push_back({l.kind, l.number, "target per second", rate, prevRate, rate >= prevRate * (1.f - 1e-5f)});
+        rows.push_back({l.kind, l.number, "reward", l.reward, prev.reward, l.reward >= prev.reward});
+    }
+    ASSERT_EQ(rows.size(), 4u * 4u * 2u);
+    expectAll(rows);
+}
+
+} // namespace
