@@ -17,11 +17,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # --- vehicles -----------------------------------------------------------------------------------
 
-# Drift points per second of sliding (and bonus cash per second). The drift levels ask for 1500
-# to 7000 banked points in 90 to 130 s. Circling with handbrake taps, every vehicle slides about
-# a quarter of the time, so at 120 a second the first level takes under a minute of circling and
+# Drift points per second of sliding (and bonus cash per second). The drift levels ask for 150
+# to 640 banked points in 90 to 185 s. Circling with handbrake taps, every vehicle slides about
+# a quarter of the time, so at 20 a second the first level takes half a minute of circling and
 # the last one a long, skilful drift session.
-DRIFT_RATE = 20  # drift points (and bonus cash) per second of sliding
+DRIFT_RATE = 20
 JUMP_RATE = 30
 
 
