@@ -1,6 +1,7 @@
 #include "platform/registry/EngineTypes.h"
 
 #include "platform/audio/Audio.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/registry/Registry.h"
 #include "platform/render/Render.h"
@@ -14,6 +15,11 @@ void registerEngineTypes(Registry& r) {
     codec::setEnumNames(typeid(MeshKind), {"Box", "Cylinder", "Sphere", "Plane", "Ramp", "Capsule"});
     codec::setEnumNames(typeid(TextAnchor), {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
                                              "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"});
+    // Bound calls can switch objects on and off: {"component": "SceneObject", "method": "SetActive"}.
+    r.addObjectMethod("SetActive", ArgKind::Bool, [](SceneObject& target, const CallArg& arg) {
+        const bool* on = std::get_if<bool>(&arg);
+        target.setActive(on ? *on : true);
+    });
     r.add<Canvas>("Canvas", [](Describe<Canvas>& d) { d.field("sortingOrder", &Canvas::sortingOrder); });
     r.add<RectTransform>("RectTransform", [](Describe<RectTransform>& d) {
         d.field("anchorMin", &RectTransform::anchorMin)

@@ -57,6 +57,14 @@ std::vector<const TypeInfo*> Registry::all() const {
     return out;
 }
 
+void Registry::addObjectMethod(const std::string& name, ArgKind arg,
+                               std::function<void(SceneObject& target, const CallArg& arg)> call) {
+    auto it = byName_.find("SceneObject");
+    TypeInfo& info = it != byName_.end() ? *it->second : begin<SceneObject>("SceneObject");
+    info.category = TypeInfo::Category::Object;
+    info.methods.push_back(MethodInfo{name, arg, nullptr, std::move(call)});
+}
+
 std::shared_ptr<Component> Registry::create(std::string_view className) const {
     const TypeInfo* t = find(className);
     return t && t->createComponent ? t->createComponent() : nullptr;
@@ -78,6 +86,11 @@ void CallbackList::invoke() const {
     for (const auto& c : callsNow) {
         SceneObject* target = c.target.get();
         if (!target) continue; // a missing target skips the call
+        const TypeInfo* type = Registry::global().find(c.component);
+        if (type && type->category == TypeInfo::Category::Object) {
+            if (const MethodInfo* om = type->method(c.method); om && om->callOnObject) om->callOnObject(*target, c.argument);
+            continue;
+        }
         Component* comp = target->getComponentByClass(c.component);
         const MethodInfo* m = Registry::global().findMethod(c.component, c.method);
         if (!comp || !m) {
@@ -255,8 +268,8 @@ bool loadCallbacks(CallbackList* slot, const json& j, LoadContext& ctx) {
         if (ok) {
             ctx.push("component");
             if (!c["component"].is_string() || !(type = Registry::global().find(c["component"].get<std::string>())) ||
-                type->category != TypeInfo::Category::Component)
-                ok = ctx.fail("the name of a registered component class");
+                (type->category != TypeInfo::Category::Component && type->category != TypeInfo::Category::Object))
+                ok = ctx.fail("the name of a registered component class (or SceneObject)");
             ctx.pop();
         }
         const MethodInfo* m = nullptr;

@@ -37,6 +37,8 @@ struct MethodInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
     std::function<void(Component* self, const CallArg& arg)> call;
+    // Methods of the scene object itself (class "SceneObject") act on the call's target object.
+    std::function<void(SceneObject& target, const CallArg& arg)> callOnObject;
 };
 
 struct StaticInfo {
@@ -46,7 +48,7 @@ struct StaticInfo {
 };
 
 struct TypeInfo {
-    enum class Category { Component, Record, Asset };
+    enum class Category { Component, Record, Asset, Object };
     std::string name;
     Category category = Category::Component;
     std::type_index cpp = typeid(void);
@@ -77,7 +79,8 @@ public:
     Describe& method(const char* name, void (T::*m)()) {
         info_->methods.push_back(MethodInfo{name, ArgKind::None, [m](Component* self, const CallArg&) {
                                                 if (auto* t = dynamic_cast<T*>(self)) (t->*m)();
-                                            }});
+                                            },
+                                            nullptr});
         return *this;
     }
     template <class A>
@@ -85,7 +88,8 @@ public:
         using Arg = std::remove_cvref_t<A>;
         info_->methods.push_back(MethodInfo{name, argKindOf<Arg>(), [m](Component* self, const CallArg& a) {
                                                 if (auto* t = dynamic_cast<T*>(self)) (t->*m)(argAs<Arg>(a));
-                                            }});
+                                            },
+                                            nullptr});
         return *this;
     }
     template <class F>
@@ -155,6 +159,10 @@ public:
         Describe<T> d(info);
         T::describe(d);
     }
+
+    // The scene object's own methods that bound calls may name, under the class "SceneObject".
+    void addObjectMethod(const std::string& name, ArgKind arg,
+                         std::function<void(SceneObject& target, const CallArg& arg)> call);
 
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* find(std::type_index type) const;
