@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 const char* launchUsage() {
     return "usage: skidline [--headless] [--script FILE] [--prefs PATH | --fresh] [--assets DIR] [--log]\n"
-           "                [--mute] [--fullscreen] [--screenshot FILE] [--frames N]\n";
+           "                [--mute] [--fullscreen] [--screenshot FILE] [--frames N] [--help]\n";
 }
 
 bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error) {
