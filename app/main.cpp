@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         std::fputs(launchUsage(), stdout);
         return 0;
     }
-    if (options.headless && !options.script.empty()) return runScenario(options);
+    // A scenario always runs headless: its frames are the script's, not the display's.
+    if (!options.script.empty()) return runScenario(options);
 #ifdef SKIDLINE_RUN_WINDOWED
     if (!options.headless) {
         const int rc = runWindowed(options);
@@ -32,7 +33,6 @@ int main(int argc, char** argv) {
         return runHeadless(options);
     }
 #endif
-    if (!options.script.empty()) return runScenario(options);
     std::puts(options.headless ? "Skidline: headless without a script; running the demo."
                                : "Skidline: this build has no window support; running headless.");
     return runHeadless(options);
