@@ -373,6 +373,12 @@ auto recordAt(const std::vector<Entry>& list, int level) -> decltype(list[0].lev
     const Entry* e = entryAt(list, level);
     return e ? e->leveldata.get() : nullptr;
 }
+// The reward of a level, 0 when the list has no such level.
+template <class Entry>
+float rewardAt(const std::vector<Entry>& list, int level) {
+    const auto* r = recordAt(list, level);
+    return r ? r->Reward : 0.f;
+}
 template <class Entry>
 sk::SceneObject* courseSetAt(const std::vector<Entry>& list, int level) {
     const Entry* e = entryAt(list, level);
@@ -405,7 +411,7 @@ void GameManager::showTutorialOnce() {
 void GameManager::DriftInfoloader(bool val) {
     currentLevel = savedLevel(keys::CurrentDriftLevel);
     setActive(DriftPopUp, val);
-    const float reward = [&] { auto* r = recordAt(_driftlevels, currentLevel); return r ? r->Reward : 0.f; }();
+    const float reward = rewardAt(_driftlevels, currentLevel);
     setText(rewardDr, floatText(reward));
     Totalreward = reward;
     showTutorialOnce();
@@ -414,7 +420,7 @@ void GameManager::DriftInfoloader(bool val) {
 void GameManager::ParkingInfoloader(bool val) {
     currentLevel = savedLevel(keys::CurrentParkingLevel);
     setActive(ParkingPopUp, val);
-    const float reward = [&] { auto* r = recordAt(_parkinglevels, currentLevel); return r ? r->Reward : 0.f; }();
+    const float reward = rewardAt(_parkinglevels, currentLevel);
     setText(rewardpk, floatText(reward));
     Totalreward = reward;
     showTutorialOnce();
@@ -423,7 +429,7 @@ void GameManager::ParkingInfoloader(bool val) {
 void GameManager::DestructionInfoloader(bool val) {
     currentLevel = savedLevel(keys::CurrentDestructionLevel);
     setActive(DestructionPopUp, val);
-    const float reward = [&] { auto* r = recordAt(_destructionlevels, currentLevel); return r ? r->Reward : 0.f; }();
+    const float reward = rewardAt(_destructionlevels, currentLevel);
     setText(rewardDs, floatText(reward));
     Totalreward = reward;
     showTutorialOnce();
@@ -433,7 +439,7 @@ void GameManager::CheckpointsInfoloader(bool val) {
     currentLevel = savedLevel(keys::CurrentCheckpointLevel);
     sk::Log::write("Checkpoint level " + std::to_string(currentLevel));
     setActive(CheckpointPopup, val);
-    const float reward = [&] { auto* r = recordAt(_checkpointslevels, currentLevel); return r ? r->Reward : 0.f; }();
+    const float reward = rewardAt(_checkpointslevels, currentLevel);
     if (val) setText(rewardck, floatText(reward));
     Totalreward = reward;
     showTutorialOnce();
