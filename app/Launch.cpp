@@ -1,6 +1,7 @@
 #include "Launch.h"
 
 #include "AllTypes.h"
+#include "frontend/Garage.h"
 #include "gameplay/LevelRecords.h"
 #include "platform/analytics/EngineAnalytics.h"
 #include "platform/audio/Synth.h"
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 
 const char* launchUsage() {
     return "usage: skidline [--headless] [--script FILE] [--prefs PATH | --fresh] [--assets DIR] [--log]\n"
-           "                [--mute] [--fullscreen] [--screenshot FILE] [--frames N] [--help]\n";
+           "                [--mute] [--fullscreen] [--screenshot FILE] [--frames N] [--scene N [--screen KIND]]\n"
+           "                [--help]\n";
 }
 
 bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error) {
@@ -44,6 +46,16 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
             if (!value(out.assets)) return false;
         } else if (a == "--screenshot") {
             if (!value(out.screenshot)) return false;
+        } else if (a == "--screen") {
+            if (!value(out.screen)) return false;
+        } else if (a == "--scene") {
+            std::string n;
+            if (!value(n)) return false;
+            const auto r = std::from_chars(n.data(), n.data() + n.size(), out.scene);
+            if (r.ec != std::errc() || r.ptr != n.data() + n.size() || out.scene < 0 || out.scene > 1000) {
+                error = "--scene needs a build index (0 to 1000), not '" + n + "'";
+                return false;
+            }
         } else if (a == "--frames") {
             std::string n;
             if (!value(n)) return false;
@@ -103,6 +115,7 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose)
 
     content_ = std::make_unique<sk::ContentLoader>(*runtime_, assetsDirOf(options));
     addLevelValidator(*content_);
+    addFrontendValidator(*content_);
     content_->install();
     sk::EngineAnalytics::of(*runtime_);
 }

@@ -20,6 +20,8 @@ struct LaunchOptions {
     bool fullscreen = false;
     std::string screenshot; // --screenshot FILE
     int frames = -1;        // --frames N (-1: until quit)
+    int scene = 0;          // --scene N: the scene the window opens on (0, the start-up scene)
+    std::string screen;     // --screen KIND: the menu screen the window opens on (with --scene 1)
     bool help = false;
 };
 

@@ -241,6 +241,7 @@ struct ScenarioRunner::Impl {
     std::map<std::string, float> held;
     std::string loadError;
     bool stopped = false;
+    std::map<std::string, int> opened; // links the game opened, by address
 
     Impl(GameSetup& s, std::ostream& o) : setup(s), out(o) {}
 
@@ -272,6 +273,14 @@ struct ScenarioRunner::Impl {
             stamp();
             out << "appevent " << e.name << "\n";
         };
+        // A scenario never starts a browser: a link the game opens goes on the timeline.
+        rt().app().launcher = [this](const std::vector<std::string>& argv) {
+            const std::string link = argv.empty() ? std::string() : argv.back();
+            ++opened[link];
+            stamp();
+            out << "open " << link << "\n";
+            return true;
+        };
     }
 
     void unlisten() {
@@ -280,6 +289,7 @@ struct ScenarioRunner::Impl {
         rt().onSceneLoadFailed = nullptr;
         sk::EngineAnalytics::of(rt()).onRecorded = nullptr;
         sk::AppAnalytics::of(rt()).onRecorded = nullptr;
+        rt().app().launcher = [](const std::vector<std::string>&) { return true; };
     }
 
     // --- frames ------------------------------------------------------------------------------
@@ -388,6 +398,14 @@ struct ScenarioRunner::Impl {
         if (auto n = after("events:")) return Value::of(static_cast<long long>(sk::EngineAnalytics::of(rt()).count(*n)));
         if (auto n = after("appevents:")) return Value::of(static_cast<long long>(sk::AppAnalytics::of(rt()).count(*n)));
         if (auto t = after("log:")) return Value::of(sk::Log::contains(*t));
+        if (auto u = after("opened:")) return Value::of(static_cast<long long>(opened.contains(*u) ? opened[*u] : 0));
+        if (auto c = after("played:")) return Value::of(static_cast<long long>(rt().audio().playedCount(*c)));
+        if (q == "audiopaused") return Value::of(rt().audio().listenerPaused);
+        if (auto m = after("mixer:")) {
+            float db = 0.f;
+            if (!rt().audio().mixer()->getFloat(*m, db)) error("the mixer has no exposed parameter '" + *m + "'");
+            return Value::of(static_cast<double>(db));
+        }
         return ref(q).value;
     }
 
@@ -740,6 +758,21 @@ struct ScenarioRunner::Impl {
         if (!t || t->category != sk::TypeInfo::Category::Component) error("unknown class '" + cls + "'");
         const sk::MethodInfo* m = t->method(name);
         if (!m) error(cls + " has no registered method '" + name + "'");
+        if (arg) {
+            // Methods sharing a name differ in their argument: a number picks the numeric one,
+            // true/false the boolean one, anything else the component (a TARGET) or text one.
+            const Value v = literal(arg->first, arg->second);
+            double d = 0;
+            const std::vector<sk::ArgKind> order =
+                v.kind == Value::Kind::Bool ? std::vector{sk::ArgKind::Bool}
+                : numberOf(v, d) && !arg->second ? std::vector{sk::ArgKind::Int, sk::ArgKind::Float}
+                                                 : std::vector{sk::ArgKind::Object, sk::ArgKind::Text};
+            for (sk::ArgKind k : order)
+                if (const sk::MethodInfo* fit = t->method(name, k)) {
+                    m = fit;
+                    break;
+                }
+        }
         sk::Component* inst = currentInstance(*t);
         if (!inst) error("no current " + cls);
         sk::CallArg callArg;
@@ -761,6 +794,17 @@ struct ScenarioRunner::Impl {
                 else if (numberOf(v, d)) callArg = d != 0.0;
                 else error(what + " takes true or false");
                 break;
+            case sk::ArgKind::Object: {
+                // A component argument is named by a TARGET: the first such component on it.
+                const sk::TypeInfo* argType = sk::Registry::global().find(m->argClass);
+                sk::SceneObject* o = target(arg->first);
+                sk::Component* found = nullptr;
+                for (const auto& c : o->components())
+                    if (!found && argType && argType->fromComponent && argType->fromComponent(c.get())) found = c.get();
+                if (!found) error("'" + arg->first + "' has no " + (argType ? argType->name : std::string("such component")));
+                callArg = sk::refTo(found);
+                break;
+            }
             default: callArg = v.kind == Value::Kind::Text ? v.text : v.toString(); break;
             }
         } else if (arg) {

@@ -463,11 +463,27 @@ VEHICLES = [  # name, colour, mass, engine force, top speed, grips (front, rear)
 ]
 
 
-def vehicle_template(index):
-    name, color, mass, force, top, fgrip, rgrip = VEHICLES[index]
+# The mixer groups every scene declares: each group's volume follows one exposed parameter,
+# which the settings sliders set. The sound manager's sources route to them.
+MIXER = {"Music": "MusicVolume", "SFX": "SfxVolume", "btnVol": "BtnVolume"}
+
+
+def vehicle_look(index):
+    """The visible parts of vehicle `index`: the gameplay template and the garage's showroom
+    model are both built from this, so a car looks the same in both."""
+    color = VEHICLES[index][1]
     wheels = []
     for wname, x, z in [("WheelFL", -0.8, 1.3), ("WheelFR", 0.8, 1.3), ("WheelRL", -0.8, -1.3), ("WheelRR", 0.8, -1.3)]:
         wheels.append(obj(wname, (x, 0.36, z), (0, 0, 90), comps=[mesh("Cylinder", [0.72, 0.25, 0.72], "#151515")]))
+    return [
+        obj("Body", (0, 0.8, 0), comps=[mesh("Box", [1.8, 0.7, 4.2], color)]),
+        obj("Cabin", (0, 1.35, -0.2), comps=[mesh("Box", [1.6, 0.5, 2.0], "#2a3540")]),
+        obj("BrakeLights", (0, 0.9, -2.11), comps=[mesh("Box", [1.5, 0.15, 0.04], "#400000")]),
+    ] + wheels
+
+
+def vehicle_template(index):
+    name, color, mass, force, top, fgrip, rgrip = VEHICLES[index]
     comps = [
         {"type": "Rigidbody", "mass": mass},
         {"type": "BoxCollider", "size": [1.8, 0.9, 4.2], "center": [0, 0.85, 0]},
@@ -479,11 +495,7 @@ def vehicle_template(index):
     ]
     if play and hasattr(play, "vehicle_components"):
         comps += play.vehicle_components(index)
-    return obj(name, tag="Player", comps=comps, children=[
-        obj("Body", (0, 0.8, 0), comps=[mesh("Box", [1.8, 0.7, 4.2], color)]),
-        obj("Cabin", (0, 1.35, -0.2), comps=[mesh("Box", [1.6, 0.5, 2.0], "#2a3540")]),
-        obj("BrakeLights", (0, 0.9, -2.11), comps=[mesh("Box", [1.5, 0.15, 0.04], "#400000")]),
-    ] + wheels)
+    return obj(name, tag="Player", comps=comps, children=vehicle_look(index))
 
 
 # --- the scene ----------------------------------------------------------------------------------
@@ -530,6 +542,7 @@ def gameplay_scene():
         "name": "Gameplay",
         "render": {"ambient": "#727c8c", "fog": True, "fogColor": [0.72, 0.8, 0.88, 1], "fogStart": 200,
                    "fogEnd": 900, "sky": "#86b7e6"},
+        "mixer": MIXER,
         "objects": [
             obj("AppAnalyticsHandler", comps=[{"type": "AppAnalyticsHandler"}]),
             obj("VehicleSceneManager", comps=[{"type": "VehicleSceneManager"}]),

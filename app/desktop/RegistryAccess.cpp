@@ -40,6 +40,12 @@ sk::SceneObject* readObject(const sk::Component& c, std::string_view field) {
     return v.object.get();
 }
 
+sk::Component* readComponent(const sk::Component& c, std::string_view field) {
+    sk::Value v;
+    if (!readField(c, field, v) || v.kind != sk::Value::Kind::Component) return nullptr;
+    return v.component.get();
+}
+
 sk::Component* firstOfClass(const sk::Scene& scene, std::string_view className) {
     sk::Component* found = nullptr;
     scene.forEachComponent([&](sk::Component& c) {

@@ -18,6 +18,8 @@ sk::Component* staticInstance(std::string_view className, std::string_view field
 bool readNumber(const sk::Component& c, std::string_view field, double& out);
 // A scene-object field of a component (nullptr when absent or empty).
 sk::SceneObject* readObject(const sk::Component& c, std::string_view field);
+// A component field of a component (nullptr when absent or empty).
+sk::Component* readComponent(const sk::Component& c, std::string_view field);
 // The first enabled component of a class, in scene order.
 sk::Component* firstOfClass(const sk::Scene& scene, std::string_view className);
 

@@ -7,6 +7,8 @@
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Widgets.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -65,6 +67,24 @@ bool namedColor(std::string_view name, glm::vec4& out) {
     return true;
 }
 
+
+// The interface's palette for the looks drawn here (content colours tint them).
+const glm::vec4 kDefaultButton{0.16f, 0.42f, 0.86f, 0.95f};
+const glm::vec4 kSlate{0.106f, 0.133f, 0.188f, 0.92f}; // #1b2230
+const glm::vec4 kSelectFill{0.16f, 0.2f, 0.28f, 0.95f};
+const glm::vec4 kAccent{0.953f, 0.604f, 0.118f, 1.f}; // #f39a1e
+const glm::vec4 kFrameGrey{0.42f, 0.46f, 0.53f, 1.f};
+
+glm::vec4 scaled(const glm::vec4& c, float k, float lift = 0.f) {
+    return {glm::min(glm::vec3(c) * k + lift, glm::vec3(1.f)), c.a};
+}
+// Brighter while the mouse is over it.
+glm::vec4 hoveredLook(const glm::vec4& c) { return scaled(c, 1.07f, 0.05f); }
+// Greyed: most of the colour drained out.
+glm::vec4 disabledLook(const glm::vec4& c) {
+    const float l = glm::dot(glm::vec3(c), glm::vec3(0.3f, 0.59f, 0.11f));
+    return {glm::mix(glm::vec3(c), glm::vec3(l), 0.85f), c.a};
+}
 
 bool underCanvas(const sk::SceneObject& o) {
     for (const sk::SceneObject* p = &o; p; p = p->parent())
@@ -141,7 +161,7 @@ std::vector<TextRun> parseRichText(const std::string& text, const glm::vec4& bas
 UiRenderer::~UiRenderer() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (white_) glDeleteTextures(1, &white_);
+    if (sprites_) glDeleteTextures(1, &sprites_);
     if (program_) glDeleteProgram(program_);
 }
 
@@ -161,13 +181,18 @@ bool UiRenderer::init(std::string& error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(4 * sizeof(float)));
     glBindVertexArray(0);
-    const unsigned char one = 255;
-    glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
+    // Icons are drawn from a third to the whole of their cell's size: mip levels keep the
+    // small ones smooth. Below level 3 neighbouring cells would start to bleed together.
+    glGenTextures(1, &sprites_);
+    glBindTexture(GL_TEXTURE_2D, sprites_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &one);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas_.width(), atlas_.height(), 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     std::string fontError;
     fontOk_ = font_.load(fontError);
     if (!fontOk_) sk::Log::write(fontError);
@@ -195,12 +220,98 @@ void UiRenderer::flush() {
 
 void UiRenderer::rect(const PixelRect& r, const glm::vec4& c) {
     if (r.width <= 0.f || r.height <= 0.f || c.a <= 0.f) return;
-    use(white_, clip_);
+    use(sprites_, clip_);
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-    const Vertex v[6] = {{x0, y0, 0.5f, 0.5f, c.r, c.g, c.b, c.a}, {x1, y0, 0.5f, 0.5f, c.r, c.g, c.b, c.a},
-                         {x1, y1, 0.5f, 0.5f, c.r, c.g, c.b, c.a}, {x0, y0, 0.5f, 0.5f, c.r, c.g, c.b, c.a},
-                         {x1, y1, 0.5f, 0.5f, c.r, c.g, c.b, c.a}, {x0, y1, 0.5f, 0.5f, c.r, c.g, c.b, c.a}};
-    vertices_.insert(vertices_.end(), v, v + 6);
+    const float u = atlas_.solidU(), v = atlas_.solidV();
+    const Vertex q[6] = {{x0, y0, u, v, c.r, c.g, c.b, c.a}, {x1, y0, u, v, c.r, c.g, c.b, c.a}, {x1, y1, u, v, c.r, c.g, c.b, c.a},
+                         {x0, y0, u, v, c.r, c.g, c.b, c.a}, {x1, y1, u, v, c.r, c.g, c.b, c.a}, {x0, y1, u, v, c.r, c.g, c.b, c.a}};
+    vertices_.insert(vertices_.end(), q, q + 6);
+}
+
+void UiRenderer::roundedRect(const PixelRect& r, float radius, const glm::vec4& top, const glm::vec4& bottom) {
+    if (r.width <= 0.f || r.height <= 0.f || (top.a <= 0.f && bottom.a <= 0.f)) return;
+    use(sprites_, clip_);
+    radius = std::clamp(radius, 0.5f, std::min(r.width, r.height) * 0.5f);
+    // Nine pieces: the corners scaled from the atlas's, the straight runs stretched. The outer
+    // pieces reach past the rect by the cell's margin, where the soft edge fades out.
+    const float s = radius / static_cast<float>(SpriteAtlas::kRadius);
+    const float overhang = static_cast<float>(SpriteAtlas::kPad) * s;
+    const float xs[4] = {r.x - overhang, r.x + radius, r.x + r.width - radius, r.x + r.width + overhang};
+    const float ys[4] = {r.y - overhang, r.y + radius, r.y + r.height - radius, r.y + r.height + overhang};
+    constexpr float inner = SpriteAtlas::kPad + SpriteAtlas::kRadius;
+    const float texels[4] = {0.f, inner, inner + SpriteAtlas::kStraight, 2.f * inner + SpriteAtlas::kStraight};
+    float us[4], vs[4];
+    glm::vec4 colors[4];
+    for (int k = 0; k < 4; ++k) {
+        us[k] = atlas_.roundedU(texels[k]);
+        vs[k] = atlas_.roundedV(texels[k]);
+        colors[k] = glm::mix(top, bottom, std::clamp((ys[k] - r.y) / r.height, 0.f, 1.f));
+    }
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const glm::vec4 &ct = colors[j], &cb = colors[j + 1];
+            const Vertex a{xs[i], ys[j], us[i], vs[j], ct.r, ct.g, ct.b, ct.a};
+            const Vertex b{xs[i + 1], ys[j], us[i + 1], vs[j], ct.r, ct.g, ct.b, ct.a};
+            const Vertex c{xs[i + 1], ys[j + 1], us[i + 1], vs[j + 1], cb.r, cb.g, cb.b, cb.a};
+            const Vertex d{xs[i], ys[j + 1], us[i], vs[j + 1], cb.r, cb.g, cb.b, cb.a};
+            const Vertex q[6] = {a, b, c, a, c, d};
+            vertices_.insert(vertices_.end(), q, q + 6);
+        }
+}
+
+void UiRenderer::buttonFace(const PixelRect& r, const glm::vec4& color, bool pressed, float scale) {
+    const float radius = std::min(std::min(r.width, r.height) * 0.25f, 18.f * scale);
+    const float border = std::max(1.f, std::round(2.f * scale));
+    if (!pressed) roundedRect({r.x, r.y + 3.f * scale, r.width, r.height}, radius, glm::vec4(0.f, 0.f, 0.f, 0.25f * color.a * color.a),
+                              glm::vec4(0.f, 0.f, 0.f, 0.25f * color.a * color.a));
+    const glm::vec4 edge = scaled(color, 0.62f);
+    roundedRect(r, radius, edge, edge);
+    const glm::vec4 light = scaled(color, 1.14f, 0.03f), dark = scaled(color, 0.84f);
+    const PixelRect face{r.x + border, r.y + border, r.width - 2.f * border, r.height - 2.f * border};
+    if (pressed) roundedRect(face, radius - border, dark, scaled(color, 0.96f));
+    else roundedRect(face, radius - border, light, dark);
+}
+
+void UiRenderer::framedPanel(const PixelRect& r, const glm::vec4& fill, const glm::vec4& frame, float border, float scale) {
+    const float radius = std::min(std::min(r.width, r.height) * 0.2f, 16.f * scale);
+    roundedRect(r, radius, frame, frame);
+    roundedRect({r.x + border, r.y + border, r.width - 2.f * border, r.height - 2.f * border}, radius - border, fill, fill);
+}
+
+void UiRenderer::icon(const SpriteUv& uv, const PixelRect& r, const glm::vec4& c, float shrink) {
+    if (r.width <= 0.f || r.height <= 0.f || c.a <= 0.f) return;
+    use(sprites_, clip_);
+    const float side = std::min(r.width, r.height) * shrink;
+    const float x0 = r.x + (r.width - side) * 0.5f, y0 = r.y + (r.height - side) * 0.5f, x1 = x0 + side, y1 = y0 + side;
+    const Vertex q[6] = {{x0, y0, uv.u0, uv.v0, c.r, c.g, c.b, c.a}, {x1, y0, uv.u1, uv.v0, c.r, c.g, c.b, c.a},
+                         {x1, y1, uv.u1, uv.v1, c.r, c.g, c.b, c.a}, {x0, y0, uv.u0, uv.v0, c.r, c.g, c.b, c.a},
+                         {x1, y1, uv.u1, uv.v1, c.r, c.g, c.b, c.a}, {x0, y1, uv.u0, uv.v1, c.r, c.g, c.b, c.a}};
+    vertices_.insert(vertices_.end(), q, q + 6);
+}
+
+const sk::SceneObject* UiRenderer::hoveredButton(const sk::Scene& scene, const UiScreen& screen, int width, int height) const {
+    SDL_Window* window = SDL_GetMouseFocus();
+    if (!window) return nullptr;
+    int mx = 0, my = 0, ww = 0, wh = 0;
+    // While the mouse is held, only the button it went down on shows it (pressed).
+    if (SDL_GetMouseState(&mx, &my) & SDL_BUTTON_LMASK) return nullptr;
+    SDL_GetWindowSize(window, &ww, &wh);
+    // Mouse positions come in window units; the interface works in drawable pixels.
+    const float px = static_cast<float>(mx) * (ww > 0 ? static_cast<float>(width) / static_cast<float>(ww) : 1.f);
+    const float py = static_cast<float>(my) * (wh > 0 ? static_cast<float>(height) / static_cast<float>(wh) : 1.f);
+    // The top-most widget that catches the pointer, as a click finds it, then its button.
+    const sk::SceneObject* top = nullptr;
+    walkInterface(scene, screen, [&](const UiNode& n) {
+        if (!n.rect.contains(px, py) || !n.clip.contains(px, py)) return;
+        const sk::SceneObject& o = *n.object;
+        const auto* image = o.getComponent<sk::Image>();
+        if ((image && image->isActiveAndEnabled() && image->raycastTarget) || o.getComponent<sk::Button>() || o.getComponent<sk::Slider>() ||
+            o.getComponent<sk::ScrollRect>())
+            top = n.object;
+    });
+    for (; top; top = top->parent())
+        if (const auto* b = top->getComponent<sk::Button>(); b && b->isActiveAndEnabled()) return b->interactable ? top : nullptr;
+    return nullptr;
 }
 
 void UiRenderer::text(const sk::Text& t, const PixelRect& r, int atlasSize, sk::TextAnchor alignment, float alpha, float stretch) {
@@ -368,12 +479,13 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glUniform1f(depthLoc_, 0.f);
-    boundTexture_ = white_;
+    boundTexture_ = sprites_;
     clip_ = {0.f, 0.f, static_cast<float>(width), static_cast<float>(height)};
     if (world && world->valid && world->width == width && world->height == height) worldLabels(scene, *world);
 
     UiScreen screen{static_cast<float>(width), static_cast<float>(height)};
     const float textScale = screen.textScale();
+    const sk::SceneObject* hovered = hoveredButton(scene, screen, width, height);
     walkInterface(scene, screen, [&](const UiNode& node) {
         use(boundTexture_, node.clip);
         const sk::SceneObject& o = *node.object;
@@ -381,29 +493,59 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
         const auto* button = o.getComponent<sk::Button>();
         if (image && !image->isActiveAndEnabled()) image = nullptr;
         if (button && !button->isActiveAndEnabled()) button = nullptr;
+        // A button's state tints whatever it shows: content's colours for pressed and disabled,
+        // then brighter while hovered or drained to grey while disabled.
         glm::vec4 tint(1.f);
-        if (button) tint = !button->interactable ? button->disabledColor : button->pressed ? button->pressedColor : button->normalColor;
+        bool pressed = false;
+        auto look = [&](glm::vec4 c) {
+            if (!button) return c;
+            if (!button->interactable) return disabledLook(c);
+            return &o == hovered && !pressed ? hoveredLook(c) : c;
+        };
+        if (button) {
+            pressed = button->interactable && button->pressed;
+            tint = !button->interactable ? button->disabledColor : pressed ? button->pressedColor : button->normalColor;
+        }
         if (image) {
+            const SpriteKind kind = spriteKind(image->sprite);
             PixelRect r = node.rect;
             r.width *= std::clamp(image->fillAmount, 0.f, 1.f);
-            rect(r, image->color * tint);
+            const glm::vec4 c = look(image->color * tint);
+            if (button && (image->sprite.empty() || kind == SpriteKind::Rounded)) {
+                buttonFace(r, c, pressed, textScale);
+            } else if (kind == SpriteKind::Rounded) {
+                roundedRect(r, std::min(std::min(r.width, r.height) * 0.25f, 16.f * textScale), c, c);
+            } else if (kind == SpriteKind::Select) {
+                framedPanel(node.rect, look(kSelectFill * image->color * tint), c * kAccent, std::max(2.f, std::round(3.f * textScale)), textScale);
+            } else if (kind == SpriteKind::Unselect) {
+                framedPanel(node.rect, look(kSlate * image->color * tint), c * kFrameGrey, std::max(1.f, std::round(1.5f * textScale)), textScale);
+            } else if (kind == SpriteKind::Icon) {
+                const SpriteUv& uv = *atlas_.icon(image->sprite);
+                // The pointing hand is shown over the road and the sky: a soft shadow keeps it legible.
+                if (image->sprite == "hand")
+                    icon(uv, {node.rect.x + 2.f * textScale, node.rect.y + 3.f * textScale, node.rect.width, node.rect.height},
+                         glm::vec4(0.f, 0.f, 0.f, 0.45f * c.a), 0.75f);
+                // White icons cannot get brighter: hovered ones grow a little instead, pressed ones shrink.
+                const float size = pressed ? 0.92f : button && button->interactable && &o == hovered ? 1.06f : 1.f;
+                icon(uv, node.rect, c, (image->sprite == "hand" ? 0.75f : 1.f) * size);
+            } else {
+                rect(r, c);
+            }
         } else if (button) {
             // A button with no picture of its own still looks like one.
-            rect(node.rect, glm::vec4(0.16f, 0.42f, 0.86f, 0.95f) * tint);
-            PixelRect lip = node.rect;
-            lip.y += lip.height * 0.88f;
-            lip.height *= 0.12f;
-            rect(lip, glm::vec4(0.f, 0.f, 0.f, 0.25f));
+            buttonFace(node.rect, look(kDefaultButton * tint), pressed, textScale);
         }
         if (const auto* slider = o.getComponent<sk::Slider>(); slider && slider->isActiveAndEnabled()) {
             const PixelRect& r = node.rect;
             const float t = std::clamp(slider->normalizedValue(), 0.f, 1.f);
             const float alpha = slider->interactable ? 1.f : 0.5f;
             PixelRect track{r.x, r.y + r.height * 0.35f, r.width, r.height * 0.3f};
-            rect(track, glm::vec4(0.1f, 0.1f, 0.12f, 0.8f * alpha));
-            rect({track.x, track.y, track.width * t, track.height}, glm::vec4(0.98f, 0.7f, 0.1f, alpha));
+            const glm::vec4 back(0.1f, 0.1f, 0.12f, 0.8f * alpha), fill(0.98f, 0.7f, 0.1f, alpha);
+            roundedRect(track, track.height * 0.5f, back, back);
+            if (t > 0.f) roundedRect({track.x, track.y, std::max(track.width * t, track.height), track.height}, track.height * 0.5f, fill, fill);
             const float hw = std::max(6.f, r.height * 0.5f);
-            rect({r.x + r.width * t - hw * 0.5f, r.y, hw, r.height}, glm::vec4(0.96f, 0.96f, 0.96f, alpha));
+            const glm::vec4 knob(0.96f, 0.96f, 0.96f, alpha);
+            roundedRect({r.x + r.width * t - hw * 0.5f, r.y, hw, r.height}, hw * 0.35f, knob, scaled(knob, 0.82f));
         }
         if (const auto* t = o.getComponent<sk::Text>(); t && t->isActiveAndEnabled())
             text(*t, node.rect, static_cast<int>(std::lround(static_cast<float>(t->fontSize) * textScale)), t->alignment);
@@ -411,7 +553,7 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
 
     // The GUI pass: boxes in screen pixels, origin top left.
     clip_ = {0.f, 0.f, static_cast<float>(width), static_cast<float>(height)};
-    use(white_, clip_);
+    use(sprites_, clip_);
     for (const sk::GuiDraw& d : gui.draws()) rect({d.x, d.y, d.width, d.height}, glm::vec4(0.08f, 0.08f, 0.1f, 0.9f));
     flush();
     glDisable(GL_SCISSOR_TEST);

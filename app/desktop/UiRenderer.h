@@ -1,9 +1,10 @@
 #pragma once
-// The interface pass: canvases (images, buttons with their pressed and disabled looks, sliders,
-// scroll views, text with colour tags) and then the GUI pass's textures, all batched into a
-// few draw calls per frame.
+// The interface pass: canvases (images with their named sprites, rounded buttons with their
+// hovered, pressed and disabled looks, sliders, scroll views, text with colour tags) and then
+// the GUI pass's textures, all batched into a few draw calls per frame.
 #include "Font.h"
 #include "UiLayout.h"
+#include "UiSprites.h"
 #include "WorldView.h"
 
 #include <glm/glm.hpp>
@@ -15,6 +16,7 @@
 
 namespace sk {
 class Scene;
+class SceneObject;
 class Gui;
 class Text;
 enum class TextAnchor;
@@ -49,6 +51,18 @@ private:
         float x, y, u, v, r, g, b, a;
     };
     void rect(const PixelRect& r, const glm::vec4& color);
+    // A rounded rect with a vertical gradient from `top` to `bottom`, stretched from the
+    // atlas's rounded panel.
+    void roundedRect(const PixelRect& r, float radius, const glm::vec4& top, const glm::vec4& bottom);
+    // A button's face: a drop shadow, a darker border and a face lighter at the top (darker,
+    // when pressed).
+    void buttonFace(const PixelRect& r, const glm::vec4& color, bool pressed, float scale);
+    // A thumbnail backing: a rounded fill inside a frame of `border` pixels.
+    void framedPanel(const PixelRect& r, const glm::vec4& fill, const glm::vec4& frame, float border, float scale);
+    // An icon fitted square and centred in the rect; `shrink` below 1 draws it smaller.
+    void icon(const SpriteUv& uv, const PixelRect& r, const glm::vec4& color, float shrink = 1.f);
+    // The button under the mouse that a click would reach, if any.
+    const sk::SceneObject* hoveredButton(const sk::Scene& scene, const UiScreen& screen, int width, int height) const;
     // Lays out and batches a text in its rect. The glyphs come from the atlas of `atlasSize`
     // pixels and are drawn `stretch` times that size about the rect's centre.
     void text(const sk::Text& t, const PixelRect& r, int atlasSize, sk::TextAnchor alignment, float alpha = 1.f, float stretch = 1.f);
@@ -56,7 +70,8 @@ private:
     void use(GLuint texture, const PixelRect& clip);
     void flush();
 
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, sprites_ = 0;
+    SpriteAtlas atlas_;
     GLint screenLoc_ = -1, depthLoc_ = -1;
     Font font_;
     bool fontOk_ = false;

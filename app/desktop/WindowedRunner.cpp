@@ -14,6 +14,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Widgets.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -27,8 +28,9 @@
 
 namespace {
 
-// The scene the window opens with: the gameplay scene, until the start-up scene is in place.
-constexpr int kStartScene = 2;
+// The window opens on the start-up scene (splash, privacy policy, then the menu) unless
+// --scene names another.
+constexpr int kMenuScene = 1;
 constexpr int kGameplayScene = 2;
 constexpr int kUncappedLimit = 240; // frame rate cap when there is no vsync and no target
 
@@ -67,6 +69,38 @@ void escapeInGameplay(sk::Runtime& runtime) {
     const sk::SceneObject* controls = desktop::readObject(*game, "Controls");
     if (pausePanel && pausePanel->activeInHierarchy()) sk::Registry::global().call(*game, "resume");
     else if (controls && controls->activeInHierarchy()) sk::Registry::global().call(*game, "pause");
+}
+
+// Escape in the menu is Back: the menu's back button as a player presses it (so it also leaves
+// the garage's close-up view), or the screen switch's Back when that button is hidden.
+void escapeInMenu(sk::Runtime& runtime) {
+    if (!runtime.input().backPressed || runtime.scene().buildIndex != kMenuScene) return;
+    if (sk::Component* garage = desktop::staticInstance("Garage", "Instance"))
+        if (auto* back = dynamic_cast<sk::Button*>(desktop::readComponent(*garage, "Backgenric")); back && back->click()) return;
+    if (sk::Component* menu = desktop::staticInstance("MenuScreensController", "Instance"))
+        sk::Registry::global().call(*menu, "CloseScreen");
+}
+
+// --screen NAME: the menu opens on its screen object of that name ("Garage", "Setting"), as
+// that screen's button would open it.
+bool openMenuScreen(const sk::Scene& scene, const std::string& name) {
+    sk::Component* menu = desktop::staticInstance("MenuScreensController", "Instance");
+    const sk::TypeInfo* type = sk::Registry::global().find("MenuScreensController");
+    const sk::MethodInfo* open = type ? type->method("OpenScreens", sk::ArgKind::Object) : nullptr;
+    if (!menu || !open) return false;
+    // Screens not shown yet are not created yet either: look through the whole tree.
+    sk::Component* screen = nullptr;
+    std::vector<sk::SceneObject*> stack;
+    for (const auto& r : scene.roots()) stack.push_back(r.get());
+    while (!stack.empty() && !screen) {
+        sk::SceneObject* o = stack.back();
+        stack.pop_back();
+        if (sk::Component* c = o->getComponentByClass("MenuScreen"); c && o->name == name) screen = c;
+        for (const auto& ch : o->children()) stack.push_back(ch.get());
+    }
+    if (!screen) return false;
+    open->call(menu, sk::refTo(screen));
+    return true;
 }
 
 // The hum of the player's car, from the active car controller's revs (or its speed).
@@ -158,9 +192,12 @@ int runWindowed(const LaunchOptions& options) {
             ui.draw(rt.scene(), rt.gui(), window.width(), window.height(), &renderer.lastView());
         };
         std::string loadError;
-        if (!runtime.loadSceneNow(kStartScene, &loadError)) {
-            sk::Log::write("Scene " + std::to_string(kStartScene) + " not available (" + loadError + "); showing the demo world");
+        const int startScene = options.scene;
+        if (!runtime.loadSceneNow(startScene, &loadError)) {
+            std::fprintf(stderr, "Skidline: scene %d could not be loaded (%s); showing the demo world\n", startScene, loadError.c_str());
             runtime.loadSceneNow([](sk::Scene& s, std::string& e) { return desktop::buildDemoScene(s, e); }, -1);
+        } else if (!options.screen.empty() && !openMenuScreen(runtime.scene(), options.screen)) {
+            std::fprintf(stderr, "Skidline: no menu screen '%s' here\n", options.screen.c_str());
         }
 
         const bool screenshotRun = !options.screenshot.empty();
@@ -194,6 +231,7 @@ int runWindowed(const LaunchOptions& options) {
             app.screenHeight = app.resolutionHeight = dh;
             input.beginFrame(runtime, dw, dh);
             escapeInGameplay(runtime);
+            escapeInMenu(runtime);
 
             // A screenshot run steps a steady 60 Hz so that its picture is the same every time.
             const auto now = std::chrono::steady_clock::now();

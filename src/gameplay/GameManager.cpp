@@ -857,6 +857,8 @@ sk::Sequence GameManager::Sceneloadwait(int sceneindex) {
 }
 
 void GameManager::RestartScene() {
+    // The menu is never silent because the game was paused when the player left it.
+    OptionalServices::resumeAudio();
     runtime().loadScene(1);
     OptionalServices::hideBannerNative();
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The optional services the gameplay uses: the sound manager and the ad controller. Every use
-// goes through here, which asks whether the service exists and skips the step when it does not.
-// Each function returns whether the service was there and the step ran.
+// The optional services the game uses: the sound manager and the ad controller. Every use from
+// the gameplay scene goes through here, which asks whether the service exists and skips the step
+// when it does not. Each function returns whether the service was there and the step ran.
 //
-// Neither service is in the game yet, so every function reports "absent"; when one arrives,
-// only the bodies in OptionalServices.cpp change.
+// The ad controller is not in the game yet, so its functions report "absent"; when it arrives,
+// only their bodies in OptionalServices.cpp change.
 #include <string>
 
 namespace OptionalServices {
@@ -16,12 +16,15 @@ bool pauseAudio();                                  // pause all audio
 bool resumeAudio();                                 // lift the audio pause
 bool playMusicClip(const std::string& clipField);   // a music clip by its field: "bgm1".."bgm4"
 int gameplayClipCount();                            // length of the gameplay music list, 0 when absent
-std::string gameplayClipName(int index);            // name of gameplay track `index`, empty when absent
+std::string gameplayClipName(int index);            // title of gameplay track `index`, empty when absent
 bool playGameplayClip(int index);                   // play gameplay track `index` as music
 bool effectSound(const std::string& clipField);     // an effect clip by its field: "checkpoint"
 
 // Ad controller.
-bool bannerToTopLeft();   // move the banner to the top-left anchor
-bool hideBannerNative();  // hide the second banner, show the normal one
+bool bannerToTopLeft();            // move the banner to the top-left anchor
+bool hideBannerNative();           // hide the second banner, show the normal one
+bool showBanner();                 // show the standard banner
+bool changeBannerPosition(int anchor); // move the standard banner (0 top)
+bool showInterstitialWithLoading();    // an interstitial behind a loading overlay
 
 } // namespace OptionalServices

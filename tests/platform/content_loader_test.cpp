@@ -171,7 +171,7 @@ TEST_F(Content, RefusesBadFilesWithFilePointerAndExpectation) {
     } cases[] = {
         {R"({"objects": [)", "scenes/0.json: line 1, column 14: expected valid JSON"},
         {R"([1, 2])", "scenes/0.json: /: expected a scene"},
-        {R"({"objets": []})", "scenes/0.json: /objets: expected one of name, render, objects"},
+        {R"({"objets": []})", "scenes/0.json: /objets: expected one of name, render, mixer, objects"},
         {R"({"objects": [{"nmae": "A"}]})", "scenes/0.json: /objects/0/nmae: expected one of name, tag"},
         {R"({"objects": [{"position": [1, 2]}]})", "/objects/0/position: expected an array of 3 numbers"},
         {R"({"objects": [{"components": [{"type": "Nope"}]}]})",

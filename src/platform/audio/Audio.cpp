@@ -21,6 +21,13 @@ bool AudioMixer::getFloat(const std::string& parameter, float& decibels) const {
     return true;
 }
 
+void AudioMixer::addGroup(const std::string& group, const std::string& parameter) {
+    if (!parameter.empty() && !parameters_.contains(parameter)) parameters_[parameter] = 0.f;
+    for (const auto& g : groups)
+        if (g.name == group) return;
+    groups.push_back(MixerGroup{group, parameter});
+}
+
 float AudioMixer::groupGain(const std::string& group) const {
     for (const auto& g : groups)
         if (g.name == group && !g.volumeParameter.empty()) {
@@ -69,7 +76,11 @@ void AudioSource::onDisable() {
 
 void AudioSource::onDestroy() {
     if (registered_)
-        if (auto* sys = system()) std::erase(sys->sources_, this);
+        if (auto* sys = system()) {
+            std::erase(sys->sources_, this);
+            for (auto& o : sys->oneShots())
+                if (o.source == this) o.source = nullptr; // plays out, but no longer names this source
+        }
     registered_ = false;
 }
 
@@ -84,7 +95,7 @@ void AudioSource::play() {
 void AudioSource::playOneShot(const ClipRef& c, float volumeScale) {
     if (!c || !isActiveAndEnabled()) return;
     if (auto* sys = system()) {
-        sys->oneShots().push_back(OneShot{c, volume * volumeScale, 0.0, outputGroup, ignoreListenerPause});
+        sys->oneShots().push_back(OneShot{c, volume * volumeScale, 0.0, outputGroup, ignoreListenerPause, 0, this});
         sys->notePlayed(c->name);
     }
 }
@@ -93,6 +104,7 @@ void AudioSource::stop() {
     playing_ = false;
     paused_ = false;
     position_ = 0.0;
+    if (auto* sys = system()) std::erase_if(sys->oneShots(), [this](const OneShot& o) { return o.source == this; });
 }
 
 void AudioSource::pause() { paused_ = playing_; }

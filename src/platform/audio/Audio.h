@@ -4,6 +4,7 @@
 // backend mixes the same state to the sound card.
 #include "platform/core/Component.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -37,7 +38,15 @@ public:
     void expose(const std::string& parameter, float decibels = 0.f) { parameters_[parameter] = decibels; }
     // Linear gain of a group (1 when it has no parameter).
     float groupGain(const std::string& group) const;
-    static float decibelsToGain(float db) { return std::isinf(db) && db < 0 ? 0.f : std::pow(10.f, db / 20.f); }
+    // Attenuation at or below this is silence, as on a mixing desk.
+    static constexpr float kSilenceDecibels = -80.f;
+    static float decibelsToGain(float db) {
+        if (std::isnan(db) || db <= kSilenceDecibels) return 0.f;
+        return std::pow(10.f, std::min(db, 20.f) / 20.f);
+    }
+    // Adds a group driven by `parameter` (0 dB when new); a group or parameter that exists keeps
+    // its setting, so a scene declaring the mixer again leaves the player's volumes alone.
+    void addGroup(const std::string& group, const std::string& parameter);
 
 private:
     std::map<std::string, float> parameters_;
@@ -53,6 +62,7 @@ struct OneShot {
     std::string group;
     bool ignoreListenerPause = false;
     std::uint64_t id = 0; // set by the sound card's mixer to follow the one-shot across frames
+    const AudioSource* source = nullptr; // the source that played it; stopping the source cuts it
 };
 
 class AudioSystem {
@@ -74,7 +84,12 @@ public:
     const std::vector<AudioSource*>& sources() const { return sources_; }
     std::vector<OneShot>& oneShots() { return oneShots_; }
     std::size_t playedCount(const std::string& clipName) const;
-    void notePlayed(const std::string& clipName) { ++played_[clipName]; }
+    // Every play of a clip so far (sources and one-shots), in order; scenarios read it.
+    std::size_t playedTotal() const { return playedTotal_; }
+    void notePlayed(const std::string& clipName) {
+        ++played_[clipName];
+        ++playedTotal_;
+    }
 
 private:
     friend class AudioSource;
@@ -83,6 +98,7 @@ private:
     std::vector<AudioSource*> sources_;
     std::vector<OneShot> oneShots_;
     std::map<std::string, std::size_t> played_;
+    std::size_t playedTotal_ = 0;
 };
 
 class AudioSource : public Component {

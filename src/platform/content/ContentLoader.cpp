@@ -786,10 +786,19 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
         std::vector<std::unique_ptr<Node>> roots;
         std::string name = fs::path(doc->file).stem().string();
         RenderSettings render;
+        std::vector<std::pair<std::string, std::string>> mixerGroups;
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& k = it.key();
             const json& v = it.value();
-            if (k == "name") {
+            if (k == "mixer") {
+                // {"GROUP": "EXPOSED-PARAMETER", ...}: the mixer groups that sources route to.
+                if (!v.is_object()) return p.fail(*doc, "/mixer", "an object of mixer groups {\"Music\": \"MusicVolume\"}");
+                for (auto g = v.begin(); g != v.end(); ++g) {
+                    if (!g->is_string() || g.key().empty())
+                        return p.fail(*doc, "/mixer/" + escapePointer(g.key()), "the name of the group's exposed volume parameter");
+                    mixerGroups.emplace_back(g.key(), g->get<std::string>());
+                }
+            } else if (k == "name") {
                 if (!v.is_string()) return p.fail(*doc, "/name", "a text");
                 name = v.get<std::string>();
             } else if (k == "render") {
@@ -802,7 +811,7 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
                     roots.push_back(std::move(n));
                 }
             } else {
-                return p.fail(*doc, "/" + escapePointer(k), "one of name, render, objects");
+                return p.fail(*doc, "/" + escapePointer(k), "one of name, render, mixer, objects");
             }
         }
         // Pass 1: every field of every object, template and data asset.
@@ -831,6 +840,8 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
         }
         scene.name = name;
         scene.render = render;
+        // The mixer is the run's: groups declared again keep the volumes the player set.
+        for (const auto& [group, parameter] : mixerGroups) runtime->audio().mixer()->addGroup(group, parameter);
         for (auto& o : objects) scene.add(std::move(o));
         return true;
     }

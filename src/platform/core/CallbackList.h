@@ -11,15 +11,21 @@
 namespace sk {
 
 class SceneObject;
+class Component;
 
-// The one optional argument of a call bound in content.
-using CallArg = std::variant<std::monostate, int, float, bool, std::string>;
+// The one optional argument of a call bound in content: a value, or a component named by the
+// path of its object (a screen passed to the menu's switch).
+using CallArg = std::variant<std::monostate, int, float, bool, std::string, Ref<Component>>;
+
+// The kind of argument a registered method takes.
+enum class ArgKind { None, Int, Float, Bool, Text, Object };
 
 struct BoundCall {
     Ref<SceneObject> target;
     std::string component; // registered class name
     std::string method;
     CallArg argument;
+    ArgKind kind = ArgKind::None; // picks the method among those of the name
 };
 
 class CallbackList {

@@ -19,6 +19,11 @@ const MethodInfo* TypeInfo::method(std::string_view n) const {
         if (m.name == n) return &m;
     return nullptr;
 }
+const MethodInfo* TypeInfo::method(std::string_view n, ArgKind kind) const {
+    for (const auto& m : methods)
+        if (m.name == n && m.arg == kind) return &m;
+    return nullptr;
+}
 const StaticInfo* TypeInfo::staticField(std::string_view n) const {
     for (const auto& s : statics)
         if (s.name == n) return &s;
@@ -92,7 +97,7 @@ void CallbackList::invoke() const {
             continue;
         }
         Component* comp = target->getComponentByClass(c.component);
-        const MethodInfo* m = Registry::global().findMethod(c.component, c.method);
+        const MethodInfo* m = type ? type->method(c.method, c.kind) : nullptr;
         if (!comp || !m) {
             Log::write("Bound call " + c.component + "." + c.method + " on '" + target->name + "' has no target");
             continue;
@@ -282,17 +287,33 @@ bool loadCallbacks(CallbackList* slot, const json& j, LoadContext& ctx) {
         if (ok && c.contains("arg")) {
             ctx.push("arg");
             ok = loadArg(&call.argument, c["arg"], ctx);
-            const bool matches = std::visit(
-                [&](const auto& a) {
-                    using A = std::decay_t<decltype(a)>;
-                    if constexpr (std::is_same_v<A, std::monostate>) return true;
-                    else if constexpr (std::is_same_v<A, bool>) return m->arg == ArgKind::Bool;
-                    else if constexpr (std::is_same_v<A, int>) return m->arg == ArgKind::Int || m->arg == ArgKind::Float;
-                    else if constexpr (std::is_same_v<A, float>) return m->arg == ArgKind::Float;
-                    else return m->arg == ArgKind::Text;
-                },
-                call.argument);
-            if (ok && !matches) ok = ctx.fail("an argument of the type " + type->name + "." + m->name + " takes");
+            // Among the methods of that name, the one whose argument the value fits: a number
+            // for a number, a text for a text, and an object path for a component argument.
+            const MethodInfo* chosen = nullptr;
+            const std::string name = m->name;
+            for (const auto& cand : type->methods) {
+                if (cand.name != name || chosen) continue;
+                const bool fits = std::visit(
+                    [&](const auto& a) {
+                        using A = std::decay_t<decltype(a)>;
+                        if constexpr (std::is_same_v<A, std::monostate>) return true;
+                        else if constexpr (std::is_same_v<A, bool>) return cand.arg == ArgKind::Bool;
+                        else if constexpr (std::is_same_v<A, int>) return cand.arg == ArgKind::Int || cand.arg == ArgKind::Float;
+                        else if constexpr (std::is_same_v<A, float>) return cand.arg == ArgKind::Float;
+                        else return cand.arg == ArgKind::Text || cand.arg == ArgKind::Object;
+                    },
+                    call.argument);
+                if (fits) chosen = &cand;
+            }
+            if (ok && !chosen) ok = ctx.fail("an argument of the type " + type->name + "." + m->name + " takes");
+            if (ok && chosen->arg == ArgKind::Object) {
+                const TypeInfo* argType = Registry::global().find(chosen->argClass);
+                Ref<Component> component;
+                if (!argType) ok = ctx.fail("a registered component class for " + type->name + "." + m->name);
+                else ok = ctx.component(c["arg"], *argType, component);
+                call.argument = component;
+            }
+            if (ok) m = chosen;
             ctx.pop();
         }
         ctx.pop();
@@ -300,6 +321,7 @@ bool loadCallbacks(CallbackList* slot, const json& j, LoadContext& ctx) {
         if (ok) {
             call.component = type->name;
             call.method = m->name;
+            call.kind = m->arg;
             calls.push_back(std::move(call));
         }
     }

@@ -25,8 +25,6 @@
 
 namespace sk {
 
-enum class ArgKind { None, Int, Float, Bool, Text };
-
 struct FieldInfo {
     std::string name;
     const FieldCodec* codec = nullptr;
@@ -39,6 +37,8 @@ struct MethodInfo {
     std::function<void(Component* self, const CallArg& arg)> call;
     // Methods of the scene object itself (class "SceneObject") act on the call's target object.
     std::function<void(SceneObject& target, const CallArg& arg)> callOnObject;
+    // ArgKind::Object: the component class the argument must be.
+    std::type_index argClass = typeid(void);
 };
 
 struct StaticInfo {
@@ -60,7 +60,9 @@ struct TypeInfo {
     std::function<void*(Component*)> fromComponent;              // Component* -> T* as void*
 
     const FieldInfo* field(std::string_view n) const;
+    // The first method of that name; with a kind, the overload taking that kind of argument.
     const MethodInfo* method(std::string_view n) const;
+    const MethodInfo* method(std::string_view n, ArgKind kind) const;
     const StaticInfo* staticField(std::string_view n) const;
 };
 
@@ -83,13 +85,17 @@ public:
                                             nullptr});
         return *this;
     }
+    // A method of one argument; methods may share a name when their arguments differ in kind
+    // (a screen by its kind, an integer, or the screen itself, an object path in content).
     template <class A>
     Describe& method(const char* name, void (T::*m)(A)) {
         using Arg = std::remove_cvref_t<A>;
-        info_->methods.push_back(MethodInfo{name, argKindOf<Arg>(), [m](Component* self, const CallArg& a) {
-                                                if (auto* t = dynamic_cast<T*>(self)) (t->*m)(argAs<Arg>(a));
-                                            },
-                                            nullptr});
+        MethodInfo info{name, argKindOf<Arg>(), [m](Component* self, const CallArg& a) {
+                            if (auto* t = dynamic_cast<T*>(self)) (t->*m)(argAs<Arg>(a));
+                        },
+                        nullptr};
+        if constexpr (std::is_pointer_v<Arg>) info.argClass = std::type_index(typeid(std::remove_pointer_t<Arg>));
+        info_->methods.push_back(std::move(info));
         return *this;
     }
     template <class F>
@@ -102,7 +108,11 @@ private:
     template <class Arg>
     static constexpr ArgKind argKindOf() {
         if constexpr (std::is_same_v<Arg, bool>) return ArgKind::Bool;
-        else if constexpr (std::is_integral_v<Arg>) return ArgKind::Int;
+        else if constexpr (std::is_integral_v<Arg> || std::is_enum_v<Arg>) return ArgKind::Int;
+        else if constexpr (std::is_pointer_v<Arg>) {
+            static_assert(std::is_base_of_v<Component, std::remove_pointer_t<Arg>>, "pointer arguments are components");
+            return ArgKind::Object;
+        }
         else if constexpr (std::is_floating_point_v<Arg>) return ArgKind::Float;
         else return ArgKind::Text;
     }
@@ -111,7 +121,16 @@ private:
         if constexpr (std::is_same_v<Arg, std::string>) {
             if (auto* s = std::get_if<std::string>(&a)) return *s;
             return {};
+        } else if constexpr (std::is_pointer_v<Arg>) {
+            // A component that is gone (or of another class) arrives as null.
+            if (auto* r = std::get_if<Ref<Component>>(&a)) return dynamic_cast<Arg>(r->get());
+            return nullptr;
         } else {
+            if constexpr (std::is_enum_v<Arg>) {
+                if (auto* i = std::get_if<int>(&a)) return static_cast<Arg>(*i);
+                if (auto* f = std::get_if<float>(&a)) return static_cast<Arg>(static_cast<int>(*f));
+                return Arg{};
+            }
             if (auto* i = std::get_if<int>(&a)) return static_cast<Arg>(*i);
             if (auto* f = std::get_if<float>(&a)) return static_cast<Arg>(*f);
             if (auto* b = std::get_if<bool>(&a)) return static_cast<Arg>(*b);

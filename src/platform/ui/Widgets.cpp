@@ -53,6 +53,7 @@ bool Button::click() {
 
 float Slider::clampValue(float v) const {
     const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    if (std::isnan(v)) v = lo; // a damaged saved value
     v = std::clamp(v, lo, hi);
     if (wholeNumbers) v = std::round(v);
     return v;
@@ -60,6 +61,7 @@ float Slider::clampValue(float v) const {
 
 void Slider::setValue(float v) {
     const float c = clampValue(v);
+    valueSet_ = true;
     if (c == value_) return;
     value_ = c;
     const auto listeners = listeners_;
@@ -67,7 +69,10 @@ void Slider::setValue(float v) {
     onValueChanged.invoke();
 }
 
-void Slider::setValueWithoutNotify(float v) { value_ = clampValue(v); }
+void Slider::setValueWithoutNotify(float v) {
+    value_ = clampValue(v);
+    valueSet_ = true;
+}
 
 float Slider::normalizedValue() const {
     return maxValue == minValue ? 0.f : (value_ - minValue) / (maxValue - minValue);

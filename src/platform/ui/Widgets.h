@@ -97,11 +97,15 @@ public:
     void removeAllListeners() { listeners_.clear(); }
     CallbackList onValueChanged; // calls bound in content (run after the listeners)
     float initialValue = 0.f;    // the value set in content, applied when the slider is created
-    void onCreate() override { setValueWithoutNotify(initialValue); }
+    // (unless code set a value before then: a settings screen may fill its sliders while hidden)
+    void onCreate() override {
+        if (!valueSet_) setValueWithoutNotify(initialValue);
+    }
 
 private:
     float clampValue(float v) const;
     float value_ = 0.f;
+    bool valueSet_ = false;
     std::vector<std::pair<int, std::function<void(float)>>> listeners_;
     int lastId_ = 0;
 };

@@ -1,0 +1,43 @@
+#pragma once
+// The menu's screen switch: shows one kind of screen at a time and keeps a back stack of the
+// screens opened so far. Back returns to the previous screen; Back at the bottom of the stack
+// opens the exit confirmation.
+#include "frontend/MenuScreen.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/registry/Registry.h"
+
+#include <vector>
+
+class MenuScreensController : public sk::Component {
+public:
+    static sk::Ref<MenuScreensController> Instance;
+
+    // The back stack; its last entry is the top (the screen pushed most recently).
+    std::vector<sk::Ref<MenuScreen>> ScreenStack;
+    sk::Ref<MenuScreen> currentScreen; // the screen pushed most recently
+    sk::Ref<MenuScreen> specialScreen; // opened on entry when the sound manager asks for it
+    sk::Ref<MenuScreen> defaultScreen; // opened whenever the controller is enabled
+
+    // Shows exactly the screens of this kind, pushing each that is not on the stack yet. Silent.
+    void OpenScreens(ScreenType ScreenToOpen);
+    // The button form: the switch by the screen's kind, then a click.
+    void OpenScreens(MenuScreen* ScreenToOpen);
+    // Back.
+    void CloseScreen();
+    // An interstitial behind a loading overlay, when there is an ad controller.
+    void PlayAD();
+
+    bool onStack(const MenuScreen* screen) const;
+
+    void onCreate() override;
+    void onEnable() override;
+    void onFirstFrame() override;
+
+    static void describe(sk::Describe<MenuScreensController>& d);
+
+private:
+    std::vector<sk::Ref<MenuScreen>> _Screens; // every screen switched, in the order they are visited
+    void openByKind(ScreenType kind) { OpenScreens(kind); }
+    void openScreen(MenuScreen* screen) { OpenScreens(screen); }
+};

@@ -1,0 +1,455 @@
+#!/usr/bin/env python3
+"""Writes the start-up scene (assets/scenes/0.json) and the menu scene (assets/scenes/1.json).
+
+Run from anywhere: python3 tools/make_frontend_scenes.py
+
+The start-up scene holds the sound manager (which survives every scene load and plays all music
+and sound), the splash, the first-launch privacy-policy panel and the loading screen. The menu
+scene is the garage's 3D showroom with the seven cars of the gameplay scene (built from the same
+looks, tools/make_gameplay_scene.py) and the menu's screens on top of it: main menu, mode
+selection, challenges, shop, garage, settings, exit confirmation, loading, more games, vehicle
+view and daily reward. One back button and the cash counter sit above every screen.
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_gameplay_scene as game  # noqa: E402
+from make_gameplay_scene import obj, mesh, rect, ui, write, MIXER, VEHICLES  # noqa: E402
+
+ROOT = game.ROOT
+
+# The look of every screen: dark slate panels, one orange accent for the main action, green for
+# gains, red for "take away", white and light grey text.
+SLATE = [0.106, 0.133, 0.188, 0.92]
+SLATE_LIGHT = [0.16, 0.2, 0.27, 0.95]
+ORANGE = [0.953, 0.604, 0.118, 1]
+GREEN = [0.235, 0.702, 0.443, 1]
+RED = [0.851, 0.325, 0.31, 1]
+GREY = [0.55, 0.6, 0.68, 1]
+WHITE = [1, 1, 1, 1]
+LIGHT = [0.85, 0.88, 0.92, 1]
+TITLE, HEADING, BODY, SMALL = 48, 32, 24, 18
+
+# Vehicle prices: the first car is free; the second is bought with two or three first-level
+# events (they pay 150 to 200 plus drift and jump bonus); the last needs most of the game. The
+# seventh is also the day-7 prize of the daily reward.
+PRICES = [0, 450, 1200, 2200, 3500, 5000, 7500]
+assert len(PRICES) == len(VEHICLES)
+
+POLICY_URL = "https://skidline.example/privacy"
+MORE_GAMES_URL = "https://skidline.example/games"
+
+SOUND = "/SoundManager"
+MENU = "/MenuScreensController"
+GARAGE = "/Garage"
+AUDIO = "/AudioManager"
+SCREENS = "/Canvas/Screens"
+
+
+def call(target, component, method, arg=None):
+    c = {"target": target, "component": component, "method": method}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def open_screen(name):
+    """The button form of the menu's switch: the screen object itself as the argument."""
+    return call(MENU, "MenuScreensController", "OpenScreens", f"{SCREENS}/{name}")
+
+
+def garage(method, arg=None):
+    return call(GARAGE, "Garage", method, arg)
+
+
+def label(name, txt, pos=(0, 0), size=(400, 40), font=BODY, color=None, anchor=(0.5, 0.5), align=None,
+          active=True):
+    t = {"type": "Text", "text": txt, "fontSize": font, "color": color or WHITE}
+    if align:
+        t["alignment"] = align
+    return ui(name, pos, size, anchor, [t], active=active)
+
+
+def image(name, sprite, pos, size, color, anchor=(0.5, 0.5), active=True, children=None, raycast=False):
+    img = {"type": "Image", "color": color, "raycastTarget": raycast}
+    if sprite:
+        img["sprite"] = sprite
+    return ui(name, pos, size, anchor, [img], children, active)
+
+
+def button(name, caption, pos, size=(260, 64), calls=(), color=None, anchor=(0.5, 0.5), font=BODY, icon=None,
+           active=True):
+    kids = []
+    if icon:
+        kids.append(image("Icon", icon, (-size[0] / 2 + size[1] / 2 + 4, 0), (size[1] * 0.55, size[1] * 0.55), WHITE))
+        kids.append(label("Label", caption, (size[1] / 4, 0), (size[0] - size[1], size[1]), font))
+    else:
+        kids.append(label("Label", caption, size=size, font=font))
+    return ui(name, pos, size, anchor,
+              [{"type": "Image", "color": color or SLATE_LIGHT}, {"type": "Button", "onClick": list(calls)}],
+              kids, active)
+
+
+def icon_button(name, sprite, pos, size=64, calls=(), color=None, anchor=(0.5, 0.5), active=True):
+    return ui(name, pos, (size, size), anchor,
+              [{"type": "Image", "sprite": sprite, "color": color or WHITE}, {"type": "Button", "onClick": list(calls)}],
+              active=active)
+
+
+def screen(name, kind, children):
+    """A full-screen menu screen, hidden until the menu's switch shows it."""
+    return ui(name, (0, 0), (1280, 720), comps=[{"type": "MenuScreen", "_ScreenType": kind}], children=children,
+              active=False)
+
+
+def card(name, pos, size, children, color=None):
+    return image(name, "rounded", pos, size, color or SLATE, children=children)
+
+
+def look_rotation(frm, to):
+    dx, dy, dz = (to[i] - frm[i] for i in range(3))
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
+    return (round(pitch, 2), round(yaw, 2), 0)
+
+
+# --- the start-up scene -------------------------------------------------------------------------
+
+def startup_scene():
+    def source(name, group, loop=False):
+        return obj(name, comps=[{"type": "AudioSource", "loop": loop, "outputAudioMixerGroup": group}])
+
+    sound = {
+        "type": "SoundManager",
+        "Music_source": "./Music", "CounterSource": "./Counter", "Sfx_source": "./Sfx", "Button_source": "./Button",
+        "MainMenuclip": "menu", "bgm1": "bgm1", "bgm2": "bgm2", "bgm3": "bgm3", "bgm4": "bgm4",
+        "Gameplayclip": ["gameplay1", "gameplay2", "gameplay3"],
+        "GameplayTitles": ["Street Funk", "Night Drive", "Slow Lane"],
+        "button_sound_clip": "button", "checkpoint": "checkpoint", "counting": "counting",
+        "destruction": "destruction", "backbutton": "back", "playbutton": "play", "buy": "buy", "bonusadd": "bonus",
+        "LoadingScreen": "/Canvas/LoadingScreen", "PolicyPannel": "/Canvas/PolicyPannel",
+        "SplashScreen": "/Canvas/SplashScreen", "Output": "btnVol",
+    }
+    policy_text = ("Skidline saves your progress on this computer and counts which parts of the game are "
+                   "played (events started and finished, buttons used) to make the game better. "
+                   "No account, no name, nothing that identifies you.")
+    canvas = obj("Canvas", comps=[{"type": "Canvas"}], children=[
+        image("SplashScreen", None, (0, 0), (1280, 720), [0.06, 0.07, 0.1, 1], active=False, raycast=True, children=[
+            label("Title", "SKIDLINE", (0, 60), (900, 120), 96, ORANGE),
+            label("Tagline", "drift  ·  park  ·  smash  ·  race", (0, -40), (900, 50), HEADING, LIGHT),
+            label("Hint", "starting up...", (0, -300), (600, 40), SMALL, GREY),
+        ]),
+        image("PolicyPannel", None, (0, 0), (1280, 720), [0, 0, 0, 0.7], active=False, raycast=True, children=[
+            card("Panel", (0, 0), (760, 460), [
+                label("Title", "Privacy policy", (0, 170), (680, 60), HEADING + 4, WHITE),
+                label("Body", policy_text, (0, 50), (660, 170), BODY - 2, LIGHT),
+                button("PolicyLink", "Read the privacy policy", (0, -80), (380, 50), font=SMALL + 2,
+                       calls=[call(SOUND, "SoundManager", "OpenUrl", POLICY_URL)]),
+                button("Accept", "ACCEPT", (0, -165), (300, 70), color=ORANGE, font=HEADING - 4,
+                       calls=[call(SOUND, "SoundManager", "Accept")]),
+            ]),
+        ]),
+        image("LoadingScreen", None, (0, 0), (1280, 720), [0.06, 0.07, 0.1, 1], active=False, raycast=True, children=[
+            label("Title", "SKIDLINE", (0, 60), (900, 120), 72, ORANGE),
+            label("Text", "Loading...", (0, -60), (600, 50), BODY, LIGHT),
+        ]),
+    ])
+    return {
+        "name": "Start-up",
+        "render": {"ambient": "#40485a", "fog": False, "sky": "#0f1218"},
+        "mixer": MIXER,
+        "objects": [
+            obj("AppAnalyticsHandler", comps=[{"type": "AppAnalyticsHandler"}]),
+            obj("Main Camera", (0, 2, -10), comps=[{"type": "Camera", "backgroundColor": "#0f1218"}]),
+            canvas,
+            # Last, so that the panels it names exist when it is created.
+            obj("SoundManager", comps=[sound], children=[
+                source("Music", "Music", loop=True), source("Sfx", "SFX"), source("Button", "btnVol"),
+                source("Counter", "SFX"),
+            ]),
+        ],
+    }
+
+
+# --- the menu scene -----------------------------------------------------------------------------
+
+STAND = (0.0, 0.35, 0.0)
+GARAGE_CAM = (4.6, 2.2, 6.2)
+VIEW_CAM = (2.6, 1.25, 3.2)
+
+
+def showroom():
+    stands = []
+    for i in range(len(VEHICLES)):
+        model = obj(f"Model{i}", (0, 0, 0), (0, 0, 0), active=(i == 0), children=game.vehicle_look(i))
+        stands.append(obj(f"Stand{i}", STAND, (0, -8, 0), children=[model]))
+    return obj("Showroom", children=[
+        obj("Floor", (0, -0.05, 0), comps=[mesh("Box", [60, 0.1, 60], "#23272f")]),
+        obj("Turntable", (0, 0.17, 0), comps=[mesh("Cylinder", [6.4, 0.34, 6.4], "#3a404c")]),
+        obj("TurntableRim", (0, 0.12, 0), comps=[mesh("Cylinder", [6.7, 0.24, 6.7], "#f39a1e")]),
+        obj("BackWall", (0, 5, -9), comps=[mesh("Box", [40, 10, 0.4], "#1b2230")]),
+        obj("LeftWall", (-14, 5, 4), comps=[mesh("Box", [0.4, 10, 30], "#1e2633")]),
+        obj("LightBar1", (-4, 7.5, -8.7), comps=[mesh("Box", [6, 0.25, 0.1], "#fff3d6")]),
+        obj("LightBar2", (4, 7.5, -8.7), comps=[mesh("Box", [6, 0.25, 0.1], "#fff3d6")]),
+        obj("Stands", children=stands),
+    ])
+
+
+def thumbnails():
+    thumbs = []
+    for i, (name, color, *_rest) in enumerate(VEHICLES):
+        thumbs.append(ui(f"Thumb{i}", (-420 + i * 150, 0), (136, 112), comps=[
+            {"type": "Image", "sprite": "unselect", "color": WHITE},
+            {"type": "Button", "onClick": [garage("Preview", i)]}], children=[
+            image("Car", "car", (0, 10), (96, 56), game_colour(color)),
+            # Child 1 is the lock: the garage hides it once the car is the player's.
+            image("Lock", "lock", (44, 34), (30, 30), WHITE, active=(PRICES[i] != 0)),
+            label("Name", name, (0, -38), (130, 28), SMALL, LIGHT),
+        ]))
+    return ui("Thumbnails", (-20, 78), (880, 124), anchor=(0.5, 0), comps=[
+        {"type": "Image", "color": [0, 0, 0, 0.35], "raycastTarget": True},
+        {"type": "ScrollRect", "horizontal": True}], children=thumbs)
+
+
+def game_colour(hex_colour):
+    h = hex_colour.lstrip("#")
+    rgb = [int(h[k:k + 2], 16) / 255 for k in (0, 2, 4)]
+    # Near-black cars would vanish on the dark thumbnails: lift them a little.
+    lift = max(0.0, 0.25 - max(rgb))
+    return [round(min(1.0, c + lift), 3) for c in rgb] + [1]
+
+
+def menu_canvas():
+    main = screen("MainMenu", "MainMenu", [
+        label("Title", "SKIDLINE", (320, -130), (520, 90), 72, ORANGE, anchor=(0, 1), align="MiddleLeft"),
+        ui("Column", (220, -70), (340, 420), anchor=(0, 0.5), children=[
+            button("Play", "PLAY", (0, 160), (320, 76), color=ORANGE, font=HEADING, icon="play",
+                   calls=[open_screen("Garage"), garage("garage"), garage("AnalyticGenric", "MenuPlay")]),
+            button("Shop", "SHOP", (0, 70), (320, 60), icon="cart",
+                   calls=[open_screen("Shop"), garage("AnalyticGenric", "MenuShop")]),
+            button("Settings", "SETTINGS", (0, 0), (320, 60), icon="gear", calls=[open_screen("Setting")]),
+            button("DailyReward", "DAILY REWARD", (0, -70), (320, 60), icon="calendar",
+                   calls=[open_screen("Dailyreward")]),
+            button("MoreGames", "MORE GAMES", (0, -140), (320, 60), icon="star", calls=[open_screen("MoreGames")]),
+            button("Exit", "EXIT", (0, -210), (320, 60), icon="exit", calls=[open_screen("Exit")]),
+        ]),
+        button("Privacy", "Privacy policy", (-130, 40), (220, 40), anchor=(1, 0), font=SMALL,
+               calls=[garage("OpenUrl", POLICY_URL)]),
+    ])
+    garage_screen = screen("Garage", "Garage", [
+        label("Heading", "GARAGE", (0, -50), (400, 60), HEADING, GREY, anchor=(0.5, 1)),
+        label("Name", "", (0, -100), (600, 70), TITLE, WHITE, anchor=(0.5, 1)),
+        ui("Get", (-170, 250), (300, 76), anchor=(1, 0), comps=[
+            {"type": "Image", "color": GREEN}, {"type": "Button", "onClick": [garage("OnClickGet")]}], children=[
+            image("Cash", "cash", (-105, 0), (40, 40), WHITE),
+            label("Price", "0", (10, 8), (180, 40), HEADING, WHITE),
+            label("Buy", "BUY", (10, -22), (180, 24), SMALL, WHITE),
+        ]),
+        button("Driveit", "DRIVE", (-170, 250), (300, 76), anchor=(1, 0), color=ORANGE, font=HEADING, icon="play",
+               calls=[garage("Drive")]),
+        icon_button("View", "car", (120, 250), 76, anchor=(0, 0),
+                    calls=[garage("CamShifter", True), open_screen("VehicleView")]),
+        label("ViewHint", "look closer", (120, 200), (160, 26), SMALL, GREY, anchor=(0, 0)),
+        thumbnails(),
+        icon_button("Next", "arrow_right", (-120, 140), 56, anchor=(1, 0), calls=[garage("next")]),
+        image("congrats", None, (0, 0), (1280, 720), [0, 0, 0, 0.6], active=False, raycast=True, children=[
+            card("Panel", (0, 0), (620, 300), [
+                image("Star", "star", (0, 90), (70, 70), ORANGE),
+                label("Title", "CONGRATULATIONS!", (0, 20), (560, 60), HEADING + 4, WHITE),
+                label("Body", "The car is yours. Press DRIVE to take it out.", (0, -30), (560, 40), BODY - 2,
+                      LIGHT),
+                button("Ok", "OK", (0, -100), (200, 60), color=ORANGE,
+                       calls=[call(f"{SCREENS}/Garage/congrats", "SceneObject", "SetActive", False)]),
+            ]),
+        ]),
+    ])
+    mode = screen("ModeSelction", "ModeSelction", [
+        label("Title", "CHOOSE A MODE", (0, -70), (700, 70), TITLE, WHITE, anchor=(0.5, 1)),
+        card("FreeRoam", (-230, -10), (400, 380), [
+            image("Icon", "car", (0, 95), (150, 90), ORANGE),
+            label("Title", "FREE ROAM", (0, 10), (360, 50), HEADING, WHITE),
+            label("Body", "Drive the whole map. Drift, jump and pick up cash as you like.", (0, -55),
+                  (340, 80), SMALL + 2, LIGHT),
+            button("Go", "DRIVE", (0, -140), (240, 64), color=ORANGE, font=HEADING - 4,
+                   calls=[garage("freemode", 1)]),
+        ]),
+        card("Challenges", (230, -10), (400, 380), [
+            image("Icon", "star", (0, 95), (100, 100), ORANGE),
+            label("Title", "CHALLENGES", (0, 10), (360, 50), HEADING, WHITE),
+            label("Body", "Drift, parking, destruction and checkpoint events, five levels each, for cash.",
+                  (0, -55), (340, 80), SMALL + 2, LIGHT),
+            button("Go", "EVENTS", (0, -140), (240, 64), color=ORANGE, font=HEADING - 4,
+                   calls=[open_screen("LevelSelection")]),
+        ]),
+    ])
+    kinds = [
+        ("Drift", "Slide through the turns and bank drift points before the clock runs out."),
+        ("Parking", "Reach the marked spot and stop in it in time."),
+        ("Destruction", "Smash the green targets for points; red ones take points away."),
+        ("Checkpoints", "Drive through every checkpoint of the course in time."),
+    ]
+    levels = screen("LevelSelection", "LevelSelection", [
+        label("Title", "CHALLENGES", (0, -70), (700, 70), TITLE, WHITE, anchor=(0.5, 1)),
+        label("Hint", "Drive into an event's zone on the map to see its briefing and start it.", (0, -130),
+              (900, 40), BODY - 2, LIGHT, anchor=(0.5, 1)),
+    ] + [card(k, (-450 + i * 300, 10), (280, 250), [
+        label("Title", k.upper(), (0, 80), (260, 50), HEADING - 4, ORANGE),
+        label("Body", d, (0, -10), (250, 130), SMALL + 1, LIGHT),
+    ]) for i, (k, d) in enumerate(kinds)] + [
+        button("Go", "START", (0, -240), (300, 76), color=ORANGE, font=HEADING, icon="play",
+               calls=[garage("freemode", 2)]),
+    ])
+    shop = screen("Shop", "Shop", [
+        card("Panel", (0, 0), (820, 500), [
+            image("Icon", "cash", (0, 185), (70, 70), ORANGE),
+            label("Title", "NOT ENOUGH CASH YET", (0, 120), (760, 60), HEADING + 4, WHITE),
+            label("Body", "Earn cash by driving:", (0, 65), (700, 40), BODY, LIGHT),
+            label("Ways", "Challenge events pay their reward, twice with a video\n"
+                          "Drifts and jumps pay bonus cash as you drive\n"
+                          "Cash pickups on the map pay 10 each\n"
+                          "The daily reward pays every day you play",
+                  (0, -40), (700, 160), BODY - 2, LIGHT),
+            button("Back", "BACK TO THE GARAGE", (0, -180), (380, 64), color=ORANGE,
+                   calls=[call(MENU, "MenuScreensController", "CloseScreen")]),
+        ]),
+    ])
+    settings = screen("Setting", "Setting", [
+        card("Panel", (0, -10), (760, 520), [
+            label("Title", "SETTINGS", (0, 215), (600, 60), TITLE - 8, WHITE),
+            image("MusicIcon", "music", (-300, 120), (44, 44), LIGHT),
+            label("MusicLabel", "Music", (-190, 120), (160, 40), BODY, LIGHT, align="MiddleLeft"),
+            ui("MusicSlider", (130, 120), (360, 36), comps=[{"type": "Slider", "minValue": 0, "maxValue": 1,
+                                                              "value": 1}]),
+            image("SfxIcon", "speaker", (-300, 40), (44, 44), LIGHT),
+            label("SfxLabel", "Effects", (-190, 40), (160, 40), BODY, LIGHT, align="MiddleLeft"),
+            ui("SfxSlider", (130, 40), (360, 36), comps=[{"type": "Slider", "minValue": 0, "maxValue": 1,
+                                                          "value": 1}]),
+            label("ControlsLabel", "Steering", (0, -45), (600, 40), BODY, GREY),
+            button("Buttons", "BUTTONS", (-230, -110), (210, 60),
+                   calls=[call(AUDIO, "AudioManager", "SetMobileController", 0)]),
+            button("Tilt", "TILT", (0, -110), (210, 60),
+                   calls=[call(AUDIO, "AudioManager", "SetMobileController", 1)]),
+            button("Wheel", "WHEEL", (230, -110), (210, 60),
+                   calls=[call(AUDIO, "AudioManager", "SetMobileController", 2)]),
+            label("ControlsHint", "On this computer the keyboard, mouse and gamepad always steer.", (0, -175),
+                  (680, 36), SMALL, GREY),
+        ]),
+    ])
+    exit_screen = screen("Exit", "Exit", [
+        image("Dim", None, (0, 0), (1280, 720), [0, 0, 0, 0.55], raycast=True),
+        card("Panel", (0, 0), (600, 300), [
+            label("Title", "Leave Skidline?", (0, 80), (540, 60), HEADING + 4, WHITE),
+            label("Body", "Your cars and cash are saved.", (0, 25), (540, 40), BODY - 2, LIGHT),
+            button("Yes", "YES", (-130, -80), (200, 64), color=RED, calls=[garage("Quit")]),
+            button("No", "NO", (130, -80), (200, 64), color=ORANGE, calls=[open_screen("MainMenu")]),
+        ]),
+    ])
+    loading = screen("Loading", "Loading", [
+        image("Backdrop", None, (0, 0), (1280, 720), [0.06, 0.07, 0.1, 1], raycast=True),
+        label("Title", "SKIDLINE", (0, 60), (900, 120), 72, ORANGE),
+        label("Text", "Loading...", (0, -60), (600, 50), BODY, LIGHT),
+    ])
+    more = screen("MoreGames", "MoreGames", [
+        card("Panel", (0, 0), (700, 380), [
+            image("Icon", "star", (0, 120), (70, 70), ORANGE),
+            label("Title", "MORE GAMES", (0, 50), (600, 60), HEADING + 4, WHITE),
+            label("Body", "Our other games will show here.", (0, -5), (600, 40), BODY - 2, LIGHT),
+            button("Store", "VISIT OUR PAGE", (0, -100), (320, 64), color=ORANGE,
+                   calls=[garage("OpenUrl", MORE_GAMES_URL)]),
+        ]),
+    ])
+    view = screen("VehicleView", "VehicleView", [
+        label("Name", "CLOSE-UP", (0, -50), (600, 60), HEADING, WHITE, anchor=(0.5, 1)),
+        label("Hint", "Back returns to the garage", (0, 40), (600, 36), SMALL, GREY, anchor=(0.5, 0)),
+    ])
+    daily = screen("Dailyreward", "Dailyreward", [
+        card("Panel", (0, 0), (760, 420), [
+            image("Icon", "calendar", (0, 130), (70, 70), ORANGE),
+            label("Title", "DAILY REWARD", (0, 60), (600, 60), HEADING + 4, WHITE),
+            label("Body", "Come back every day for a week: cash on days 1 to 6, a car on day 7.", (0, -10),
+                  (640, 70), BODY - 2, LIGHT),
+            button("Close", "CLOSE", (0, -130), (240, 60), color=ORANGE,
+                   calls=[call(MENU, "MenuScreensController", "CloseScreen")]),
+        ]),
+    ])
+    top_bar = ui("TopBar", (0, 0), (1280, 720), children=[
+        icon_button("Back", "back", (56, -52), 64, anchor=(0, 1),
+                    calls=[call(MENU, "MenuScreensController", "CloseScreen")]),
+        image("CashBox", "rounded", (-150, -52), (220, 56), SLATE, anchor=(1, 1), children=[
+            image("Icon", "cash", (-80, 0), (36, 36), ORANGE),
+            label("TotalCoins", "0", (20, 0), (150, 50), HEADING - 4, WHITE, align="MiddleRight"),
+        ]),
+    ])
+    screens = ui("Screens", (0, 0), (1280, 720),
+                 children=[main, garage_screen, mode, levels, shop, settings, view, daily, more, exit_screen])
+    # Loading last, so it covers everything while the gameplay scene loads.
+    return obj("Canvas", comps=[{"type": "Canvas"}], children=[screens, top_bar, ui("Overlay", (0, 0), (1280, 720),
+                                                                                    children=[loading])])
+
+
+def menu_scene():
+    screen_order = ["MainMenu", "Garage", "ModeSelction", "LevelSelection", "Shop", "Setting", "VehicleView",
+                    "Dailyreward", "MoreGames", "Exit"]
+    screen_paths = [f"{SCREENS}/{n}" for n in screen_order] + ["/Canvas/Overlay/Loading"]
+    vehicles = [{"VehicleModel": f"/Showroom/Stands/Stand{i}/Model{i}", "VehiclName": name, "Price": PRICES[i],
+                 "previwbtn": f"{SCREENS}/Garage/Thumbnails/Thumb{i}"}
+                for i, (name, *_rest) in enumerate(VEHICLES)]
+    view_rot = look_rotation(VIEW_CAM, (0, 0.9, 0))
+    garage = {
+        "type": "Garage",
+        "garagecam": "/Cameras/GarageCam", "vehicleviewCam": "/Cameras/VehicleViewCam",
+        "scrollrect": f"{SCREENS}/Garage/Thumbnails", "_Vehicles": vehicles,
+        "Price": f"{SCREENS}/Garage/Get/Price", "Name": f"{SCREENS}/Garage/Name",
+        "TotalCoins": "/Canvas/TopBar/CashBox/TotalCoins",
+        "Get": f"{SCREENS}/Garage/Get", "Driveit": f"{SCREENS}/Garage/Driveit",
+        "congrats": f"{SCREENS}/Garage/congrats", "loading": "/Canvas/Overlay/Loading",
+        "Select": "select", "Unselect": "unselect", "garagecam_defaultRot": list(view_rot),
+        "Backgenric": "/Canvas/TopBar/Back",
+    }
+    audio = {
+        "type": "AudioManager", "mixer": "Mixer",
+        "audioSettings": [
+            {"slider": f"{SCREENS}/Setting/Panel/MusicSlider", "exposedParam": MIXER["Music"]},
+            {"slider": f"{SCREENS}/Setting/Panel/SfxSlider", "exposedParam": MIXER["SFX"]},
+            {"slider": f"{SCREENS}/Setting/Panel/SfxSlider", "exposedParam": MIXER["btnVol"]},
+        ],
+        "ControlBtn": [f"{SCREENS}/Setting/Panel/{b}" for b in ("Buttons", "Tilt", "Wheel")],
+        "SFX": f"{SCREENS}/Setting/Panel/SfxSlider", "MUSIC": f"{SCREENS}/Setting/Panel/MusicSlider",
+    }
+    controller = {
+        "type": "MenuScreensController", "_Screens": screen_paths,
+        "defaultScreen": f"{SCREENS}/MainMenu", "specialScreen": f"{SCREENS}/Garage",
+    }
+    return {
+        "name": "Menu",
+        "render": {"ambient": "#5a6273", "fog": True, "fogColor": [0.07, 0.08, 0.11, 1], "fogStart": 25,
+                   "fogEnd": 70, "sky": "#11141b"},
+        "mixer": MIXER,
+        "objects": [
+            obj("AppAnalyticsHandler", comps=[{"type": "AppAnalyticsHandler"}]),
+            obj("KeyLight", (0, 20, 0), (55, 150, 0), comps=[{"type": "Light", "intensity": 1.1}]),
+            showroom(),
+            obj("Cameras", children=[
+                obj("GarageCam", GARAGE_CAM, look_rotation(GARAGE_CAM, (0.6, 1.0, 0)),
+                    comps=[{"type": "Camera", "fieldOfView": 45, "depth": 0, "backgroundColor": "#11141b"}]),
+                obj("VehicleViewCam", VIEW_CAM, view_rot, active=False,
+                    comps=[{"type": "Camera", "fieldOfView": 50, "depth": 1, "backgroundColor": "#11141b"}]),
+            ]),
+            menu_canvas(),
+            # After the interface, so every widget they name exists when they are created.
+            obj("AudioManager", comps=[audio]),
+            obj("Garage", comps=[garage]),
+            obj("MenuScreensController", comps=[controller]),
+        ],
+    }
+
+
+def main():
+    write(os.path.join(ROOT, "assets", "scenes", "0.json"), startup_scene())
+    write(os.path.join(ROOT, "assets", "scenes", "1.json"), menu_scene())
+
+
+if __name__ == "__main__":
+    main()
