@@ -1,0 +1,37 @@
+# Shared by the window tests: a private X display under Xvfb with Mesa's software OpenGL, and
+# the skip (exit 77) where no display server can start. Sourced with $game set.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if ! command -v xvfb-run >/dev/null 2>&1 && ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: no Xvfb here (install xvfb and xauth: scripts/deps.sh)"
+  exit 77
+fi
+export LIBGL_ALWAYS_SOFTWARE=1
+
+# Runs the game on a private 1280x720x24 display.
+run_on_display() {
+  if command -v xvfb-run >/dev/null 2>&1; then
+    xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" "$@"
+  else
+    Xvfb :97 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+    local xpid=$!
+    sleep 2
+    DISPLAY=:97 "$@"
+    local rc=$?
+    kill "$xpid" 2>/dev/null
+    return $rc
+  fi
+}
+
+# Skips when the log of a run says that no display could be opened; fails on another error.
+check_first_run() {
+  local rc=$1 log=$2
+  if [ "$rc" -eq 3 ] || grep -qiE "no display|no window|cannot open display|xvfb-run: error" "$log"; then
+    echo "SKIP: no display server could be started:"; cat "$log"
+    exit 77
+  fi
+  if [ "$rc" -ne 0 ]; then
+    echo "FAIL: the first run exited with $rc"; cat "$log"; exit 1
+  fi
+}
