@@ -93,7 +93,7 @@ void AudioOutput::update(sk::AudioSystem& audio, const Engine& engine) {
     }
     if (engine.on && !audio.listenerPaused)
         if (auto clip = audio.clip("engine"); clip && !clip->samples.empty())
-            wants.push_back({kEngineKey, clip, -1.0, master * engine.volume, engine.pitch, true});
+            wants.push_back({kEngineKey, clip, -1.0, master * engine.volume * groupGain(engine.group), engine.pitch, true});
 
     SDL_LockAudioDevice(device_);
     for (Voice& v : voices_) v.wanted = false;

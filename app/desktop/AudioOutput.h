@@ -30,6 +30,7 @@ public:
         bool on = false;
         float pitch = 1.f;
         float volume = 0.f;
+        std::string group; // the mixer group it plays through (its volume follows that group's)
     };
     // Hands this frame's audio state to the mixer.
     void update(sk::AudioSystem& audio, const Engine& engine);

@@ -128,6 +128,7 @@ desktop::AudioOutput::Engine engineSound(const sk::Scene& scene) {
     }
     revs = std::clamp(revs, 0.f, 1.f);
     e.on = true;
+    e.group = "SFX"; // the car is an effect: the effects slider turns it down
     e.pitch = 0.8f + 1.6f * revs;
     e.volume = 0.22f + 0.18f * static_cast<float>(std::clamp(gas, 0.0, 1.0));
     return e;

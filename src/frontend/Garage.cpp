@@ -20,10 +20,6 @@ constexpr float kLoadingSeconds = 0.5f;
 constexpr std::size_t kDailyRewardVehicle = 6; // the seventh car: the calendar's day-7 prize
 constexpr std::size_t kLockIcon = 1;           // child of a thumbnail
 
-void setActive(const sk::Ref<sk::SceneObject>& o, bool on) {
-    if (auto* obj = o.get()) obj->setActive(on);
-}
-
 void click(const sk::ClipRef SoundManager::*clip) {
     if (SoundManager* sound = SoundManager::Instance.get()) sound->sfxplay(sound->*clip);
 }
@@ -176,8 +172,9 @@ void Garage::Day7reward() {
         return;
     }
     runtime().prefs().setInt(keys::owned(_Vehicles[kDailyRewardVehicle].VehiclName), 1);
-    // When that car is on show, its Get button must give way to Drive at once.
-    if (CurrentVehicle == static_cast<int>(kDailyRewardVehicle)) UpdateStats();
+    // The display follows at once: Drive in place of Get when that car is on show, and its
+    // thumbnail's lock gone whichever car is.
+    UpdateStats();
 }
 
 // --- the thumbnail list and cameras -------------------------------------------------------------

@@ -17,10 +17,6 @@ constexpr int kMenuScene = 1;
 constexpr float kSplashSeconds = 8.f;
 constexpr float kLoadingSeconds = 1.f;
 
-void setActive(const sk::Ref<sk::SceneObject>& o, bool on) {
-    if (auto* obj = o.get()) obj->setActive(on);
-}
-
 } // namespace
 
 void SoundManager::describe(sk::Describe<SoundManager>& d) {
@@ -71,14 +67,24 @@ void SoundManager::describe(sk::Describe<SoundManager>& d) {
 
 void SoundManager::onCreate() {
     if (SoundManager* first = Instance.get(); first && first != this) {
-        // The start-up scene loaded a second time: the running manager keeps the music going.
+        // The start-up scene loaded a second time: the running manager keeps the music going
+        // and runs this scene's start-up, so the splash leads on to the menu again.
         sk::Log::write("SoundManager: one is running already; the new one removes itself");
+        first->SplashScreen = SplashScreen;
+        first->PolicyPannel = PolicyPannel;
+        first->LoadingScreen = LoadingScreen;
+        first->beginStartup();
         object().scene()->destroy(&object());
         return;
     }
-    setActive(SplashScreen, true);
-    invoke("StartGame", kSplashSeconds);
+    beginStartup();
     SendAnalyticsEvent(runtime(), "GameStarted");
+}
+
+void SoundManager::beginStartup() {
+    setActive(SplashScreen, true);
+    cancelInvoke("StartGame");
+    invoke("StartGame", kSplashSeconds);
 }
 
 void SoundManager::onFirstFrame() {

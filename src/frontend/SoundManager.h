@@ -64,6 +64,7 @@ public:
     static void describe(sk::Describe<SoundManager>& d);
 
 private:
+    void beginStartup(); // the splash, and StartGame after it
     sk::Sequence loadScene(float t);
     // Content binds clips by name: {"method": "sfxplay", "arg": "checkpoint"} plays that field's clip.
     void playMusicByName(std::string clipField);

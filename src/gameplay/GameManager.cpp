@@ -29,12 +29,6 @@ bool GameManager::destructiondone = false;
 
 namespace {
 
-void setActive(const sk::Ref<sk::SceneObject>& o, bool on) {
-    if (auto* obj = o.get()) obj->setActive(on);
-}
-void setActive(sk::SceneObject* o, bool on) {
-    if (o) o->setActive(on);
-}
 sk::SceneObject* parentOf(const sk::Component* c) { return c ? c->object().parent() : nullptr; }
 
 // A float as the game shows it: whole numbers without decimals, otherwise the shortest form.

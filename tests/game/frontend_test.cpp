@@ -8,7 +8,9 @@
 #include "frontend/SoundManager.h"
 #include "platform/audio/Synth.h"
 #include "platform/content/ContentLoader.h"
+#include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,49 @@ TEST_F(FrontendScene, NegativeVehiclePriceIsRefused) {
     EXPECT_NE(error.find("menu.json: /objects/0/components/0/_Vehicles/1/Price: expected a price of 0 or more"),
               std::string::npos)
         << error;
+}
+
+// A garage of `n` vehicles, each with a thumbnail whose child 1 is its lock.
+std::string garageScene(int n) {
+    std::string thumbs, vehicles;
+    for (int i = 0; i < n; ++i) {
+        const std::string id = std::to_string(i);
+        thumbs += std::string(i ? "," : "") + R"({"name": "T)" + id + R"(", "components": [{"type": "Image"}], "children": [
+            {"name": "Car"}, {"name": "Lock"}]})";
+        vehicles += std::string(i ? "," : "") + R"({"VehiclName": "V)" + id + R"(", "Price": )" + std::to_string(i * 100) +
+                    R"(, "previwbtn": "/Thumbs/T)" + id + R"("})";
+    }
+    return R"({"objects": [{"name": "Thumbs", "children": [)" + thumbs + R"(]},
+        {"name": "Get"}, {"name": "Drive"},
+        {"name": "G", "components": [{"type": "Garage", "Get": "/Get", "Driveit": "/Drive", "_Vehicles": [)" + vehicles +
+           "]}]}]}";
+}
+
+TEST_F(FrontendScene, DaySevenPrizeShowsAtOnceAndNeedsASeventhCar) {
+    std::string error;
+    ASSERT_TRUE(load(garageScene(7), error)) << error;
+    rt_.frame(1.f / 60.f);
+    Garage* garage = Garage::Instance.get();
+    ASSERT_NE(garage, nullptr);
+    garage->Preview(2); // another car on show
+    EXPECT_TRUE(shown("/Thumbs/T6/Lock"));
+    garage->Day7reward();
+    EXPECT_EQ(rt_.prefs().getInt("V6Owned"), 1);
+    EXPECT_FALSE(shown("/Thumbs/T6/Lock")) << "the prize's lock goes at once";
+    EXPECT_TRUE(shown("/Get")) << "the car on show is still for sale";
+    garage->Preview(6);
+    EXPECT_TRUE(shown("/Drive"));
+    EXPECT_FALSE(shown("/Get"));
+    garage->OnClickGet(); // owned: nothing to pay, even with no cash
+    EXPECT_FALSE(rt_.prefs().hasKey("Cash"));
+
+    ASSERT_TRUE(load(garageScene(2), error)) << error;
+    rt_.frame(1.f / 60.f);
+    ASSERT_NE(Garage::Instance.get(), nullptr);
+    const auto keysBefore = rt_.prefs().keys();
+    Garage::Instance->Day7reward();
+    EXPECT_TRUE(sk::Log::contains("the day-7 reward needs a seventh vehicle"));
+    EXPECT_EQ(rt_.prefs().keys(), keysBefore);
 }
 
 TEST(FrontendVolume, SliderValuesBecomeDecibelsNeverInfinite) {

@@ -22,26 +22,13 @@ fi
 if grep -q "no menu screen" "$work/garage.log"; then echo "FAIL: the garage screen did not open"; exit 1; fi
 
 python3 - "$work" "$repo" <<'PY'
-import json, sys
+import sys
 sys.path.insert(0, sys.argv[2] + '/tests/window')
-from png import read_png, hexrgb, share, colour_count, lit_like, region
+from png import read_png, share, colour_count, lit_like, region, first_car_colour
 
 work, repo = sys.argv[1], sys.argv[2]
 
-def body_colour():
-    def find(node):
-        if node.get('name') == 'Body':
-            for c in node.get('components', []):
-                if c.get('type') == 'MeshRenderer':
-                    return hexrgb(c.get('color', [1, 1, 1, 1]))
-        for ch in node.get('children', []):
-            found = find(ch)
-            if found:
-                return found
-        return None
-    return find(json.load(open(repo + '/assets/templates/PlayerCar0.json'))) or (216, 216, 216)
-
-car = lit_like(body_colour())
+car = lit_like(first_car_colour(repo))
 orange = lambda p: p[0] > 180 and 90 < p[1] < 190 and p[2] < 90
 slate = lambda p: max(p) < 90 and p[2] >= p[0]
 

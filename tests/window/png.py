@@ -69,3 +69,21 @@ def lit_like(body, tolerance=28):
             return False
         return all(abs(p[i] - body[i] * k) < tolerance for i in range(3))
     return test
+
+
+def first_car_colour(repo):
+    """The body colour of the first vehicle (assets/templates/PlayerCar0.json), as drawn."""
+    import json
+
+    def find(node):
+        if node.get('name') == 'Body':
+            for c in node.get('components', []):
+                if c.get('type') == 'MeshRenderer':
+                    return hexrgb(c.get('color', [1, 1, 1, 1]))
+        for ch in node.get('children', []):
+            found = find(ch)
+            if found:
+                return found
+        return None
+    tmpl = json.load(open(repo + '/assets/templates/PlayerCar0.json'))
+    return find(tmpl.get('root', tmpl)) or (216, 216, 216)

@@ -27,7 +27,7 @@ fi
 python3 - "$shot" "$repo" <<'PY'
 import json, sys
 sys.path.insert(0, sys.argv[2] + '/tests/window')
-from png import read_png, hexrgb, share, colour_count, lit_like
+from png import read_png, hexrgb, share, colour_count, lit_like, first_car_colour
 from png import region as region_of
 
 shot, repo = sys.argv[1], sys.argv[2]
@@ -69,17 +69,7 @@ if share(low, ground) < 0.2:
     failures.append('no ground in the lower part (%.0f%%)' % (100 * share(low, ground)))
 
 # The car: the body colour of the first vehicle, lit anywhere from shade to full light.
-def find_body(node):
-    for c in node.get('components', []):
-        if c.get('type') == 'MeshRenderer' and node.get('name') == 'Body':
-            return hexrgb(c.get('color', [1, 1, 1, 1]))
-    for ch in node.get('children', []):
-        found = find_body(ch)
-        if found:
-            return found
-    return None
-tmpl = json.load(open(repo + '/assets/templates/PlayerCar0.json'))
-body = find_body(tmpl.get('root', tmpl)) or (216, 216, 216)
+body = first_car_colour(repo)
 car = lit_like(body)
 middle = region(int(w * 0.3), int(h * 0.3), int(w * 0.7), int(h * 0.85))
 if share(middle, car) < 0.03:

@@ -132,4 +132,10 @@ private:
     std::vector<std::shared_ptr<Component>> components_;
 };
 
+// Switches an object that may be gone (then nothing happens).
+inline void setActive(SceneObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+inline void setActive(const Ref<SceneObject>& o, bool on) { setActive(o.get(), on); }
+
 } // namespace sk
