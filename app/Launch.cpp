@@ -9,6 +9,8 @@
 #include "platform/prefs/PreferenceStore.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -95,6 +97,14 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose)
     : options_(options), runtime_(std::make_unique<sk::Runtime>()) {
     registerAllTypes();
     sk::Log::setEnabled(options.log);
+    runtime_->app().logFlag = options.log;
+    // Scenarios repeat exactly: the device clock is the run's own, starting at a fixed time,
+    // and the random generator keeps its fixed seed. A game played draws from the time.
+    if (purpose == Purpose::Scenario) {
+        runtime_->app().useVirtualClock(std::chrono::sys_days(std::chrono::year(2024) / 1 / 1) + std::chrono::hours(12));
+    } else {
+        runtime_->random().setSeed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    }
 
     // Saved data: the file named, a throw-away one for fresh runs and scenarios, else the default.
     if (!options.prefs.empty()) {

@@ -8,7 +8,9 @@ and sound), the splash, the first-launch privacy-policy panel and the loading sc
 scene is the garage's 3D showroom with the seven cars of the gameplay scene (built from the same
 looks, tools/make_gameplay_scene.py) and the menu's screens on top of it: main menu, mode
 selection, challenges, shop, garage, settings, exit confirmation, loading, more games, vehicle
-view and daily reward. One back button and the cash counter sit above every screen.
+view and daily reward. One back button and the cash counter sit above every screen. The main
+menu pops up one of four offers once per visit; the daily-reward screen is the seven-day reward
+calendar, its day tiles made from the template assets/templates/DailyRewardTile.json.
 """
 import math
 import os
@@ -37,6 +39,21 @@ TITLE, HEADING, BODY, SMALL = 48, 32, 24, 18
 # seventh is also the day-7 prize of the daily reward.
 PRICES = [0, 450, 1200, 2200, 3500, 5000, 7500]
 assert len(PRICES) == len(VEHICLES)
+
+# The seven-day reward calendar: cash growing over the week (a first event pays 150 to 200, so
+# day 1 is half an event and the six cash days together almost buy the fourth car), then the
+# last car of the garage on day 7.
+DAILY_REWARDS = [
+    {"unit": "cash", "amount": 100, "sprite": "cash"},
+    {"unit": "cash", "amount": 150, "sprite": "cash"},
+    {"unit": "cash", "amount": 250, "sprite": "cash"},
+    {"unit": "cash", "amount": 350, "sprite": "cash"},
+    {"unit": "cash", "amount": 500, "sprite": "cash"},
+    {"unit": "cash", "amount": 750, "sprite": "cash"},
+    {"unit": "the " + VEHICLES[6][0], "amount": 0, "sprite": "car"},
+]
+TILE_SIZE = (150, 200)
+TILE_SPACING = 164
 
 POLICY_URL = "https://skidline.example/privacy"
 MORE_GAMES_URL = "https://skidline.example/games"
@@ -161,6 +178,8 @@ def startup_scene():
         "render": {"ambient": "#40485a", "fog": False, "sky": "#0f1218"},
         "mixer": MIXER,
         "objects": [
+            # First, so the log switch holds from the start of the run.
+            obj("LogsManager", comps=[{"type": "LogsManager", "enableLogs": False}]),
             obj("AppAnalyticsHandler", comps=[{"type": "AppAnalyticsHandler"}]),
             obj("Main Camera", (0, 2, -10), comps=[{"type": "Camera", "backgroundColor": "#0f1218"}]),
             canvas,
@@ -221,6 +240,98 @@ def game_colour(hex_colour):
     return [round(min(1.0, c + lift), 3) for c in rgb] + [1]
 
 
+# --- offers and the daily reward ----------------------------------------------------------------
+
+# The four offers of the main menu: (title, icon, text, action caption, calls of the action).
+OFFERS = [
+    ("DAILY REWARD", "calendar", "A reward waits every day: cash on days 1 to 6, the " + VEHICLES[6][0] +
+     " on day 7.", "SEE THE CALENDAR", [open_screen("Dailyreward")]),
+    ("CHALLENGE EVENTS", "star", "Drift, parking, destruction and checkpoint events pay cash, more with "
+     "every level.", "PLAY EVENTS", [open_screen("LevelSelection")]),
+    ("NEW WHEELS", "car", f"The {VEHICLES[1][0]} costs {PRICES[1]}: two or three events. Every car is in "
+     "the garage.", "TO THE GARAGE", [open_screen("Garage"), garage("garage")]),
+    ("FREE ROAM", "play", "Drive the whole map: drifts and jumps pay bonus cash, every bill you pick up "
+     "pays 10.", "DRIVE NOW", [garage("freemode", 1)]),
+]
+
+
+def offers():
+    popups = []
+    for i, (title, icon, body, action, calls) in enumerate(OFFERS):
+        path = f"{SCREENS}/MainMenu/Offer{i}"
+        hide = call(path, "SceneObject", "SetActive", False)
+        popups.append(image(f"Offer{i}", None, (0, 0), (1280, 720), [0, 0, 0, 0.55], active=False, raycast=True,
+                            children=[card("Panel", (0, 0), (640, 360), [
+                                image("Icon", icon, (0, 115), (72, 72), ORANGE),
+                                label("Title", title, (0, 50), (580, 56), HEADING + 4, WHITE),
+                                label("Body", body, (0, -20), (560, 80), BODY - 2, LIGHT),
+                                button("Action", action, (0, -115), (320, 64), color=ORANGE, calls=[hide] + calls),
+                                icon_button("Close", "close", (285, 145), 48, calls=[hide]),
+                            ])]))
+    return popups
+
+
+def daily_tile_template():
+    """One day of the calendar window: a frame whose colour tells the day's state, the card, the
+    caption, the reward's picture and amount, and the check mark of a claimed day."""
+    w, h = TILE_SIZE
+    return {
+        "name": "DailyRewardTile",
+        "components": [rect((0, 0), TILE_SIZE),
+                       {"type": "DailyRewardTile", "background": "./Background", "imageReward": "./Card/Picture",
+                        "textDay": "./Card/Day", "textReward": "./Card/Reward", "imageClaimed": "./Card/Check"}],
+        "children": [
+            image("Background", "rounded", (0, 0), TILE_SIZE, SLATE_LIGHT),
+            image("Card", "rounded", (0, 0), (w - 14, h - 14), SLATE, children=[
+                label("Day", "Day 1", (0, 66), (w - 20, 36), BODY, WHITE),
+                image("Picture", "cash", (0, 8), (64, 64), ORANGE),
+                label("Reward", "", (0, -48), (w - 16, 32), SMALL, LIGHT),
+                image("Check", "check", (0, -76), (30, 30), GREEN, active=False),
+            ]),
+        ],
+    }
+
+
+def daily_reward_screen():
+    here = f"{SCREENS}/Dailyreward"
+    daily = screen("Dailyreward", "Dailyreward", [
+        image("Dim", None, (0, 0), (1280, 720), [0, 0, 0, 0.55], raycast=True),
+        card("Panel", (0, -20), (1060, 560), [
+            image("Icon", "calendar", (-330, 222), (52, 52), ORANGE),
+            label("Title", "DAILY REWARD", (0, 222), (520, 60), HEADING + 4, WHITE),
+            label("Body", f"Cash on days 1 to 6, the {VEHICLES[6][0]} on day 7. Miss a day and the week starts "
+                          "again.", (0, 172), (960, 36), SMALL + 2, LIGHT),
+            ui("Days", (0, 30), (980, 230), comps=[{"type": "Image", "color": [0, 0, 0, 0.25], "raycastTarget": True},
+                                                   {"type": "ScrollRect", "horizontal": True}]),
+            label("TimeDue", "", (0, -130), (900, 40), BODY, LIGHT),
+            button("Claim", "CLAIM", (0, -205), (280, 70), color=ORANGE, font=HEADING),
+            button("Close", "CLOSE", (0, -205), (280, 70), font=HEADING - 4),
+            icon_button("CloseWindow", "close", (495, 245), 48),
+        ]),
+        image("RewardPopup", None, (0, 0), (1280, 720), [0, 0, 0, 0.6], active=False, raycast=True, children=[
+            card("Panel", (0, 0), (560, 330), [
+                image("Picture", "cash", (0, 90), (90, 90), ORANGE),
+                label("Title", "REWARD!", (0, 15), (500, 56), HEADING + 4, GREEN),
+                label("Text", "", (0, -40), (500, 44), BODY, WHITE),
+                button("Ok", "OK", (0, -115), (220, 64), color=ORANGE),
+            ]),
+        ]),
+    ])
+    daily["components"].append({
+        "type": "RewardCalendarWindow", "AutoGeneratebutton": True,
+        "dailyRewardPrefab": "DailyRewardTile", "dailyRewardsGroup": f"{here}/Panel/Days",
+        "tileSpacing": TILE_SPACING, "scrollRect": f"{here}/Panel/Days",
+        "btnClaim": f"{here}/Panel/Claim", "btnClose": f"{here}/Panel/Close",
+        "btnCloseWindow": f"{here}/Panel/CloseWindow", "btnCloseReward": f"{here}/RewardPopup/Panel/Ok",
+        "textTimeDue": f"{here}/Panel/TimeDue", "panelReward": f"{here}/RewardPopup",
+        "textReward": f"{here}/RewardPopup/Panel/Text", "imageReward": f"{here}/RewardPopup/Panel/Picture",
+        "claimColor": ORANGE, "unclaimedColor": SLATE_LIGHT,
+        # Closing is the menu's Back: it clicks and shows the screen before.
+        "onClose": [call(MENU, "MenuScreensController", "CloseScreen")],
+    })
+    return daily
+
+
 def menu_canvas():
     main = screen("MainMenu", "MainMenu", [
         label("Title", "SKIDLINE", (320, -130), (520, 90), 72, ORANGE, anchor=(0, 1), align="MiddleLeft"),
@@ -237,7 +348,9 @@ def menu_canvas():
         ]),
         button("Privacy", "Privacy policy", (-130, 40), (220, 40), anchor=(1, 0), font=SMALL,
                calls=[garage("OpenUrl", POLICY_URL)]),
-    ])
+    ] + offers())
+    main["components"].append({"type": "OfferPanel",
+                               "offerPanel": [f"{SCREENS}/MainMenu/Offer{i}" for i in range(len(OFFERS))]})
     garage_screen = screen("Garage", "Garage", [
         label("Heading", "GARAGE", (0, -50), (400, 60), HEADING, GREY, anchor=(0.5, 1)),
         label("Name", "", (0, -100), (600, 70), TITLE, WHITE, anchor=(0.5, 1)),
@@ -346,6 +459,7 @@ def menu_canvas():
             button("No", "NO", (130, -80), (200, 64), color=ORANGE, calls=[open_screen("MainMenu")]),
         ]),
     ])
+    exit_screen["components"].append({"type": "ExitPanel"})
     loading = screen("Loading", "Loading", [
         image("Backdrop", None, (0, 0), (1280, 720), [0.06, 0.07, 0.1, 1], raycast=True),
         label("Title", "SKIDLINE", (0, 60), (900, 120), 72, ORANGE),
@@ -364,16 +478,7 @@ def menu_canvas():
         label("Name", "CLOSE-UP", (0, -50), (600, 60), HEADING, WHITE, anchor=(0.5, 1)),
         label("Hint", "Back returns to the garage", (0, 40), (600, 36), SMALL, GREY, anchor=(0.5, 0)),
     ])
-    daily = screen("Dailyreward", "Dailyreward", [
-        card("Panel", (0, 0), (760, 420), [
-            image("Icon", "calendar", (0, 130), (70, 70), ORANGE),
-            label("Title", "DAILY REWARD", (0, 60), (600, 60), HEADING + 4, WHITE),
-            label("Body", "Come back every day for a week: cash on days 1 to 6, a car on day 7.", (0, -10),
-                  (640, 70), BODY - 2, LIGHT),
-            button("Close", "CLOSE", (0, -130), (240, 60), color=ORANGE,
-                   calls=[call(MENU, "MenuScreensController", "CloseScreen")]),
-        ]),
-    ])
+    daily = daily_reward_screen()
     top_bar = ui("TopBar", (0, 0), (1280, 720), children=[
         icon_button("Back", "back", (56, -52), 64, anchor=(0, 1),
                     calls=[call(MENU, "MenuScreensController", "CloseScreen")]),
@@ -441,6 +546,8 @@ def menu_scene():
             # After the interface, so every widget they name exists when they are created.
             obj("AudioManager", comps=[audio]),
             obj("Garage", comps=[garage]),
+            obj("RewardCalendar", comps=[{"type": "RewardCalendar", "rewards": DAILY_REWARDS, "resetOnMiss": True,
+                                          "keepOpen": True}]),
             obj("MenuScreensController", comps=[controller]),
         ],
     }
@@ -449,6 +556,7 @@ def menu_scene():
 def main():
     write(os.path.join(ROOT, "assets", "scenes", "0.json"), startup_scene())
     write(os.path.join(ROOT, "assets", "scenes", "1.json"), menu_scene())
+    write(os.path.join(ROOT, "assets", "templates", "DailyRewardTile.json"), daily_tile_template())
 
 
 if __name__ == "__main__":

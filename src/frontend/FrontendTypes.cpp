@@ -2,10 +2,18 @@
 
 #include "frontend/AppAnalyticsHandler.h"
 #include "frontend/AudioManager.h"
+#include "frontend/DailyRewardTile.h"
+#include "frontend/ExitPanel.h"
 #include "frontend/Garage.h"
+#include "frontend/LogsManager.h"
 #include "frontend/MenuScreen.h"
 #include "frontend/MenuScreensController.h"
+#include "frontend/OfferPanel.h"
+#include "frontend/RewardCalendar.h"
+#include "frontend/RewardCalendarWindow.h"
 #include "frontend/SoundManager.h"
+#include "frontend/TimedRewardHook.h"
+#include "frontend/TimedRewards.h"
 #include "platform/registry/Registry.h"
 
 void registerFrontendTypes(sk::Registry& registry) {
@@ -19,4 +27,15 @@ void registerFrontendTypes(sk::Registry& registry) {
     registry.add<Garage>("Garage");
     registry.addRecord<AudioSetting>("AudioSetting");
     registry.add<AudioManager>("AudioManager");
+    registry.add<OfferPanel>("OfferPanel");
+    registry.add<ExitPanel>("ExitPanel");
+    registry.add<VorlanPkg::LogsManager>("LogsManager");
+    // The reward calendar and the timed reward.
+    sk::codec::setEnumNames(typeid(TileState), {"NotYet", "Claimable", "Claimed"});
+    registry.addRecord<Reward>("Reward");
+    registry.add<RewardCalendar>("RewardCalendar");
+    registry.add<DailyRewardTile>("DailyRewardTile");
+    registry.add<RewardCalendarWindow>("RewardCalendarWindow");
+    registry.add<TimedRewards>("TimedRewards");
+    registry.add<TimedRewardHook>("TimedRewardHook");
 }

@@ -58,13 +58,25 @@ void Application::setResolution(int width, int height, bool full) {
 }
 
 std::chrono::system_clock::time_point Application::now() const {
+    if (virtualClock_) return *virtualClock_;
     const auto real = std::chrono::system_clock::now();
     return clockOffset_ ? real + *clockOffset_ : real;
 }
 
-void Application::setClock(std::chrono::system_clock::time_point t) { clockOffset_ = t - std::chrono::system_clock::now(); }
+void Application::setClock(std::chrono::system_clock::time_point t) {
+    if (virtualClock_) virtualClock_ = t;
+    else clockOffset_ = t - std::chrono::system_clock::now();
+}
+
+void Application::tickClock(std::chrono::duration<double> realTime) {
+    if (virtualClock_) *virtualClock_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(realTime);
+}
 
 void Application::moveClock(std::chrono::seconds by) {
+    if (virtualClock_) {
+        *virtualClock_ += by;
+        return;
+    }
     clockOffset_ = (clockOffset_ ? *clockOffset_ : std::chrono::system_clock::duration::zero()) + by;
 }
 

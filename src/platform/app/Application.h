@@ -45,7 +45,15 @@ public:
     std::chrono::system_clock::time_point now() const;
     void setClock(std::chrono::system_clock::time_point t);
     void moveClock(std::chrono::seconds by);
-    void useSystemClock() { clockOffset_.reset(); }
+    void useSystemClock() { clockOffset_.reset(); virtualClock_.reset(); }
+    // A clock of the run's own that stands at `start` and moves only with the run's real time
+    // (tickClock, once a frame) and with setClock and moveClock: scenarios read the same times
+    // on every run.
+    void useVirtualClock(std::chrono::system_clock::time_point start) { virtualClock_ = start; }
+    void tickClock(std::chrono::duration<double> realTime);
+
+    // --log on the command line: the log stays on whatever the game's log switch says.
+    bool logFlag = false;
 
     // Where saved data and local records live.
     std::string dataDirectory;
@@ -53,6 +61,7 @@ public:
 private:
     bool quitRequested_ = false;
     std::optional<std::chrono::system_clock::duration> clockOffset_;
+    std::optional<std::chrono::system_clock::time_point> virtualClock_;
 };
 
 // Detection helpers for the machine's own facts.

@@ -33,6 +33,7 @@ void Runtime::frame(float realDelta) {
     time_.realtime += realDelta;
     time_.time += time_.deltaTime;
     ++time_.frameCount;
+    app_.tickClock(std::chrono::duration<double>(realDelta));
 
     // 2. Fixed steps. During them the frame delta reads as the fixed step.
     fixedAccumulator_ += time_.deltaTime;

@@ -8,6 +8,7 @@
 #include "platform/app/Application.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/MainThreadExecutor.h"
+#include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
@@ -48,6 +49,8 @@ public:
     Application& app() { return app_; }
     MainThreadExecutor& executor() { return executor_; }
     Gui& gui() { return gui_; }
+    // The run's random generator (a fixed seed unless the runner seeds it).
+    Random& random() { return random_; }
 
     // The preference store; a run always has one (in memory when nothing else was given).
     PreferenceStore& prefs() { return *prefs_; }
@@ -99,6 +102,7 @@ private:
     Application app_;
     MainThreadExecutor executor_;
     Gui gui_;
+    Random random_;
     std::unique_ptr<PreferenceStore> prefs_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     double fixedAccumulator_ = 0.0;

@@ -1,0 +1,12 @@
+#include "frontend/LogsManager.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
+
+namespace VorlanPkg {
+
+void LogsManager::describe(sk::Describe<LogsManager>& d) { d.field("enableLogs", &LogsManager::enableLogs); }
+
+void LogsManager::onCreate() { sk::Log::setEnabled(enableLogs || runtime().app().logFlag); }
+
+} // namespace VorlanPkg
