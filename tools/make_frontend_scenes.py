@@ -297,7 +297,7 @@ def daily_reward_screen():
     daily = screen("Dailyreward", "Dailyreward", [
         image("Dim", None, (0, 0), (1280, 720), [0, 0, 0, 0.55], raycast=True),
         card("Panel", (0, -20), (1060, 560), [
-            image("Icon", "calendar", (-330, 222), (52, 52), ORANGE),
+            image("Icon", "calendar", (-170, 222), (52, 52), ORANGE),
             label("Title", "DAILY REWARD", (0, 222), (520, 60), HEADING + 4, WHITE),
             label("Body", f"Cash on days 1 to 6, the {VEHICLES[6][0]} on day 7. Miss a day and the week starts "
                           "again.", (0, 172), (960, 36), SMALL + 2, LIGHT),

@@ -57,6 +57,9 @@ struct FocusPause {
         paused = false;
         // After the game's own pause its pause panel owns the sound; otherwise give it back.
         if (!pressedGamePause) runtime.audio().listenerPaused = soundWasPaused;
+        // Back from elsewhere, as a phone app from the background: a day may have opened since.
+        if (sk::Component* calendar = desktop::staticInstance("RewardCalendar", "instance"))
+            sk::Registry::global().call(*calendar, "Refresh");
     }
 };
 
