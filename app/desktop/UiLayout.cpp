@@ -4,7 +4,10 @@
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Widgets.h"
 
+#include <glm/glm.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -52,11 +55,31 @@ float scrollShift(const sk::SceneObject& o, const sk::ScrollRect& scroll, float&
     return (view.x - minX) - overflow * scroll.horizontalNormalizedPosition();
 }
 
+// The scale that ancestors' own scales put on a subtree: p -> scale * p + offset, per axis.
+struct Zoom {
+    glm::vec2 scale{1.f}, offset{0.f};
+    PixelRect apply(const PixelRect& r) const {
+        return {r.x * scale.x + offset.x, r.y * scale.y + offset.y, r.width * scale.x, r.height * scale.y};
+    }
+};
+
 void visitTree(sk::SceneObject& o, float offsetX, const PixelRect& parentRect, const PixelRect& clip, const UiScreen& screen,
-               const std::function<void(const UiNode&)>& visit) {
+               Zoom zoom, const std::function<void(const UiNode&)>& visit) {
     if (!o.activeInHierarchy()) return;
     UiNode node{&o, parentRect, clip};
-    if (const auto* rt = o.getComponent<sk::RectTransform>(); rt && !o.getComponent<sk::Canvas>()) node.rect = toPixels(rt->canvasRect(), offsetX, screen);
+    const bool placed = o.getComponent<sk::RectTransform>() && !o.getComponent<sk::Canvas>();
+    if (placed) {
+        const PixelRect r = toPixels(o.getComponent<sk::RectTransform>()->canvasRect(), offsetX, screen);
+        // Its own scale about its centre, on top of what its parents' scales do.
+        const glm::vec2 k{std::fabs(o.localScale.x), std::fabs(o.localScale.y)};
+        if (k != glm::vec2(1.f) && std::isfinite(k.x) && std::isfinite(k.y)) {
+            const glm::vec2 c{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+            zoom.offset += zoom.scale * (1.f - k) * c;
+            zoom.scale *= k;
+        }
+        node.rect = zoom.apply(r);
+    }
+    node.scale = std::sqrt(zoom.scale.x * zoom.scale.y);
     visit(node);
     float childOffset = offsetX;
     PixelRect childClip = clip;
@@ -65,7 +88,7 @@ void visitTree(sk::SceneObject& o, float offsetX, const PixelRect& parentRect, c
         childOffset += scrollShift(o, *scroll, overflow);
         childClip = clip.intersect(node.rect);
     }
-    for (const auto& child : o.children()) visitTree(*child, childOffset, node.rect, childClip, screen, visit);
+    for (const auto& child : o.children()) visitTree(*child, childOffset, node.rect, childClip, screen, zoom, visit);
 }
 
 } // namespace
@@ -83,7 +106,7 @@ void walkInterface(const sk::Scene& scene, const UiScreen& screen, const std::fu
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const sk::Canvas* a, const sk::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     const PixelRect full{0.f, 0.f, screen.width, screen.height};
-    for (const sk::Canvas* c : canvases) visitTree(c->object(), 0.f, full, full, screen, visit);
+    for (const sk::Canvas* c : canvases) visitTree(c->object(), 0.f, full, full, screen, Zoom{}, visit);
 }
 
 float scrollOverflow(const sk::SceneObject& scrollView, const UiScreen& screen) {

@@ -1,7 +1,8 @@
 #pragma once
 // Where the interface is on screen: canvases in sorting order, their widgets in tree order
 // (later ones on top), rects mapped from the 1280 x 720 reference canvas to window pixels with
-// the origin at the top left, scroll views shifting and clipping their content.
+// the origin at the top left, scroll views shifting and clipping their content. An object's own
+// scale (x, y) scales it and everything under it about its centre, as a tween pulses a tile.
 #include <functional>
 
 namespace sk {
@@ -20,7 +21,8 @@ struct PixelRect {
 struct UiNode {
     sk::SceneObject* object = nullptr;
     PixelRect rect;
-    PixelRect clip; // what of the window this node may draw on
+    PixelRect clip;    // what of the window this node may draw on
+    float scale = 1.f; // the objects' own scale down to this one (a pulsing tile), for text sizes
 };
 
 struct UiScreen {

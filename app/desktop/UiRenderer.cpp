@@ -548,7 +548,8 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
             roundedRect({r.x + r.width * t - hw * 0.5f, r.y, hw, r.height}, hw * 0.35f, knob, scaled(knob, 0.82f));
         }
         if (const auto* t = o.getComponent<sk::Text>(); t && t->isActiveAndEnabled())
-            text(*t, node.rect, static_cast<int>(std::lround(static_cast<float>(t->fontSize) * textScale)), t->alignment);
+            if (const int size = static_cast<int>(std::lround(static_cast<float>(t->fontSize) * textScale * node.scale)); size >= 4)
+                text(*t, node.rect, size, t->alignment); // a label scaled down to nothing is not drawn
     });
 
     // The GUI pass: boxes in screen pixels, origin top left.
