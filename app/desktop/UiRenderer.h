@@ -51,6 +51,8 @@ private:
         float x, y, u, v, r, g, b, a;
     };
     void rect(const PixelRect& r, const glm::vec4& color);
+    // A plain rect turned by `radians` (anticlockwise) about `pivot`, in window pixels.
+    void turnedRect(const PixelRect& r, const glm::vec4& color, glm::vec2 pivot, float radians);
     // A rounded rect with a vertical gradient from `top` to `bottom`, stretched from the
     // atlas's rounded panel.
     void roundedRect(const PixelRect& r, float radius, const glm::vec4& top, const glm::vec4& bottom);
