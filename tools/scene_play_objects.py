@@ -229,19 +229,19 @@ def _glow(o):
 
 
 def street_lamp(api, name, x, z, yaw, height=7.0, extra=None):
-    """A pole with an arm over the road and a bulb that lights up at night."""
+    """A pole and a lamp head reaching over the road, which lights up at night. Two meshes, so
+    that a street of them costs little to draw."""
     return api.obj(name, (x, 0, z), (0, yaw, 0), comps=extra, children=[
         api.obj("Pole", (0, height / 2, 0), comps=[api.mesh("Cylinder", [0.28, height, 0.28], "#50555c")]),
-        api.obj("Arm", (0, height - 0.1, 1.1), comps=[api.mesh("Box", [0.14, 0.14, 2.3], "#50555c")]),
-        _glow(api.obj("Bulb", (0, height - 0.3, 2.1), comps=[api.mesh("Box", [0.5, 0.2, 0.9], "#fff1c4")])),
+        _glow(api.obj("Bulb", (0, height - 0.1, 1.2), comps=[api.mesh("Box", [0.45, 0.2, 2.6], "#fff1c4")])),
     ])
 
 
-# Lamps beside the city streets (x, z, yaw: the arm reaches towards +z turned by yaw).
+# Lamps beside the city streets (x, z, yaw: the head reaches towards +z turned by yaw).
 CITY_LAMPS = [(-9, -175, 90), (9, -125, -90), (-9, -75, 90), (9, -25, -90), (-9, 75, 90), (9, 125, -90),
-              (-175, -9, 0), (-125, 9, 180), (-75, -9, 0), (75, 9, 180), (125, -9, 0), (175, 9, 180)]
+              (-125, 9, 180), (-75, -9, 0), (75, 9, 180), (125, -9, 0)]
 # Highway masts east of the city: the further out, the taller (Scalaeable against the pivot).
-HIGHWAY_MASTS = [240 + 50 * k for k in range(8)]
+HIGHWAY_MASTS = [240 + 60 * k for k in range(6)]
 MAST_PIVOT_X = 230
 
 

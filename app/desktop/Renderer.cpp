@@ -427,18 +427,12 @@ bool Renderer::prepareTarget(int width, int height) {
     }
     glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    // The depth buffer as the window's, so that it can be copied over for the world labels.
-    GLint stencilBits = 0;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
-    glGetError(); // a window without a depth buffer reports an error here; nothing else depends on it
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-    glRenderbufferStorage(GL_RENDERBUFFER, stencilBits > 0 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24, width, height);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencilBits > 0 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                              depthRb_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     fboWidth_ = complete ? width : 0;
@@ -446,35 +440,29 @@ bool Renderer::prepareTarget(int width, int height) {
     return complete;
 }
 
-void Renderer::drawWorldScaled(const sk::Scene& scene, int width, int height, float scale) {
+void Renderer::drawWorldScaled(const sk::Scene& scene, int width, int height, float scale,
+                               const std::function<void(int width, int height)>& overWorld) {
     const int w = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
     const int h = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
     // At full size, or where the smaller buffer cannot be made, draw straight into the window.
     if (scale >= 0.999f || w >= width || h >= height || !prepareTarget(w, h)) {
         drawWorld(scene, width, height);
+        if (overWorld) overWorld(width, height);
         return;
     }
     GLint window = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     drawWorld(scene, w, h);
+    // What belongs to the world (labels hidden by the scenery in front of them) goes in while its
+    // depth is at hand.
+    if (overWorld) overWorld(w, h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window));
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    // The world's depth too, so that scenery still hides the labels behind it.
-    while (glGetError() != GL_NO_ERROR) {}
-    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window));
-    if (glGetError() != GL_NO_ERROR) {
-        // Depth formats that do not match: the labels show through the scenery instead.
-        glClearDepth(1.0);
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
     glViewport(0, 0, width, height);
-    // Labels in the world are drawn by the interface at the window's size.
-    view_.width = width;
-    view_.height = height;
 }
 
 void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace sk {
@@ -29,7 +30,9 @@ public:
     void drawWorld(const sk::Scene& scene, int width, int height);
     // The same at `scale` of that size (a render scale below 1): drawn into a smaller buffer of
     // our own and stretched over the window's framebuffer, which is bound again afterwards.
-    void drawWorldScaled(const sk::Scene& scene, int width, int height, float scale);
+    // `overWorld` draws into the world's buffer, at its size, before it is stretched.
+    void drawWorldScaled(const sk::Scene& scene, int width, int height, float scale,
+                         const std::function<void(int width, int height)>& overWorld = {});
     int lastDrawCalls() const { return drawCalls_; }
     // The camera and fog of the last drawWorld.
     const WorldView& lastView() const { return view_; }

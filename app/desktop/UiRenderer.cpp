@@ -485,8 +485,7 @@ void UiRenderer::worldLabels(const sk::Scene& scene, const WorldView& view) {
     glDisable(GL_DEPTH_TEST);
 }
 
-void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world) {
-    drawCalls_ = 0;
+void UiRenderer::begin(int width, int height) {
     height_ = height;
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -502,6 +501,24 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
     glUniform1f(depthLoc_, 0.f);
     boundTexture_ = sprites_;
     clip_ = {0.f, 0.f, static_cast<float>(width), static_cast<float>(height)};
+}
+
+void UiRenderer::drawWorldLabels(const sk::Scene& scene, const WorldView& world, int width, int height) {
+    labelDrawCalls_ = 0;
+    if (!world.valid || world.width != width || world.height != height) return;
+    const int before = drawCalls_;
+    begin(width, height);
+    worldLabels(scene, world);
+    flush();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    labelDrawCalls_ = drawCalls_ - before;
+}
+
+void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world) {
+    drawCalls_ = 0;
+    begin(width, height);
     if (world && world->valid && world->width == width && world->height == height) worldLabels(scene, *world);
 
     UiScreen screen{static_cast<float>(width), static_cast<float>(height)};

@@ -226,8 +226,10 @@ int runWindowed(const LaunchOptions& options) {
 
         RenderScale renderScale;
         runtime.draw = [&](sk::Runtime& rt) {
-            renderer.drawWorldScaled(rt.scene(), window.width(), window.height(), renderScale.scale);
-            ui.draw(rt.scene(), rt.gui(), window.width(), window.height(), &renderer.lastView());
+            renderer.drawWorldScaled(rt.scene(), window.width(), window.height(), renderScale.scale, [&](int w, int h) {
+                ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
+            });
+            ui.draw(rt.scene(), rt.gui(), window.width(), window.height());
         };
         // The scene's components see the window's size from their creation on.
         renderScale.update(runtime.app(), window.width(), window.height());
