@@ -21,6 +21,7 @@ void Emissionsetter::describe(sk::Describe<Emissionsetter>& d) {
 
 float Emissionsetter::linearToGamma(float v) {
     v = std::clamp(v, 0.f, 1.f);
+    if (v >= 1.f) return 1.f; // exactly full, not a rounding below it
     return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.f / 2.4f) - 0.055f;
 }
 

@@ -16,6 +16,12 @@ class SceneObject;
 
 class Scalaeable : public sk::Component {
 public:
+    sk::Ref<sk::SceneObject> centrePivot;
+    float inverseFrequency = 20.f;
+    float scaleMagnitude = 0.75f;
+    float rectDiff = 0.f;
+    glm::vec3 defaultScale{1.f};
+
     void onUpdate() override;
 
     // The scale for an object `offset` units right of the pivot; nothing when it stays as it is.
@@ -23,11 +29,4 @@ public:
                                              const glm::vec3& defaultScale);
 
     static void describe(sk::Describe<Scalaeable>& d);
-
-private:
-    sk::Ref<sk::SceneObject> centrePivot;
-    float inverseFrequency = 20.f;
-    float scaleMagnitude = 0.75f;
-    float rectDiff = 0.f;
-    glm::vec3 defaultScale{1.f};
 };

@@ -42,7 +42,7 @@ void DayNightCycle::onFirstFrame() {
     }
     captured_ = true;
     timeOfDay = std::isfinite(timeOfDay) ? std::fmod(std::fmod(timeOfDay, 24.f) + 24.f, 24.f) : 12.f;
-    apply();
+    // The per-frame call of this same frame applies the look.
 }
 
 void DayNightCycle::onUpdate() {
