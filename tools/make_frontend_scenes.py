@@ -181,6 +181,8 @@ def startup_scene():
             # First, so the log switch holds from the start of the run.
             obj("LogsManager", comps=[{"type": "LogsManager", "enableLogs": False}]),
             obj("AppAnalyticsHandler", comps=[{"type": "AppAnalyticsHandler"}]),
+            # Renders the game at three quarters of the screen's resolution, 60 frames a second.
+            obj("ResolutionScaler", comps=[{"type": "ResolutionScaler", "resolutionScale": 0.75}]),
             obj("Main Camera", (0, 2, -10), comps=[{"type": "Camera", "backgroundColor": "#0f1218"}]),
             canvas,
             # Last, so that the panels it names exist when it is created.
@@ -195,7 +197,7 @@ def startup_scene():
 # --- the menu scene -----------------------------------------------------------------------------
 
 STAND = (0.0, 0.35, 0.0)
-GARAGE_CAM = (4.6, 2.2, 6.2)
+GARAGE_CAM = (3.5, 1.85, 4.5)  # at a field of view of 60, which a finger on the screen narrows to 50
 VIEW_CAM = (2.6, 1.25, 3.2)
 
 
@@ -213,6 +215,8 @@ def showroom():
         obj("LightBar1", (-4, 7.5, -8.7), comps=[mesh("Box", [6, 0.25, 0.1], "#fff3d6")]),
         obj("LightBar2", (4, 7.5, -8.7), comps=[mesh("Box", [6, 0.25, 0.1], "#fff3d6")]),
         obj("Stands", children=stands),
+        # What the close-up view's camera orbits.
+        obj("ViewTarget", (0, 0.9, 0)),
     ])
 
 
@@ -538,9 +542,15 @@ def menu_scene():
             showroom(),
             obj("Cameras", children=[
                 obj("GarageCam", GARAGE_CAM, look_rotation(GARAGE_CAM, (0.6, 1.0, 0)),
-                    comps=[{"type": "Camera", "fieldOfView": 45, "depth": 0, "backgroundColor": "#11141b"}]),
+                    comps=[{"type": "Camera", "fieldOfView": 60, "depth": 0, "backgroundColor": "#11141b"},
+                           {"type": "RotateCamers", "VehicleModels": "/Showroom/Stands"}]),
+                # The close-up view: drag to orbit the car, pinch or scroll to come closer.
                 obj("VehicleViewCam", VIEW_CAM, view_rot, active=False,
-                    comps=[{"type": "Camera", "fieldOfView": 50, "depth": 1, "backgroundColor": "#11141b"}]),
+                    comps=[{"type": "Camera", "fieldOfView": 50, "depth": 1, "backgroundColor": "#11141b"},
+                           {"type": "CameraMove", "isGarage": True, "canDrag": True, "target": "/Showroom/ViewTarget",
+                            "distance": round(math.dist(VIEW_CAM, (0, 0.9, 0)), 2), "minDistance": 2.6,
+                            "maxDistance": 6, "xSpeed": 50, "ySpeed": 30, "pinchSpeed": 0.3, "yMinLimit": 2,
+                            "yMaxLimit": 45, "newXValue": view_rot[1]}]),
             ]),
             menu_canvas(),
             # After the interface, so every widget they name exists when they are created.

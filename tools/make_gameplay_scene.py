@@ -333,18 +333,33 @@ def camera(name, pos, rot, depth, active=False, extra=None):
                comps=[{"type": "Camera", "fieldOfView": 60, "depth": depth}] + (extra or []))
 
 
+# The cutscene cameras fly from a start marker to an end marker while the gameplay controller
+# shows them: (camera, start position, start rotation, end position, end rotation, seconds). Each
+# flight ends a tenth of a second before the controller moves on to the next camera, so the
+# camera arrives and holds for a moment.
+CUTSCENES = [
+    ("cutscenecam1", (-420, 25, -40), (12, -60, 0), (-455, 18, -10), (8, -78, 0), 1.8),
+    ("cutscenecam2", (-560, 40, 80), (20, -30, 0), (-600, 30, 120), (16, -10, 0), 1.9),
+    ("cutscenecam3", (-650, 60, 60), (35, 0, 0), (-650, 38, 110), (28, 0, 0), 1.9),
+    ("Ocutscenecam1", (420, 20, -40), (10, 60, 0), (455, 14, -12), (8, 76, 0), 1.9),
+    ("Ocutscenecam2", (560, 30, 60), (18, 20, 0), (600, 22, 90), (14, 5, 0), 2.4),
+    ("Ocutscenecam3", (650, 45, 30), (28, 0, 0), (650, 30, 75), (24, 0, 0), 2.4),
+]
+
+
 def cameras():
-    return [
+    cams = [
         camera("CarCamera", (SPAWN[0], 3, SPAWN[2] - 7), (10, 0, 0), 1, active=False,
                extra=[{"type": "ChaseCamera"}]),
         camera("LoadingCutScene", (0, 120, -420), (25, 0, 0), 5),
-        camera("cutscenecam1", (-420, 25, -40), (12, -60, 0), 5),
-        camera("cutscenecam2", (-560, 40, 80), (20, -30, 0), 5),
-        camera("cutscenecam3", (-650, 60, 60), (35, 0, 0), 5),
-        camera("Ocutscenecam1", (420, 20, -40), (10, 60, 0), 5),
-        camera("Ocutscenecam2", (560, 30, 60), (18, 20, 0), 5),
-        camera("Ocutscenecam3", (650, 45, 30), (28, 0, 0), 5),
     ]
+    markers = []
+    for name, p0, r0, p1, r1, seconds in CUTSCENES:
+        cams.append(camera(name, p0, r0, 5, extra=[
+            {"type": "CutSceneStuntMode", "startPosition": f"/Cameras/CutsceneMarkers/{name}Start",
+             "endPosition": f"/Cameras/CutsceneMarkers/{name}End", "jouneyTime": seconds}]))
+        markers += [obj(f"{name}Start", p0, r0), obj(f"{name}End", p1, r1)]
+    return cams + [obj("CutsceneMarkers", children=markers)]
 
 
 # --- interface ----------------------------------------------------------------------------------
@@ -479,7 +494,16 @@ def vehicle_look(index):
         obj("Body", (0, 0.8, 0), comps=[mesh("Box", [1.8, 0.7, 4.2], color)]),
         obj("Cabin", (0, 1.35, -0.2), comps=[mesh("Box", [1.6, 0.5, 2.0], "#2a3540")]),
         obj("BrakeLights", (0, 0.9, -2.11), comps=[mesh("Box", [1.5, 0.15, 0.04], "#400000")]),
-    ] + wheels
+    ] + [obj(n, (x, y, z), comps=[mesh("Box", size, col)]) for n, x, y, z, size, col in CAR_LIGHTS] + wheels
+
+
+# Head and tail lights: (name, x, y, z, size, colour). In the gameplay scene they glow at night.
+CAR_LIGHTS = [
+    ("HeadLightL", -0.6, 0.85, 2.11, [0.4, 0.16, 0.04], "#f4efd8"),
+    ("HeadLightR", 0.6, 0.85, 2.11, [0.4, 0.16, 0.04], "#f4efd8"),
+    ("TailLightL", -0.62, 0.72, -2.11, [0.36, 0.12, 0.04], "#7a0c0c"),
+    ("TailLightR", 0.62, 0.72, -2.11, [0.36, 0.12, 0.04], "#7a0c0c"),
+]
 
 
 def vehicle_template(index):
@@ -495,7 +519,11 @@ def vehicle_template(index):
     ]
     if play and hasattr(play, "vehicle_components"):
         comps += play.vehicle_components(index)
-    return obj(name, tag="Player", comps=comps, children=vehicle_look(index))
+    parts = vehicle_look(index)
+    for part in parts:
+        if part["name"] in {n for n, *_ in CAR_LIGHTS}:
+            part["components"].append({"type": "Emissionsetter", "mat": "."})
+    return obj(name, tag="Player", comps=comps, children=parts)
 
 
 # --- the scene ----------------------------------------------------------------------------------
@@ -547,7 +575,9 @@ def gameplay_scene():
             obj("AppAnalyticsHandler", comps=[{"type": "AppAnalyticsHandler"}]),
             obj("VehicleSceneManager", comps=[{"type": "VehicleSceneManager"}]),
             obj("Sun", (0, 100, 0), (50, 30, 0), comps=[{"type": "Light", "intensity": 1.0}]),
-            obj("Skydome"),
+            # The day-night cycle: a whole day in 20 minutes of play, from mid-morning, so a session
+            # sees the night fall. What follows it (the lamps) binds to its OnDay and OnNight.
+            obj("Skydome", comps=[{"type": "DayNightCycle", "sun": "/Sun", "dayLength": 1200, "timeOfDay": 9.5}]),
             obj("Environment", children=[ground_and_highway(), city(), offroad(), airport()]),
             obj("World", children=world),
             obj("FreeModedata", children=free),

@@ -2,7 +2,10 @@
 """Driving-play content of the gameplay scene: the drift and jump scorers on every vehicle, the
 in-race HUD, cash pickups, destructible sets for the five destruction levels, level labels above
 the briefing zones, cones that vanish when hit, a barrier and a lamp worked by GeneralScript,
-and the self-hiding start displays.
+the self-hiding start displays; and the cameras and visual helpers: the orbit camera round the
+car with its camera button, street lamps and lit windows that come on at night, the airport's
+windsock and a scrolling billboard, highway masts that grow away from the city, and the rev
+counter with the speed.
 
 tools/make_gameplay_scene.py imports this module and calls extend(), dest_prefab() and
 vehicle_components(). Run on its own it writes the destructible-set templates only:
@@ -214,6 +217,102 @@ def _swap_hide_after(o):
             c["type"] = "AutoDisable"
 
 
+# --- cameras and visual helpers ----------------------------------------------------------------
+
+TOP_LEFT, BOTTOM_RIGHT = (0, 1), (1, 0)
+
+
+def _glow(o):
+    """The object's own material fades in at night."""
+    o.setdefault("components", []).append({"type": "Emissionsetter", "mat": "."})
+    return o
+
+
+def street_lamp(api, name, x, z, yaw, height=7.0, extra=None):
+    """A pole and a lamp head reaching over the road, which lights up at night. Two meshes, so
+    that a street of them costs little to draw."""
+    return api.obj(name, (x, 0, z), (0, yaw, 0), comps=extra, children=[
+        api.obj("Pole", (0, height / 2, 0), comps=[api.mesh("Cylinder", [0.28, height, 0.28], "#50555c")]),
+        _glow(api.obj("Bulb", (0, height - 0.1, 1.2), comps=[api.mesh("Box", [0.45, 0.2, 2.6], "#fff1c4")])),
+    ])
+
+
+# Lamps beside the city streets (x, z, yaw: the head reaches towards +z turned by yaw).
+CITY_LAMPS = [(-9, -175, 90), (9, -125, -90), (-9, -75, 90), (9, -25, -90), (-9, 75, 90), (9, 125, -90),
+              (-125, 9, 180), (-75, -9, 0), (75, 9, 180), (125, -9, 0)]
+# Highway masts east of the city: the further out, the taller (Scalaeable against the pivot).
+HIGHWAY_MASTS = [240 + 60 * k for k in range(6)]
+MAST_PIVOT_X = 230
+
+
+def lamps(api):
+    city = [street_lamp(api, f"Lamp{i}", x, z, yaw) for i, (x, z, yaw) in enumerate(CITY_LAMPS)]
+    masts = [api.obj("Pivot", (MAST_PIVOT_X, 0, 11))]
+    for i, x in enumerate(HIGHWAY_MASTS):
+        masts.append(street_lamp(api, f"Mast{i}", x, 11, 180, 8.0, extra=[
+            {"type": "Scalaeable", "centrePivot": "../Pivot", "inverseFrequency": 350, "scaleMagnitude": 0.75}]))
+    return [api.obj("StreetLamps", children=city), api.obj("HighwayMasts", children=masts)]
+
+
+def windsock_and_billboard(api):
+    """The airport windsock's banner streams (MoveTexture); the billboard by the first street
+    scrolls its stripes (ScrollMainOffset)."""
+    sock = api.obj("Windsock", (-560, 0, 236), children=[
+        api.obj("Mast", (0, 3, 0), comps=[api.mesh("Cylinder", [0.2, 6, 0.2], "#d0d0d0")]),
+        api.obj("Banner", (1.6, 5.6, 0), comps=[api.mesh("Box", [3.2, 0.8, 0.8], "#e8502a", texture="stripes"),
+                                                {"type": "MoveTexture"}]),
+    ])
+    board = api.obj("Billboard", (16, 0, -112), children=[
+        api.obj("Post", (0, 2.5, 0), comps=[api.mesh("Box", [0.4, 5, 0.4], "#50555c")]),
+        api.obj("Frame", (0, 7, 0), comps=[api.mesh("Box", [0.35, 4.4, 10.4], "#1b2230")]),
+        api.obj("Screen", (-0.1, 7, 0), comps=[api.mesh("Box", [0.3, 4, 10], "#f39a1e", texture="stripes"),
+                                                {"type": "ScrollMainOffset", "scrollSpeed": 0.25}]),
+    ])
+    return [sock, board]
+
+
+def orbit_camera(api):
+    """Beside the chase camera: an orbit view round the car, shown with the camera button. Its
+    object is active from the start (so it finds the car as soon as one spawns); the switch turns
+    its Camera on and off. Depth 2: over the chase camera (1), under the cutscenes (5)."""
+    return api.obj("OrbitCam", (0, 4, -160), (20, 0, 0), comps=[
+        {"type": "Camera", "fieldOfView": 60, "depth": 2, "enabled": False},
+        {"type": "CameraMove", "distance": 9, "minDistance": 4, "maxDistance": 18, "cameraSpeed": 5,
+         "xSpeed": 50, "ySpeed": 30, "pinchSpeed": 0.5, "yMinLimit": 5, "yMaxLimit": 70, "newXValue": 0,
+         "yOffset": 1.2},
+        {"type": "OrbitViewSwitch", "orbitCamera": "."},
+    ])
+
+
+def camera_button(api):
+    return api.ui("CameraView", (280, -50), (70, 70), TOP_LEFT, [
+        {"type": "Image", "color": [0.16, 0.2, 0.27, 0.95]},
+        {"type": "Button", "onClick": [{"target": "/Cameras/OrbitCam", "component": "OrbitViewSwitch",
+                                        "method": "SwitchView"}]}],
+        [api.ui("Icon", size=(40, 40), comps=[{"type": "Image", "sprite": "camera", "color": [1, 1, 1, 1],
+                                                "raycastTarget": False}])])
+
+
+def rev_counter(api):
+    """The rev counter above the pedals: the vehicle package's dashboard turns its own needle
+    (hidden) and writes the speed; CustomRpm copies that needle into the dial's, which rests at
+    120 degrees and sweeps clockwise to -120."""
+    plain = lambda colour: {"type": "Image", "color": colour, "raycastTarget": False}  # noqa: E731
+    return api.ui("RevCounter", (-190, 255), (190, 190), BOTTOM_RIGHT, [
+        {"type": "Image", "sprite": "disc", "color": [0.106, 0.133, 0.188, 0.85], "raycastTarget": False},
+        {"type": "CustomRpm", "RpmNeedle": "./Needle", "minR": 120, "dashboard": "./DashboardInputs"}], [
+        api.ui("Dial", size=(180, 180), comps=[dict(plain([1, 1, 1, 0.9]), sprite="gauge")]),
+        api.text("Speed", "0", (0, -38), (140, 48), 40, [1, 1, 1, 1]),
+        api.text("Unit", "km/h", (0, -70), (100, 24), 16, [0.85, 0.88, 0.92, 1]),
+        api.obj("Needle", comps=[{"type": "RectTransform", "pivot": [0.5, 0.1], "sizeDelta": [7, 78]},
+                                 plain([0.953, 0.604, 0.118, 1])]),
+        api.ui("Hub", size=(16, 16), comps=[dict(plain([0.953, 0.604, 0.118, 1]), sprite="disc")]),
+        api.obj("DashboardInputs", comps=[{"type": "CarDashboard", "RPMNeedle": "./RPMNeedle",
+                                            "maxNeedleAngle": 180, "speedText": "../Speed"}],
+                children=[api.obj("RPMNeedle")]),
+    ])
+
+
 def extend(scene, api):
     write_templates()
     world = api.find("/World")
@@ -236,6 +335,21 @@ def extend(scene, api):
     canvas["children"].insert(6, hud(api))
     for name in ("StartRace", "Fader"):
         _swap_hide_after(api.find("/Canvas/" + name))
+
+    world["children"].extend(lamps(api) + windsock_and_billboard(api))
+    # Lit windows: every building with window panes glows at night.
+    for group in ("/Environment/City", "/Environment/Airport"):
+        for o in api.find(group).get("children", []):
+            if any(m.get("texture") == "windows" for m in o.get("components", [])):
+                _glow(o)
+    # The sky tells the faders whether it is day; any fader sets the flag they share.
+    day_flag = {"target": "/World/StreetLamps/Lamp0/Bulb", "component": "Emissionsetter", "method": "ShiftToDayMode"}
+    sky = next(c for c in api.find("/Skydome")["components"] if c["type"] == "DayNightCycle")
+    sky["OnDay"] = [dict(day_flag, arg=True)]
+    sky["OnNight"] = [dict(day_flag, arg=False)]
+    api.find("/Cameras")["children"].append(orbit_camera(api))
+    controls = api.find("/Canvas/Controls")
+    controls["children"] += [camera_button(api), rev_counter(api)]
 
 
 if __name__ == "__main__":

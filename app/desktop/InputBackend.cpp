@@ -81,10 +81,12 @@ bool InputBackend::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int 
     const float ky = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_RIGHT) rightDown_ = true;
         if (e.button.button != SDL_BUTTON_LEFT) return true;
         pointerDown(runtime, {static_cast<float>(e.button.x) * kx, static_cast<float>(e.button.y) * ky}, dw, dh);
         return true;
     case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_RIGHT) rightDown_ = false;
         if (e.button.button != SDL_BUTTON_LEFT) return true;
         pointerUp(runtime, {static_cast<float>(e.button.x) * kx, static_cast<float>(e.button.y) * ky}, dw, dh);
         return true;
@@ -97,6 +99,7 @@ bool InputBackend::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int 
         return true;
     case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) backPressed_ = true;
+        if (e.key.keysym.sym == SDLK_c && !e.key.repeat) cameraPressed_ = true;
         return true;
     case SDL_CONTROLLERDEVICEADDED:
         // Also sent at start-up for pads already plugged in: open each one once.
@@ -116,6 +119,7 @@ bool InputBackend::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int 
         if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
             e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
             backPressed_ = true;
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) cameraPressed_ = true;
         return true;
     default: return false;
     }
@@ -201,6 +205,7 @@ void InputBackend::releaseAll(sk::Runtime&) {
     pressedButton_ = draggedSlider_ = scrollView_ = {};
     if (down_) releasedThisFrame_ = true;
     down_ = false;
+    rightDown_ = false;
 }
 
 void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
@@ -220,18 +225,57 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
         touches.push_back(t);
         lastTouchPosition_ = position_;
     }
+    // The right button held (and the left one not): two fingers side by side, moving together,
+    // so they turn an orbit camera by the mouse axes and never pinch.
+    if (touches.empty() && rightDown_) {
+        const glm::vec2 at{position_.x, static_cast<float>(h) - position_.y};
+        const glm::vec2 moved{motion_.x, -motion_.y};
+        for (int finger = 0; finger < 2; ++finger) {
+            sk::Touch t;
+            t.fingerId = finger;
+            t.position = at + glm::vec2(60.f * static_cast<float>(finger), 0.f);
+            t.deltaPosition = moved;
+            t.phase = glm::length(moved) > 0.f ? sk::TouchPhase::Moved : sk::TouchPhase::Stationary;
+            touches.push_back(t);
+        }
+    }
+    // The right stick turns an orbit camera as a two-finger hold with the mouse moving would.
+    const unsigned long long now = SDL_GetPerformanceCounter();
+    const float dt = lastFrameTicks_ ? std::min(0.1f, static_cast<float>(static_cast<double>(now - lastFrameTicks_) /
+                                                                         static_cast<double>(SDL_GetPerformanceFrequency())))
+                                     : 0.f;
+    lastFrameTicks_ = now;
+    glm::vec2 stick(0.f);
+    for (auto* c : controllers_) {
+        glm::vec2 s{axisValue(c, SDL_CONTROLLER_AXIS_RIGHTX), -axisValue(c, SDL_CONTROLLER_AXIS_RIGHTY)};
+        if (glm::length(s) > glm::length(stick)) stick = s;
+    }
+    constexpr float kStickDeadZone = 0.2f, kStickAxisPerSecond = 150.f;
+    const bool turning = glm::length(stick) > kStickDeadZone;
+    if (touches.empty() && turning) {
+        for (int finger = 0; finger < 2; ++finger) {
+            sk::Touch t;
+            t.fingerId = finger;
+            t.position = {static_cast<float>(w) * 0.5f + 60.f * static_cast<float>(finger), static_cast<float>(h) * 0.5f};
+            t.phase = sk::TouchPhase::Stationary;
+            touches.push_back(t);
+        }
+    }
     in.setTouches(std::move(touches));
     pressedThisFrame_ = releasedThisFrame_ = false;
-    (void)w;
 
     // Mouse axes as the usual units: a tenth per pixel of motion and per wheel notch.
-    in.setAxis("Mouse X", motion_.x * 0.1f);
-    in.setAxis("Mouse Y", -motion_.y * 0.1f);
+    glm::vec2 axes = motion_ * 0.1f;
+    if (turning) axes += glm::vec2(stick.x, -stick.y) * kStickAxisPerSecond * dt;
+    in.setAxis("Mouse X", axes.x);
+    in.setAxis("Mouse Y", -axes.y);
     in.setAxis("Mouse ScrollWheel", wheel_ * 0.1f);
     motion_ = {0.f, 0.f};
     wheel_ = 0.f;
     if (backPressed_) in.backPressed = true;
     backPressed_ = false;
+    if (cameraPressed_) pressCameraButton(runtime.scene());
+    cameraPressed_ = false;
 
     // Driving: keys, then any gamepad; the stronger of the two wins.
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
@@ -251,6 +295,20 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
     }
     heldOnScreenControl(d);
     in.driving = d;
+}
+
+// C (or the pad's Y) presses the shown camera button, as a click on it would.
+void InputBackend::pressCameraButton(const sk::Scene& scene) const {
+    std::vector<sk::SceneObject*> stack;
+    for (const auto& r : scene.roots()) stack.push_back(r.get());
+    while (!stack.empty()) {
+        sk::SceneObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        if (o->name == "CameraView")
+            if (auto* button = o->getComponent<sk::Button>(); button && button->click()) return;
+        for (const auto& ch : o->children()) stack.push_back(ch.get());
+    }
 }
 
 // The on-screen pedals held with the mouse drive like keys: a pressed button named Gas, Brake,

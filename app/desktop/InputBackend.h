@@ -6,7 +6,13 @@
 //   W / Up      gas            S / Down    brake (reverse at rest)
 //   A / Left    steer left     D / Right   steer right
 //   Space       handbrake      Escape      back / pause
-//   Gamepad: right trigger gas, left trigger brake, left stick steer, A handbrake, B / Start back.
+//   C           the on-screen camera button (chase or orbit view)
+//   Gamepad: right trigger gas, left trigger brake, left stick steer, A handbrake, B / Start back,
+//   Y the camera button, right stick turns an orbit camera.
+//
+// For the cameras: a left drag is one finger moving; a right drag is two fingers held, with
+// the mouse's motion on the "Mouse X" / "Mouse Y" axes (so is the right stick); the wheel is
+// "Mouse ScrollWheel".
 #include <SDL.h>
 
 #include "platform/core/Ref.h"
@@ -44,6 +50,7 @@ private:
     void pointerMove(sk::Runtime& runtime, glm::vec2 px, int w, int h);
     void pointerUp(sk::Runtime& runtime, glm::vec2 px, int w, int h);
     void heldOnScreenControl(sk::DrivingInput& d) const;
+    void pressCameraButton(const sk::Scene& scene) const;
     void dragSlider(const sk::Scene& scene, glm::vec2 px, int w, int h);
 
     std::vector<SDL_GameController*> controllers_;
@@ -52,6 +59,11 @@ private:
     glm::vec2 position_{0.f}, lastTouchPosition_{0.f}, motion_{0.f};
     float wheel_ = 0.f;
     bool backPressed_ = false;
+    bool cameraPressed_ = false;
+    // The right button held: two fingers for the cameras.
+    bool rightDown_ = false;
+    glm::vec2 rightMotion_{0.f};
+    unsigned long long lastFrameTicks_ = 0;
     // The widget under the pointer since it went down.
     sk::Ref<sk::SceneObject> pressedButton_, draggedSlider_, scrollView_;
     bool scrolling_ = false;

@@ -88,6 +88,10 @@ vec3 asphalt(vec3 base, vec2 uv) {
     return base * (0.94 + a);
 }
 
+// What the emission lights, in what colour: the whole surface in its own hue, unless the texture
+// says otherwise (window panes).
+vec3 glowTint;
+
 vec3 surface(vec3 base) {
     vec3 n = abs(vLocalNormal);
     vec2 uv; vec2 size;
@@ -145,12 +149,18 @@ vec3 surface(vec3 base) {
         return col;
     }
     if (TEX == 8) { // windows: a grid of panes on the walls, floors 3.5 m, bays 4 m; a plain roof
-        if (top) return base * (0.82 + 0.1 * vnoise(uv * 0.5));
+        if (top) {
+            glowTint = vec3(0.0);
+            return base * (0.82 + 0.1 * vnoise(uv * 0.5));
+        }
         float height = metres.y + 0.5 * size.y;
         float u = metres.x + 0.5 * size.x - 0.5 * mod(size.x, 4.0);
         float pane = band(mod(height, 3.5), 1.0, 2.7) * band(mod(u, 4.0), 0.8, 3.2)
                    * band(height, 0.9, size.y - 0.8) * band(u, 0.0, size.x - mod(size.x, 4.0));
-        vec3 glass = mix(vec3(0.16, 0.22, 0.3), vec3(0.42, 0.52, 0.62), hash(floor(vec2(u / 4.0, height / 3.5))));
+        float h = hash(floor(vec2(u / 4.0, height / 3.5)));
+        vec3 glass = mix(vec3(0.16, 0.22, 0.3), vec3(0.42, 0.52, 0.62), h);
+        // At night the emission lights about two rooms in three, each a little warmer or paler.
+        glowTint = pane * step(0.34, fract(h * 7.31)) * mix(vec3(1.0, 0.78, 0.45), vec3(1.0, 0.9, 0.7), fract(h * 3.7));
         return mix(base, glass, pane);
     }
     return base;
@@ -160,7 +170,8 @@ void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
     vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-    vec3 col = surface(uColor.rgb) * (ambient + uLightColor * diffuse) + uEmission;
+    glowTint = uColor.rgb / max(max(uColor.r, uColor.g), max(uColor.b, 0.001));
+    vec3 col = surface(uColor.rgb) * (ambient + uLightColor * diffuse) + uEmission * glowTint;
     if (uFog != 0) {
         float d = length(vWorld - uCameraPos);
         col = mix(col, uFogColor, clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0));
@@ -349,6 +360,9 @@ Renderer::~Renderer() {
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
     }
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
+    if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
     for (GLuint p : programs_)
         if (p) glDeleteProgram(p);
     if (skyProgram_) glDeleteProgram(skyProgram_);
@@ -402,6 +416,53 @@ void Renderer::buildMeshes() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
+}
+
+bool Renderer::prepareTarget(int width, int height) {
+    if (fbo_ && width == fboWidth_ && height == fboHeight_) return true;
+    if (!fbo_) {
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(1, &colorRb_);
+        glGenRenderbuffers(1, &depthRb_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    fboWidth_ = complete ? width : 0;
+    fboHeight_ = complete ? height : 0;
+    return complete;
+}
+
+void Renderer::drawWorldScaled(const sk::Scene& scene, int width, int height, float scale,
+                               const std::function<void(int width, int height)>& overWorld) {
+    const int w = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
+    const int h = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
+    // At full size, or where the smaller buffer cannot be made, draw straight into the window.
+    if (scale >= 0.999f || w >= width || h >= height || !prepareTarget(w, h)) {
+        drawWorld(scene, width, height);
+        if (overWorld) overWorld(width, height);
+        return;
+    }
+    GLint window = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    drawWorld(scene, w, h);
+    // What belongs to the world (labels hidden by the scenery in front of them) goes in while its
+    // depth is at hand.
+    if (overWorld) overWorld(w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window));
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window));
+    glViewport(0, 0, width, height);
 }
 
 void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <functional>
 #include <string>
 
 namespace sk {
@@ -27,6 +28,11 @@ public:
     bool init(std::string& error);
     // Clears and draws the scene's world into the current framebuffer of width x height pixels.
     void drawWorld(const sk::Scene& scene, int width, int height);
+    // The same at `scale` of that size (a render scale below 1): drawn into a smaller buffer of
+    // our own and stretched over the window's framebuffer, which is bound again afterwards.
+    // `overWorld` draws into the world's buffer, at its size, before it is stretched.
+    void drawWorldScaled(const sk::Scene& scene, int width, int height, float scale,
+                         const std::function<void(int width, int height)>& overWorld = {});
     int lastDrawCalls() const { return drawCalls_; }
     // The camera and fog of the last drawWorld.
     const WorldView& lastView() const { return view_; }
@@ -40,12 +46,16 @@ private:
         GLsizei indexCount = 0;
     };
     void buildMeshes();
+    bool prepareTarget(int width, int height);
     static constexpr std::size_t kTextures = 9; // 0 plain, then the textureId()s
     std::array<GLuint, kTextures> programs_{};
     GLuint skyProgram_ = 0, skyVao_ = 0;
     std::array<Mesh, 6> meshes_{};
     int drawCalls_ = 0;
     WorldView view_;
+    // The smaller buffer of a render scale.
+    GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+    int fboWidth_ = 0, fboHeight_ = 0;
     struct Uniforms {
         GLint model, viewProj, normalMat, extent, color, emission, offset, lightDir, lightColor, ambient, cameraPos, fog,
             fogColor, fogRange;

@@ -86,6 +86,13 @@ glm::vec4 disabledLook(const glm::vec4& c) {
     return {glm::mix(glm::vec3(c), glm::vec3(l), 0.85f), c.a};
 }
 
+// How far a widget is turned about the screen's normal, in radians (anticlockwise positive).
+float zTurn(const sk::SceneObject& o) {
+    const glm::quat& q = o.localRotation;
+    const float turn = 2.f * std::atan2(q.z, q.w);
+    return std::abs(turn) < 1e-4f ? 0.f : turn;
+}
+
 bool underCanvas(const sk::SceneObject& o) {
     for (const sk::SceneObject* p = &o; p; p = p->parent())
         if (p->getComponent<sk::Canvas>()) return true;
@@ -226,6 +233,20 @@ void UiRenderer::rect(const PixelRect& r, const glm::vec4& c) {
     const Vertex q[6] = {{x0, y0, u, v, c.r, c.g, c.b, c.a}, {x1, y0, u, v, c.r, c.g, c.b, c.a}, {x1, y1, u, v, c.r, c.g, c.b, c.a},
                          {x0, y0, u, v, c.r, c.g, c.b, c.a}, {x1, y1, u, v, c.r, c.g, c.b, c.a}, {x0, y1, u, v, c.r, c.g, c.b, c.a}};
     vertices_.insert(vertices_.end(), q, q + 6);
+}
+
+void UiRenderer::turnedRect(const PixelRect& r, const glm::vec4& c, glm::vec2 pivot, float radians) {
+    if (r.width <= 0.f || r.height <= 0.f || c.a <= 0.f) return;
+    use(sprites_, clip_);
+    // Positive turns go anticlockwise on screen, whose y points down.
+    const float cs = std::cos(radians), sn = std::sin(radians);
+    auto at = [&](float x, float y) {
+        const float dx = x - pivot.x, dy = y - pivot.y;
+        return glm::vec2(pivot.x + cs * dx + sn * dy, pivot.y - sn * dx + cs * dy);
+    };
+    const glm::vec2 p[4] = {at(r.x, r.y), at(r.x + r.width, r.y), at(r.x + r.width, r.y + r.height), at(r.x, r.y + r.height)};
+    const float u = atlas_.solidU(), v = atlas_.solidV();
+    for (int k : {0, 1, 2, 0, 2, 3}) vertices_.push_back({p[k].x, p[k].y, u, v, c.r, c.g, c.b, c.a});
 }
 
 void UiRenderer::roundedRect(const PixelRect& r, float radius, const glm::vec4& top, const glm::vec4& bottom) {
@@ -464,8 +485,7 @@ void UiRenderer::worldLabels(const sk::Scene& scene, const WorldView& view) {
     glDisable(GL_DEPTH_TEST);
 }
 
-void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world) {
-    drawCalls_ = 0;
+void UiRenderer::begin(int width, int height) {
     height_ = height;
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -481,6 +501,24 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
     glUniform1f(depthLoc_, 0.f);
     boundTexture_ = sprites_;
     clip_ = {0.f, 0.f, static_cast<float>(width), static_cast<float>(height)};
+}
+
+void UiRenderer::drawWorldLabels(const sk::Scene& scene, const WorldView& world, int width, int height) {
+    labelDrawCalls_ = 0;
+    if (!world.valid || world.width != width || world.height != height) return;
+    const int before = drawCalls_;
+    begin(width, height);
+    worldLabels(scene, world);
+    flush();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    labelDrawCalls_ = drawCalls_ - before;
+}
+
+void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world) {
+    drawCalls_ = 0;
+    begin(width, height);
     if (world && world->valid && world->width == width && world->height == height) worldLabels(scene, *world);
 
     UiScreen screen{static_cast<float>(width), static_cast<float>(height)};
@@ -528,6 +566,11 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
                 // White icons cannot get brighter: hovered ones grow a little instead, pressed ones shrink.
                 const float size = pressed ? 0.92f : button && button->interactable && &o == hovered ? 1.06f : 1.f;
                 icon(uv, node.rect, c, (image->sprite == "hand" ? 0.75f : 1.f) * size);
+            } else if (const float turn = zTurn(o); turn != 0.f) {
+                // A turned widget (a gauge's needle) turns about its pivot.
+                const auto* rt = o.getComponent<sk::RectTransform>();
+                const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
+                turnedRect(r, c, {node.rect.x + pivot.x * node.rect.width, node.rect.y + (1.f - pivot.y) * node.rect.height}, turn);
             } else {
                 rect(r, c);
             }

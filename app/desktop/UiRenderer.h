@@ -44,13 +44,18 @@ public:
     // With `world`, text placed in the world (not under a canvas) is drawn first, where the
     // world pass's camera sees it.
     void draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world = nullptr);
-    int lastDrawCalls() const { return drawCalls_; }
+    // Only the text placed in the world, into the world's own buffer of width x height (a world
+    // drawn at a render scale), before the interface.
+    void drawWorldLabels(const sk::Scene& scene, const WorldView& world, int width, int height);
+    int lastDrawCalls() const { return drawCalls_ + labelDrawCalls_; }
 
 private:
     struct Vertex {
         float x, y, u, v, r, g, b, a;
     };
     void rect(const PixelRect& r, const glm::vec4& color);
+    // A plain rect turned by `radians` (anticlockwise) about `pivot`, in window pixels.
+    void turnedRect(const PixelRect& r, const glm::vec4& color, glm::vec2 pivot, float radians);
     // A rounded rect with a vertical gradient from `top` to `bottom`, stretched from the
     // atlas's rounded panel.
     void roundedRect(const PixelRect& r, float radius, const glm::vec4& top, const glm::vec4& bottom);
@@ -69,6 +74,7 @@ private:
     void worldLabels(const sk::Scene& scene, const WorldView& view);
     void use(GLuint texture, const PixelRect& clip);
     void flush();
+    void begin(int width, int height); // the pass's state for a target of that size
 
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, sprites_ = 0;
     SpriteAtlas atlas_;
@@ -80,6 +86,7 @@ private:
     PixelRect clip_;
     int height_ = 0;
     int drawCalls_ = 0;
+    int labelDrawCalls_ = 0;
 };
 
 } // namespace desktop

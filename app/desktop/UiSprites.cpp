@@ -196,6 +196,25 @@ float camera(vec2 p) {
     return join(d, circle(p, {0.f, 0.16f}, 0.24f));
 }
 
+// A filled circle: the backing of round HUD pieces.
+float disc(vec2 p) { return circle(p, {0.f, 0.f}, 0.98f); }
+
+// A rev counter's dial: an arc from 120 degrees left of straight up, over the top, to 120
+// degrees right, with a tick every 30 degrees (longer at the ends and the top).
+float gauge(vec2 p) {
+    // Angle from straight up, positive to the left (y points down in icon units).
+    const float a = std::atan2(-p.x, -p.y);
+    const float reach = 120.f * kPi / 180.f;
+    float d = overlap(ring(p, {0.f, 0.f}, 0.9f, 0.07f), std::abs(a) - reach);
+    for (int k = -4; k <= 4; ++k) {
+        const float t = static_cast<float>(k) * 30.f * kPi / 180.f;
+        const vec2 dir{-std::sin(t), -std::cos(t)};
+        const float inner = (k % 2 == 0) ? 0.62f : 0.72f;
+        d = join(d, segment(p, dir * inner, dir * 0.86f, 0.06f));
+    }
+    return d;
+}
+
 struct IconShape {
     std::string_view name;
     float (*shape)(vec2);
@@ -205,6 +224,7 @@ constexpr IconShape kIcons[] = {
     {"gear", gear},         {"play", play},            {"car", car},                {"cart", cart},     {"exit", exitIcon},
     {"calendar", calendar}, {"star", star},            {"music", music},            {"speaker", speaker}, {"check", check},
     {"close", closeIcon},   {"hand", hand},            {"pause", pause},            {"reset", reset},   {"camera", camera},
+    {"disc", disc},         {"gauge", gauge},
 };
 
 constexpr int kColumns = 8;

@@ -137,6 +137,42 @@ desktop::AudioOutput::Engine engineSound(const sk::Scene& scene) {
     return e;
 }
 
+// The render scale: the game lowers its resolution (the start-up scene's resolution scaler) and
+// the window draws the world at that share of its size, scaled up; the interface stays sharp.
+// Larger resolutions than the window's are drawn at the window's size.
+struct RenderScale {
+    float scale = 1.f;
+    int writtenWidth = -1, writtenHeight = -1;
+
+    // Before each frame: takes up a resolution the game set since, then writes this frame's.
+    void update(sk::Application& app, int windowWidth, int windowHeight) {
+        if (writtenWidth > 0 && (app.resolutionWidth != writtenWidth || app.resolutionHeight != writtenHeight) &&
+            app.screenWidth > 0 && app.screenHeight > 0) {
+            const float sx = static_cast<float>(app.resolutionWidth) / static_cast<float>(app.screenWidth);
+            const float sy = static_cast<float>(app.resolutionHeight) / static_cast<float>(app.screenHeight);
+            scale = std::clamp(std::min(sx, sy), 0.25f, 1.f);
+        }
+        app.screenWidth = windowWidth;
+        app.screenHeight = windowHeight;
+        app.resolutionWidth = writtenWidth = std::max(1, static_cast<int>(static_cast<float>(windowWidth) * scale));
+        app.resolutionHeight = writtenHeight = std::max(1, static_cast<int>(static_cast<float>(windowHeight) * scale));
+    }
+};
+
+// The frame cap: the game's target frame rate, or a sane limit when vsync is missing. Where
+// vsync already holds the window to the target or below, the swap does the waiting.
+int frameCap(const sk::Application& app, const desktop::Window& window) {
+    if (app.targetFrameRate <= 0) return window.vsync() ? 0 : kUncappedLimit;
+    if (window.vsync()) {
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(window.handle());
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 &&
+            mode.refresh_rate <= app.targetFrameRate + 1)
+            return 0;
+    }
+    return app.targetFrameRate;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -191,10 +227,15 @@ int runWindowed(const LaunchOptions& options) {
         desktop::InputBackend input;
         input.openControllers();
 
+        RenderScale renderScale;
         runtime.draw = [&](sk::Runtime& rt) {
-            renderer.drawWorld(rt.scene(), window.width(), window.height());
-            ui.draw(rt.scene(), rt.gui(), window.width(), window.height(), &renderer.lastView());
+            renderer.drawWorldScaled(rt.scene(), window.width(), window.height(), renderScale.scale, [&](int w, int h) {
+                ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
+            });
+            ui.draw(rt.scene(), rt.gui(), window.width(), window.height());
         };
+        // The scene's components see the window's size from their creation on.
+        renderScale.update(runtime.app(), window.width(), window.height());
         std::string loadError;
         const int startScene = options.scene;
         if (!runtime.loadSceneNow(startScene, &loadError)) {
@@ -231,8 +272,7 @@ int runWindowed(const LaunchOptions& options) {
             }
             sk::Application& app = runtime.app();
             if (app.fullScreen != window.fullscreen()) window.toggleFullscreen();
-            app.screenWidth = app.resolutionWidth = dw;
-            app.screenHeight = app.resolutionHeight = dh;
+            renderScale.update(app, dw, dh);
             input.beginFrame(runtime, dw, dh);
             escapeInGameplay(runtime);
             escapeInMenu(runtime);
@@ -253,16 +293,15 @@ int runWindowed(const LaunchOptions& options) {
             frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             if (app.quitRequested()) running = false;
 
-            // Frame cap: the game's target frame rate, or a sane limit when vsync is missing.
-            int cap = app.targetFrameRate > 0 ? app.targetFrameRate : (window.vsync() ? 0 : kUncappedLimit);
+            const int cap = frameCap(app, window);
             if (cap > 0 && !screenshotRun) {
                 const auto until = start + std::chrono::duration<double>(1.0 / cap);
                 std::this_thread::sleep_until(until);
             }
         }
         if (options.frames >= 0 || screenshotRun)
-            std::printf("Skidline: %zu frames, median frame time %.2f ms, %d + %d draw calls\n", frameTimes.size(), median(frameTimes),
-                        renderer.lastDrawCalls(), ui.lastDrawCalls());
+            std::printf("Skidline: %zu frames, median frame time %.2f ms, %d + %d draw calls, render scale %.2f\n", frameTimes.size(),
+                        median(frameTimes), renderer.lastDrawCalls(), ui.lastDrawCalls(), renderScale.scale);
         runtime.draw = nullptr;
     }
     SDL_Quit();

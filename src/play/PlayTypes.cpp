@@ -2,11 +2,21 @@
 
 #include "platform/registry/Registry.h"
 #include "play/AutoDisable.h"
+#include "play/CameraMove.h"
 #include "play/CashCheckpoint.h"
+#include "play/CustomRpm.h"
+#include "play/CutSceneStuntMode.h"
 #include "play/DriftPointController.h"
+#include "play/Emissionsetter.h"
 #include "play/GeneralScript.h"
 #include "play/JumpPointHandler.h"
+#include "play/MoveTexture.h"
 #include "play/ObjectOff.h"
+#include "play/OrbitViewSwitch.h"
+#include "play/ResolutionScaler.h"
+#include "play/RotateCamers.h"
+#include "play/Scalaeable.h"
+#include "play/ScrollMainOffset.h"
 #include "play/UIHandler.h"
 #include "play/destructionobject.h"
 #include "play/lookat.h"
@@ -21,4 +31,14 @@ void registerPlayTypes(sk::Registry& registry) {
     registry.add<GeneralScript>("GeneralScript");
     registry.add<AutoDisable>("AutoDisable");
     registry.add<lookat>("lookat");
+    registry.add<CameraMove>("CameraMove");
+    registry.add<CutSceneStuntMode>("CutSceneStuntMode");
+    registry.add<RotateCamers>("RotateCamers");
+    registry.add<OrbitViewSwitch>("OrbitViewSwitch");
+    registry.add<Emissionsetter>("Emissionsetter");
+    registry.add<MoveTexture>("MoveTexture");
+    registry.add<ScrollMainOffset>("ScrollMainOffset");
+    registry.add<Scalaeable>("Scalaeable");
+    registry.add<CustomRpm>("CustomRpm");
+    registry.add<ResolutionScaler>("ResolutionScaler");
 }

@@ -79,7 +79,8 @@ void registerPhysicsTypes(Registry& r) {
     });
     r.add<CarDashboard>("CarDashboard", [](Describe<CarDashboard>& d) {
         d.field("RPMNeedle", &CarDashboard::RPMNeedle).field("car", &CarDashboard::car)
-            .field("minNeedleAngle", &CarDashboard::minNeedleAngle).field("maxNeedleAngle", &CarDashboard::maxNeedleAngle);
+            .field("minNeedleAngle", &CarDashboard::minNeedleAngle).field("maxNeedleAngle", &CarDashboard::maxNeedleAngle)
+            .field("speedText", &CarDashboard::speedText);
     });
     r.add<BrakeLight>("BrakeLight", [](Describe<BrakeLight>& d) {
         d.field("car", &BrakeLight::car).field("lightRenderer", &BrakeLight::lightRenderer)

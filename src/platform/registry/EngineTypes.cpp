@@ -5,6 +5,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/registry/Registry.h"
 #include "platform/render/Render.h"
+#include "platform/sky/DayNightCycle.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/Widgets.h"
 
@@ -66,6 +67,7 @@ void registerEngineTypes(Registry& r) {
     });
     registerPhysicsTypes(r);
     registerTweenTypes(r);
+    registerSkyTypes(r);
 }
 
 } // namespace sk

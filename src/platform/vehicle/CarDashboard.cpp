@@ -1,10 +1,13 @@
 #include "platform/vehicle/CarDashboard.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Widgets.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/VehicleSceneManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace sk {
 
@@ -15,6 +18,10 @@ void CarDashboard::onLateUpdate() {
     needleAngle_ = minNeedleAngle + (maxNeedleAngle - minNeedleAngle) * std::clamp(rpm / top, 0.f, 1.f);
     if (SceneObject* needle = RPMNeedle.get())
         needle->localRotation = glm::angleAxis(glm::radians(-needleAngle_), glm::vec3(0.f, 0.f, 1.f));
+    if (Text* label = speedText.get()) {
+        const float kmh = c && std::isfinite(c->speed) ? std::abs(c->speed) : 0.f;
+        label->text = std::to_string(std::lround(kmh));
+    }
 }
 
 } // namespace sk

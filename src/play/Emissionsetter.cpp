@@ -1,0 +1,41 @@
+#include "play/Emissionsetter.h"
+
+#include "platform/core/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+sk::Ref<Emissionsetter> Emissionsetter::instance;
+bool Emissionsetter::isday = false;
+
+void Emissionsetter::describe(sk::Describe<Emissionsetter>& d) {
+    d.staticField("instance", &Emissionsetter::instance)
+        .field("mat", &Emissionsetter::mat)
+        .staticField("isday", &Emissionsetter::isday)
+        .field("baseColor", &Emissionsetter::baseColor)
+        .field("finalColor", &Emissionsetter::finalColor)
+        .field("currentEmissionFrequency", &Emissionsetter::currentEmissionFrequency)
+        .field("pingFrequency", &Emissionsetter::pingFrequency)
+        .method("ShiftToDayMode", &Emissionsetter::ShiftToDayMode);
+}
+
+float Emissionsetter::linearToGamma(float v) {
+    v = std::clamp(v, 0.f, 1.f);
+    if (v >= 1.f) return 1.f; // exactly full, not a rounding below it
+    return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.f / 2.4f) - 0.055f;
+}
+
+void Emissionsetter::onCreate() { instance = sk::refTo(this); }
+
+void Emissionsetter::onUpdate() { fadeStep(time().deltaTime); }
+
+void Emissionsetter::fadeStep(float dt) {
+    const float change = dt * pingFrequency;
+    currentEmissionFrequency += isday ? -change : change;
+    currentEmissionFrequency = std::clamp(std::isfinite(currentEmissionFrequency) ? currentEmissionFrequency : 0.f, 0.f, 1.f);
+    baseColor = glm::vec4(1.f);
+    finalColor = baseColor * linearToGamma(currentEmissionFrequency);
+    if (mat) mat->setColor("_EmissionColor", finalColor);
+}
+
+void Emissionsetter::ShiftToDayMode(bool isDay) { isday = isDay; }
