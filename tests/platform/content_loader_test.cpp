@@ -169,7 +169,10 @@ TEST_F(Content, RefusesBadFilesWithFilePointerAndExpectation) {
         std::string scene;
         std::string message;
     } cases[] = {
-        {R"({"objects": [)", "scenes/0.json: line 1, column 14: expected valid JSON"},
+        {R"({"objects": [)", "scenes/0.json: /objects/0: expected valid JSON (line 1, column 14)"},
+        {R"({"objects": [{"name": tru}]})", "scenes/0.json: /objects/0/name: expected valid JSON (line 1, column 26)"},
+        {R"({"objects": [{"position": [0, 1e999, 0]}]})",
+         "scenes/0.json: /objects/0/position/1: expected a number within the range of a double, not '1e999'"},
         {R"([1, 2])", "scenes/0.json: /: expected a scene"},
         {R"({"objets": []})", "scenes/0.json: /objets: expected one of name, render, mixer, objects"},
         {R"({"objects": [{"nmae": "A"}]})", "scenes/0.json: /objects/0/nmae: expected one of name, tag"},
@@ -265,7 +268,13 @@ TEST_F(Content, SceneIndexTableAndMissingScene) {
     EXPECT_EQ(rt_.scene().name, "Menu");
     EXPECT_EQ(rt_.scene().buildIndex, 1);
     EXPECT_FALSE(rt_.loadSceneNow(7, &error));
-    EXPECT_NE(error.find("scenes/7.json: expected a file (not found)"), std::string::npos) << error;
+    EXPECT_NE(error.find("scenes/7.json: /: expected a file (not found)"), std::string::npos) << error;
+    // A table naming a file that is not there is the table's error.
+    write("scenes/index.json", R"(["0.json", "gone.json"])");
+    EXPECT_FALSE(rt_.loadSceneNow(1, &error));
+    EXPECT_NE(error.find("scenes/index.json: /1: expected the name of an existing scene file (no scenes/gone.json)"),
+              std::string::npos)
+        << error;
 }
 
 // Hostile input: deep nesting, huge numbers, odd types anywhere; a message, never a crash.
