@@ -6,6 +6,7 @@
 #include "RegistryAccess.h"
 #include "Renderer.h"
 #include "Screenshot.h"
+#include "SaveNotice.h"
 #include "UiRenderer.h"
 #include "Window.h"
 
@@ -188,9 +189,13 @@ int runWindowed(const LaunchOptions& options) {
         desktop::InputBackend input;
         input.openControllers();
 
+        desktop::SaveNotice saveNotice(runtime);
+        setup.onSaveNotice([&saveNotice](const std::string& text) { saveNotice.show(text); });
         runtime.draw = [&](sk::Runtime& rt) {
             renderer.drawWorld(rt.scene(), window.width(), window.height());
             ui.draw(rt.scene(), rt.gui(), window.width(), window.height(), &renderer.lastView());
+            if (const sk::Scene* notice = saveNotice.scene(rt.time().unscaledDeltaTime))
+                ui.draw(*notice, saveNotice.gui(), window.width(), window.height());
         };
         std::string loadError;
         const int startScene = options.scene;
@@ -261,6 +266,7 @@ int runWindowed(const LaunchOptions& options) {
             std::printf("Skidline: %zu frames, median frame time %.2f ms, %d + %d draw calls\n", frameTimes.size(), median(frameTimes),
                         renderer.lastDrawCalls(), ui.lastDrawCalls());
         runtime.draw = nullptr;
+        setup.onSaveNotice(nullptr);
     }
     SDL_Quit();
     return result;
