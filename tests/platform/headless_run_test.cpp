@@ -132,6 +132,11 @@ void parseTimeline(const std::string& text, std::vector<Write>& writes, double& 
 }
 
 TEST_F(HeadlessRun, AKillDuringAnEventLosesNoCommittedWrite) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // What this checks is the store's durability, not memory: the plain build runs it in CI,
+    // where fifty runs take seconds instead of minutes.
+    GTEST_SKIP() << "runs in the build without sanitizers";
+#endif
     const fs::path script = write("kill.scn", killScript());
     const fs::path prefs = dir_ / "prefs.sqlite";
 
