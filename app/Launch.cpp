@@ -8,9 +8,15 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PreferenceStore.h"
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -84,13 +90,41 @@ fs::path assetsDirOf(const LaunchOptions& options) {
     return options.assets.empty() ? fs::path(SKIDLINE_ASSETS_DIR) : fs::path(options.assets);
 }
 
-static fs::path makeTempDir() {
+// A run's own folder is named after its process, so that a later run can tell the folders of
+// crashed or killed runs from those of runs still going.
+static constexpr const char* kRunFolderPrefix = "skidline-run-";
+
+static fs::path tempBase() {
     std::error_code ec;
     fs::path base = fs::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string tmpl = (base / "skidline-run-XXXXXX").string();
+    return ec ? fs::path("/tmp") : base;
+}
+
+static fs::path makeTempDir() {
+    std::string tmpl = (tempBase() / (std::string(kRunFolderPrefix) + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(tmpl.data())) return {};
     return tmpl;
+}
+
+int removeStaleRunFolders(const fs::path& base) {
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kRunFolderPrefix, 0) != 0) continue;
+        // skidline-run-PID-XXXXXX; folders of the older unnumbered form are left alone.
+        const std::string rest = name.substr(std::strlen(kRunFolderPrefix));
+        long long pid = 0;
+        const auto r = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+        if (r.ec != std::errc() || r.ptr == rest.data() || *r.ptr != '-' || pid <= 0 || pid > INT_MAX) continue;
+        struct stat st {};
+        if (lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+        if (pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code rm;
+        fs::remove_all(it->path(), rm);
+        if (!rm) ++removed;
+    }
+    return removed;
 }
 
 GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose)
@@ -110,12 +144,22 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose)
     if (!options.prefs.empty()) {
         prefsFile_ = options.prefs;
     } else if (options.fresh || purpose == Purpose::Scenario) {
+        removeStaleRunFolders(tempBase());
         tempDir_ = makeTempDir();
         if (!tempDir_.empty()) prefsFile_ = tempDir_ / "prefs.sqlite";
     } else {
         prefsFile_ = sk::PreferenceStore::defaultPath();
     }
     runtime_->setPrefs(prefsFile_.empty() ? sk::PreferenceStore::openInMemory() : sk::PreferenceStore::open(prefsFile_));
+    // The player hears once that progress will not be kept: on the standard error always (the
+    // log switch or not), in the window and on a scenario's timeline.
+    runtime_->prefs().setProblemListener([this](const std::string& reason) {
+        saveNotice_ = "Progress cannot be saved: " + reason;
+        std::fprintf(stderr, "skidline: %s\n", saveNotice_.c_str());
+        std::fflush(stderr);
+        sk::Log::write(saveNotice_);
+        if (noticeListener_) noticeListener_(saveNotice_);
+    });
     runtime_->app().dataDirectory = prefsFile_.empty() ? std::string() : prefsFile_.parent_path().string();
 
     // Every clip the game names exists in every run; the windowed app adds their samples.
@@ -130,8 +174,14 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose)
     sk::EngineAnalytics::of(*runtime_);
 }
 
+void GameSetup::onSaveNotice(std::function<void(const std::string&)> listener) {
+    noticeListener_ = std::move(listener);
+    if (noticeListener_ && !saveNotice_.empty()) noticeListener_(saveNotice_);
+}
+
 GameSetup::~GameSetup() {
     // The scene goes before the loader whose templates it may still hold.
+    if (runtime_) runtime_->prefs().setProblemListener(nullptr);
     runtime_.reset();
     content_.reset();
     if (!tempDir_.empty()) {

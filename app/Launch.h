@@ -5,6 +5,7 @@
 #include "platform/core/Runtime.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,13 +44,25 @@ public:
     const LaunchOptions& options() const { return options_; }
     const std::filesystem::path& prefsFile() const { return prefsFile_; }
 
+    // "Progress cannot be saved: REASON" from the moment the saved data cannot be written (empty
+    // until then); it is also written to the standard error once.
+    const std::string& saveNotice() const { return saveNotice_; }
+    // Told of the notice when it appears; set later, it is told at once of one already there.
+    void onSaveNotice(std::function<void(const std::string&)> listener);
+
 private:
     LaunchOptions options_;
     std::unique_ptr<sk::Runtime> runtime_;
     std::unique_ptr<sk::ContentLoader> content_;
     std::filesystem::path prefsFile_;
     std::filesystem::path tempDir_;
+    std::string saveNotice_;
+    std::function<void(const std::string&)> noticeListener_;
 };
+
+// Removes the temporary run folders (skidline-run-PID-*) that runs which are gone left behind
+// in `base`; only folders of this user whose process no longer exists. Returns how many.
+int removeStaleRunFolders(const std::filesystem::path& base);
 
 // The assets folder of a run: --assets, else the source tree's.
 std::filesystem::path assetsDirOf(const LaunchOptions& options);

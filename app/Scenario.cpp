@@ -115,6 +115,15 @@ std::string shown(const Value& v) {
     return v.toString();
 }
 
+// The device clock a scenario may set: from 1970 through 2200 (seconds since 1970, UTC).
+constexpr long long kClockLast = 7289654400LL; // 2201-01-01T00:00:00Z
+bool clockInRange(long long secs) { return secs >= 0 && secs < kClockLast; }
+
+// Limits of one advance or frames command: a day of game time and ten million frames.
+constexpr double kMaxAdvanceSeconds = 86400.0;
+constexpr long long kMaxFrames = 10000000;
+constexpr double kMinTimeScale = 0.001;
+
 // YYYY-MM-DD[THH:MM[:SS[.fff]]][Z|+HH:MM|-HH:MM]; no offset means UTC.
 bool parseIso(const std::string& s, std::chrono::system_clock::time_point& out) {
     auto digits = [&](std::size_t at, std::size_t n, int& v) {
@@ -168,10 +177,15 @@ bool parseIso(const std::string& s, std::chrono::system_clock::time_point& out) 
     // A day past the month's end runs on into the next month, as the calendar types define it.
     const std::chrono::sys_days day{std::chrono::year(y) / std::chrono::month(static_cast<unsigned>(mo)) /
                                     std::chrono::day(static_cast<unsigned>(d))};
-    const long long secs = h * 3600LL + mi * 60LL + sec - offset;
+    const long long secs = day.time_since_epoch().count() * 86400LL + h * 3600LL + mi * 60LL + sec - offset;
+    if (!clockInRange(secs)) return false;
     out = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-        day.time_since_epoch() + std::chrono::seconds(secs) + std::chrono::microseconds(micros)));
+        std::chrono::seconds(secs) + std::chrono::microseconds(micros)));
     return true;
+}
+
+long long secondsOf(std::chrono::system_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
 // One step of a REF after its class: ".field" or "[index]".
@@ -242,6 +256,7 @@ struct ScenarioRunner::Impl {
     std::string loadError;
     bool stopped = false;
     std::map<std::string, int> opened; // links the game opened, by address
+    bool dryRun = false;                // checks every command but runs no frame and loads no scene
 
     Impl(GameSetup& s, std::ostream& o) : setup(s), out(o) {}
 
@@ -256,6 +271,10 @@ struct ScenarioRunner::Impl {
     [[noreturn]] void error(const std::string& reason) { throw ScriptError{reason}; }
 
     void listen() {
+        setup.onSaveNotice([this](const std::string& notice) {
+            stamp();
+            out << "notice " << notice << "\n";
+        });
         rt().prefs().setWriteListener([this](const std::string& key, const std::string& type, const std::string& value) {
             stamp();
             out << "pref " << key << " = " << value << " (" << type << ")\n";
@@ -284,6 +303,7 @@ struct ScenarioRunner::Impl {
     }
 
     void unlisten() {
+        setup.onSaveNotice(nullptr);
         rt().prefs().setWriteListener(nullptr);
         rt().onSceneLoaded = nullptr;
         rt().onSceneLoadFailed = nullptr;
@@ -620,10 +640,14 @@ struct ScenarioRunner::Impl {
                 long long n = 0;
                 if (!parseLong(c.substr(1, c.size() - 2), n) || n < 0 || n > 100000000) error("bad clock step '" + c + "'");
                 const long long unit = c.back() == 'd' ? 86400 : c.back() == 'h' ? 3600 : c.back() == 'm' ? 60 : 1;
-                rt().app().moveClock(std::chrono::seconds((c[0] == '-' ? -1 : 1) * n * unit));
+                const long long by = (c[0] == '-' ? -1 : 1) * n * unit;
+                if (!clockInRange(secondsOf(rt().app().now()) + by))
+                    error("clock " + c + " leaves the years 1970 to 2200");
+                rt().app().moveClock(std::chrono::seconds(by));
             } else {
                 std::chrono::system_clock::time_point tp;
-                if (!parseIso(c, tp)) error("clock takes an ISO-8601 time, +Nh or +Nm, not '" + c + "'");
+                if (!parseIso(c, tp))
+                    error("clock takes an ISO-8601 time from 1970 to 2200, +Nd, +Nh, +Nm or +Ns, not '" + c + "'");
                 rt().app().setClock(tp);
             }
         } else if (cmd == "device") {
@@ -653,18 +677,27 @@ struct ScenarioRunner::Impl {
         } else if (cmd == "advance") {
             needStarted(cmd);
             double s = 0;
-            if (!parseDouble(a[1], s) || s < 0 || s > 1e6) error("advance takes seconds");
-            advance(s);
+            if (!parseDouble(a[1], s) || s < 0 || s > kMaxAdvanceSeconds)
+                error("advance takes seconds of game time, at most 86400 (a day)");
+            const double scale = rt().time().timeScale;
+            const double frames = scale > 0.0 ? s * fps / scale : s * fps;
+            if (frames > static_cast<double>(kMaxFrames))
+                error("advance " + a[1] + " takes more than 10000000 frames at this time scale and fps");
+            if (!dryRun) advance(s);
         } else if (cmd == "frames") {
             needStarted(cmd);
             long long n = 0;
-            if (!parseLong(a[1], n) || n < 0 || n > 100000000) error("frames takes a count");
-            for (long long i = 0; i < n && frame(); ++i) {
+            if (!parseLong(a[1], n) || n < 0 || n > kMaxFrames) error("frames takes a count, at most 10000000");
+            if (static_cast<double>(n) / fps * rt().time().timeScale > kMaxAdvanceSeconds)
+                error("frames " + a[1] + " runs more than a day of game time");
+            for (long long i = 0; i < n && !dryRun && frame(); ++i) {
             }
         } else if (cmd == "timescale") {
             needStarted(cmd);
             double f = 0;
-            if (!parseDouble(a[1], f) || f < 0 || f > 100) error("timescale takes a number from 0 to 100");
+            // Below a thousandth a second of game time takes hours of frames; use 0 to stop time.
+            if (!parseDouble(a[1], f) || f < 0 || f > 100 || (f > 0 && f < kMinTimeScale))
+                error("timescale takes 0 or a number from 0.001 to 100");
             rt().time().timeScale = static_cast<float>(f);
         } else if (cmd == "click") {
             needStarted(cmd);
@@ -736,7 +769,13 @@ struct ScenarioRunner::Impl {
         loadError.clear();
         if (parseLong(scene, index)) {
             if (index < 0 || index > 1000) error("start takes a build index or a scene file");
+            if (dryRun) {
+                started = true;
+                return;
+            }
             ok = rt().loadSceneNow(static_cast<int>(index), &err);
+        } else if (dryRun) {
+            ok = true;
         } else {
             fs::path p = scene;
             std::error_code ec;
@@ -877,7 +916,12 @@ struct ScenarioRunner::Impl {
     }
 };
 
-ScenarioRunner::ScenarioRunner(GameSetup& setup, std::ostream& out) : impl_(std::make_unique<Impl>(setup, out)) {}
+ScenarioRunner::ScenarioRunner(GameSetup& setup, std::ostream& out) : impl_(std::make_unique<Impl>(setup, out)) {
+    // The timeline reaches a pipe line by line, so a run that crashes keeps what it printed.
+    out << std::unitbuf;
+}
+
+void ScenarioRunner::setDryRun(bool dry) { impl_->dryRun = dry; }
 ScenarioRunner::~ScenarioRunner() = default;
 
 int ScenarioRunner::runFile(const std::string& path) {

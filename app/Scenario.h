@@ -25,6 +25,10 @@ public:
     // Runs script text; `fileLabel` names it in messages.
     int runText(const std::string& text, const std::string& fileLabel);
 
+    // Checks every command and its arguments without loading a scene or running a frame (the
+    // parser's fuzz target).
+    void setDryRun(bool dry);
+
     int passed() const;
     int failed() const;
 

@@ -6,6 +6,7 @@
 #include "RegistryAccess.h"
 #include "Renderer.h"
 #include "Screenshot.h"
+#include "SaveNotice.h"
 #include "UiRenderer.h"
 #include "Window.h"
 
@@ -228,11 +229,15 @@ int runWindowed(const LaunchOptions& options) {
         input.openControllers();
 
         RenderScale renderScale;
+        desktop::SaveNotice saveNotice(runtime);
+        setup.onSaveNotice([&saveNotice](const std::string& text) { saveNotice.show(text); });
         runtime.draw = [&](sk::Runtime& rt) {
             renderer.drawWorldScaled(rt.scene(), window.width(), window.height(), renderScale.scale, [&](int w, int h) {
                 ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
             });
             ui.draw(rt.scene(), rt.gui(), window.width(), window.height());
+            if (const sk::Scene* notice = saveNotice.scene(rt.time().unscaledDeltaTime))
+                ui.draw(*notice, saveNotice.gui(), window.width(), window.height());
         };
         // The scene's components see the window's size from their creation on.
         renderScale.update(runtime.app(), window.width(), window.height());
@@ -303,6 +308,7 @@ int runWindowed(const LaunchOptions& options) {
             std::printf("Skidline: %zu frames, median frame time %.2f ms, %d + %d draw calls, render scale %.2f\n", frameTimes.size(),
                         median(frameTimes), renderer.lastDrawCalls(), ui.lastDrawCalls(), renderScale.scale);
         runtime.draw = nullptr;
+        setup.onSaveNotice(nullptr);
     }
     SDL_Quit();
     return result;

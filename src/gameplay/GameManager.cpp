@@ -9,6 +9,7 @@
 #include "play/DriftPointController.h"
 #include "play/destructionobject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Saturate.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -49,6 +50,12 @@ int cashPlus(int cash, float amount) {
     if (std::isnan(sum)) return cash;
     return static_cast<int>(std::clamp(sum, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
+
+// A reward as whole cash (its whole part, never below zero).
+int wholeCash(float reward) { return std::max(0, sk::saturatingCast<int>(reward)); }
+
+// Cash figures add up within the saved integer's range.
+int addCash(int a, long long b) { return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX)); }
 
 const sk::Color kWhite{1.f, 1.f, 1.f, 1.f};
 const sk::Color kRed{1.f, 0.f, 0.f, 1.f};
@@ -618,7 +625,7 @@ void GameManager::checkpointinfo() {
             armCheckpoint(currnetchk);
         }
         char buf[96];
-        std::snprintf(buf, sizeof buf, "%02d / <color=white>%02ld</color>", currnetchk, std::lround(total));
+        std::snprintf(buf, sizeof buf, "%02d / <color=white>%02d</color>", currnetchk, sk::saturatingRound<int>(total));
         setText(checkpointtxt, buf);
     } else if (mode == kParking.mode) {
         checkpointhandler* set = checkpointhandler::instance.get();
@@ -742,8 +749,8 @@ sk::Sequence GameManager::EventCompleteWait() {
 
 void GameManager::ScoreCounter() {
     auto& prefs = runtime().prefs();
-    currentcoins = 0.f;
-    totalcash = static_cast<float>(prefs.getInt(keys::Cash));
+    currentcoins = 0;
+    totalcash = prefs.getInt(keys::Cash);
     // The money is stored now, before any animation.
     prefs.setInt(keys::Cash, cashPlus(prefs.getInt(keys::Cash), Totalreward));
     startSequence(ScoreCounterDelay());
@@ -752,20 +759,20 @@ void GameManager::ScoreCounter() {
 void GameManager::showTotals() {
     // The shown total never passes the saved balance, so the count-up ends on the real cash
     // whatever the reward's step size.
-    const float saved = static_cast<float>(runtime().prefs().getInt(keys::Cash));
-    totalcash = std::min(totalcash, saved);
-    setText(cash, floatText(currentcoins));
-    setText(TotalCash, floatText(totalcash));
+    totalcash = std::min(totalcash, runtime().prefs().getInt(keys::Cash));
+    setText(cash, std::to_string(currentcoins));
+    setText(TotalCash, std::to_string(totalcash));
 }
 
 sk::Sequence GameManager::ScoreCounterDelay() {
     sk::SceneObject* box = parentOf(cash.get());
     if (box) sk::tween::scaleTo(*box, 2.f, 4.f);
-    while (currentcoins < Totalreward) {
+    // Whole cash, as saved: a float would show 2147483647 as 2147483648.
+    while (currentcoins < wholeCash(Totalreward)) {
         co_await sk::waitRealtime(0.01f);
-        currentcoins += 20.f;
-        totalcash += 20.f;
-        currentcoins = std::clamp(currentcoins, 0.f, std::max(Totalreward, 0.f));
+        currentcoins = addCash(currentcoins, 20);
+        totalcash = addCash(totalcash, 20);
+        currentcoins = std::clamp(currentcoins, 0, wholeCash(Totalreward));
         showTotals();
     }
     if (box) setActive(box->child(1), true);
@@ -777,8 +784,8 @@ sk::Sequence GameManager::ScoreCounterDelay() {
 void GameManager::_2xreward() {
     auto& prefs = runtime().prefs();
     prefs.setInt(keys::Cash, cashPlus(prefs.getInt(keys::Cash), Totalreward));
-    currentcoins += Totalreward;
-    totalcash += Totalreward;
+    currentcoins = addCash(currentcoins, wholeCash(Totalreward));
+    totalcash = addCash(totalcash, wholeCash(Totalreward));
     showTotals();
 }
 

@@ -67,8 +67,8 @@ public:
     int bgSourceID = 0;      // track chosen by the music buttons, from 0 in every scene
     float points = 0.f;      // destruction points
     float Totalreward = 0.f; // reward of the running level
-    float currentcoins = 0.f;
-    float totalcash = 0.f;
+    int currentcoins = 0; // the payout count-up, in whole cash like the saved balance
+    int totalcash = 0;
 
     // Engine hooks.
     void onCreate() override;

@@ -7,26 +7,26 @@
 #include <string>
 
 void LevelDrifting::describe(sk::Describe<LevelDrifting>& d) {
-    d.field("Duration", &LevelDrifting::Duration)
-        .field("Checkpoint", &LevelDrifting::Checkpoint)
-        .field("TotalDriftPoints", &LevelDrifting::TotalDriftPoints)
-        .field("Reward", &LevelDrifting::Reward);
+    d.field("Duration", &LevelDrifting::Duration, sk::nonNegative)
+        .field("Checkpoint", &LevelDrifting::Checkpoint, sk::nonNegative)
+        .field("TotalDriftPoints", &LevelDrifting::TotalDriftPoints, sk::nonNegative)
+        .field("Reward", &LevelDrifting::Reward, sk::nonNegative);
 }
 
 void LevelParking::describe(sk::Describe<LevelParking>& d) {
-    d.field("Duration", &LevelParking::Duration).field("Reward", &LevelParking::Reward);
+    d.field("Duration", &LevelParking::Duration, sk::nonNegative).field("Reward", &LevelParking::Reward, sk::nonNegative);
 }
 
 void DestructionCheckpoint::describe(sk::Describe<DestructionCheckpoint>& d) {
-    d.field("Duration", &DestructionCheckpoint::Duration)
-        .field("Obstacles", &DestructionCheckpoint::Obstacles)
-        .field("Reward", &DestructionCheckpoint::Reward);
+    d.field("Duration", &DestructionCheckpoint::Duration, sk::nonNegative)
+        .field("Obstacles", &DestructionCheckpoint::Obstacles, sk::nonNegative)
+        .field("Reward", &DestructionCheckpoint::Reward, sk::nonNegative);
 }
 
 void LevelCheckpoint::describe(sk::Describe<LevelCheckpoint>& d) {
-    d.field("Duration", &LevelCheckpoint::Duration)
-        .field("Totalcheckpoint", &LevelCheckpoint::Totalcheckpoint)
-        .field("Reward", &LevelCheckpoint::Reward);
+    d.field("Duration", &LevelCheckpoint::Duration, sk::nonNegative)
+        .field("Totalcheckpoint", &LevelCheckpoint::Totalcheckpoint, sk::nonNegative)
+        .field("Reward", &LevelCheckpoint::Reward, sk::nonNegative);
 }
 
 void registerLevelTypes(sk::Registry& registry) {

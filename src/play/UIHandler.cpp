@@ -1,5 +1,7 @@
 #include "play/UIHandler.h"
 
+#include "platform/core/Saturate.h"
+
 #include "gameplay/GameManager.h"
 #include "gameplay/ModeCatalogue.h"
 #include "gameplay/OptionalServices.h"
@@ -90,7 +92,7 @@ void UIHandler::JumpUI() {
 
 void UIHandler::payCash(float bonus) {
     sk::PreferenceStore& prefs = runtime().prefs();
-    const long long sum = static_cast<long long>(prefs.getInt(keys::Cash)) + static_cast<long long>(std::trunc(bonus));
+    const long long sum = static_cast<long long>(prefs.getInt(keys::Cash)) + sk::saturatingCast<int>(bonus);
     prefs.setInt(keys::Cash, static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
 }
 

@@ -169,7 +169,10 @@ TEST_F(Content, RefusesBadFilesWithFilePointerAndExpectation) {
         std::string scene;
         std::string message;
     } cases[] = {
-        {R"({"objects": [)", "scenes/0.json: line 1, column 14: expected valid JSON"},
+        {R"({"objects": [)", "scenes/0.json: /objects/0: expected valid JSON (line 1, column 14)"},
+        {R"({"objects": [{"name": tru}]})", "scenes/0.json: /objects/0/name: expected valid JSON (line 1, column 26)"},
+        {R"({"objects": [{"position": [0, 1e999, 0]}]})",
+         "scenes/0.json: /objects/0/position/1: expected a number within the range of a double, not '1e999'"},
         {R"([1, 2])", "scenes/0.json: /: expected a scene"},
         {R"({"objets": []})", "scenes/0.json: /objets: expected one of name, render, mixer, objects"},
         {R"({"objects": [{"nmae": "A"}]})", "scenes/0.json: /objects/0/nmae: expected one of name, tag"},
@@ -265,7 +268,13 @@ TEST_F(Content, SceneIndexTableAndMissingScene) {
     EXPECT_EQ(rt_.scene().name, "Menu");
     EXPECT_EQ(rt_.scene().buildIndex, 1);
     EXPECT_FALSE(rt_.loadSceneNow(7, &error));
-    EXPECT_NE(error.find("scenes/7.json: expected a file (not found)"), std::string::npos) << error;
+    EXPECT_NE(error.find("scenes/7.json: /: expected a file (not found)"), std::string::npos) << error;
+    // A table naming a file that is not there is the table's error.
+    write("scenes/index.json", R"(["0.json", "gone.json"])");
+    EXPECT_FALSE(rt_.loadSceneNow(1, &error));
+    EXPECT_NE(error.find("scenes/index.json: /1: expected the name of an existing scene file (no scenes/gone.json)"),
+              std::string::npos)
+        << error;
 }
 
 // Hostile input: deep nesting, huge numbers, odd types anywhere; a message, never a crash.
@@ -293,3 +302,104 @@ TEST_F(Content, OddInputGivesMessagesNotCrashes) {
 }
 
 } // namespace
+
+// Every number is checked against its field: finite, within the C++ type's range, and not below
+// zero where it counts, measures or pays; a message in the loader's usual form, never a cast.
+TEST_F(Content, NumbersAreCheckedAgainstTheirFields) {
+    struct Case {
+        std::string component; // one component of the scene's only object
+        std::string message;   // "" when the scene loads
+    } cases[] = {
+        {R"({"type": "JumpPointHandler", "jumpincrement": 1e39})",
+         "/objects/0/components/0/jumpincrement: expected a finite number within the range of a 32-bit float"},
+        {R"({"type": "JumpPointHandler", "jumpincrement": -3.4e38})", ""},
+        {R"({"type": "CarController", "maxSteerAngle": 1e39})",
+         "/objects/0/components/0/maxSteerAngle: expected a finite number within the range of a 32-bit float"},
+        {R"({"type": "Text", "fontSize": 2147483648})", "/objects/0/components/0/fontSize: expected an integer from -2147483648 to 2147483647"},
+        {R"({"type": "Text", "fontSize": 18446744073709551615})", "/objects/0/components/0/fontSize: expected an integer"},
+        {R"({"type": "Text", "fontSize": -2147483648})", ""},
+        {R"({"type": "Text", "color": [1, 1e39, 1, 1]})", "/objects/0/components/0/color: expected an array of 4 finite numbers"},
+        {R"({"type": "Button", "onClick": [{"target": ".", "component": "SceneObject", "method": "SetActive", "arg": 1e39}]})",
+         "/objects/0/components/0/onClick/0/arg: expected a finite number argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component);
+        std::string error;
+        const bool ok = load(R"({"objects": [{"name": "A", "components": [)" + c.component + "]}]}", error);
+        EXPECT_EQ(ok, c.message.empty()) << error;
+        if (!c.message.empty()) {
+            EXPECT_NE(error.find("scenes/0.json: " + c.message), std::string::npos) << error;
+        }
+    }
+    // Object poses, and level records: a negative reward would take cash away, a negative
+    // duration or count makes no level.
+    std::string error;
+    EXPECT_FALSE(load(R"({"objects": [{"position": [0, 1e39, 0]}]})", error));
+    EXPECT_NE(error.find("/objects/0/position: expected an array of 3 numbers, finite"), std::string::npos) << error;
+    for (const char* field : {"Reward", "Duration", "TotalDriftPoints", "Checkpoint"}) {
+        SCOPED_TRACE(field);
+        write("data/D1.json", std::string(R"({"class": "LevelDrifting", "Duration": 90, "Checkpoint": 2, "TotalDriftPoints": 1000, "Reward": 100, ")") +
+                                  field + R"(": -1})");
+        sk::ContentLoader fresh(rt_, dir_);
+        sk::Scene scene(rt_);
+        EXPECT_FALSE(fresh.loadSceneText(levelScene(), "s.json", scene, error));
+        EXPECT_NE(error.find(std::string("data/D1.json: /") + field + ": expected a number of 0 or more"), std::string::npos)
+            << error;
+    }
+}
+
+// Content that would expand without end is refused at load, and copies that keep copying stop
+// at run time: a template may not spawn itself through any chain, and a scene has an object limit.
+TEST_F(Content, SelfSpawningTemplatesAndOversizedScenesAreRefused) {
+    auto courseSet = [](const std::string& name, const std::string& spawns) {
+        return R"({"name": ")" + name + R"(", "components": [{"type": "checkpointhandler", "DestPrefab": ")" + spawns +
+               R"(", "DestPos": "/"}]})";
+    };
+    write("templates/Self.json", courseSet("Self", "Self"));
+    write("templates/PingA.json", courseSet("PingA", "PingB"));
+    write("templates/PingB.json", R"({"name": "PingB", "children": [)" + courseSet("Inner", "PingA") + "]}");
+    // Ten wide, fifteen deep: 10^15 objects if nothing stopped it.
+    write("templates/W0.json", R"({"name": "Leaf"})");
+    for (int level = 1; level <= 15; ++level) {
+        std::string children;
+        for (int i = 0; i < 10; ++i) children += std::string(i ? ", " : "") + R"({"template": "W)" + std::to_string(level - 1) + "\"}";
+        write("templates/W" + std::to_string(level) + ".json", R"({"name": "W", "children": [)" + children + "]}");
+    }
+    const struct {
+        std::string scene;
+        std::string message;
+    } cases[] = {
+        {R"({"objects": [{"template": "Self"}]})",
+         "templates/Self.json: /components/0/DestPrefab: expected a template that does not spawn itself ('Self' -> 'Self')"},
+        {R"({"objects": [{"components": [{"type": "LevelHolderFixture", "prefab": "PingA"}]}]})",
+         "templates/PingB.json: /children/0/components/0/DestPrefab: expected a template that does not spawn itself "
+         "('PingA' -> 'PingB' -> 'PingA')"},
+        {R"({"objects": [{"template": "W15"}]})", "expected at most 10000 objects once templates are expanded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        std::string error;
+        EXPECT_FALSE(load(c.scene, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    std::string many = R"({"objects": [)";
+    for (std::size_t i = 0; i <= sk::kMaxSceneObjects; ++i) many += std::string(i ? "," : "") + "{}";
+    std::string error;
+    EXPECT_FALSE(load(many + "]}", error));
+    EXPECT_NE(error.find("scenes/0.json: /objects/10000: expected at most 10000 objects"), std::string::npos) << error;
+    EXPECT_TRUE(load(R"({"objects": [{"template": "W3"}]})", error)) << error; // 1,111 objects are fine
+
+    // At run time a chain of copies stops at the depth limit with a log line.
+    std::string chain;
+    for (int i = 0; i <= sk::Scene::kMaxSpawnDepth + 1; ++i)
+        write("templates/Chain" + std::to_string(i) + ".json",
+              R"({"name": "Chain", "components": [{"type": "checkpointhandler", "checkpoints": ["./C"], "DestPos": "/", )"
+              R"("DestPrefab": "Chain)" + std::to_string(i + 1) + R"("}], "children": [{"name": "C", "active": false}]})");
+    write("templates/Chain" + std::to_string(sk::Scene::kMaxSpawnDepth + 2) + ".json", R"({"name": "End"})");
+    sk::Log::clear();
+    const bool logWasOn = sk::Log::enabled();
+    sk::Log::setEnabled(false);
+    EXPECT_TRUE(load(R"({"objects": [{"name": "Pose"}, {"template": "Chain0"}]})", error)) << error;
+    sk::Log::setEnabled(logWasOn);
+    EXPECT_TRUE(sk::Log::contains("copies nested 16 deep")) << error;
+}

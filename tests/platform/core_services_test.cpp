@@ -3,6 +3,13 @@
 #include "platform/core/SceneObject.h"
 
 #include <glm/gtc/epsilon.hpp>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -22,6 +29,33 @@ TEST(Application, OpensOnlyWebLinksAndPassesThemAsOneArgument) {
         EXPECT_FALSE(app.openURL(bad)) << bad;
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", tricky}));
+}
+
+// The system's opener exits at once; each one is reaped, however many links are opened.
+TEST(Application, EveryOpenerStartedIsReaped) {
+    sk::Application app;
+    app.opener = "true";
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(app.openURL("https://example.org/" + std::to_string(i)));
+    // Children of this process that have exited but were never waited for.
+    auto zombies = [] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream in(e.path() / "stat");
+            std::string stat;
+            if (!in || !std::getline(in, stat)) continue;
+            const auto close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 2));
+            char state = 0;
+            long ppid = 0;
+            rest >> state >> ppid;
+            n += state == 'Z' && ppid == static_cast<long>(getpid());
+        }
+        return n;
+    };
+    // The reaper runs on its own; wait for it as long as a slow machine needs.
+    for (int i = 0; i < 3000 && zombies() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(zombies(), 0);
 }
 
 TEST(Application, ClockCanBeSetAndMoved) {

@@ -12,6 +12,9 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -180,68 +183,238 @@ TEST_F(PrefsTest, FloatsComeBackBitForBit) {
             << "value " << i;
 }
 
-TEST_F(PrefsTest, UnreadableDatabaseIsMovedAsideAndAFreshOneUsed) {
+// What the store makes of a damaged or unusable file: only SQLite's own "corrupt" or "not a
+// database" moves a regular file aside; everything else is left exactly as found while the store
+// runs from memory, and a bad row costs only itself.
+TEST_F(PrefsTest, DamagedStoresAreMovedAsideOnlyWhenCorruptAndOtherwiseLeftAlone) {
+    enum class Outcome { MovedAside, LeftAlone, Opened };
+    const std::string layout =
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, ivalue INTEGER, fvalue REAL, svalue TEXT);"
+        "INSERT INTO prefs VALUES('Good', 1, 5, NULL, NULL);";
     struct Case {
         const char* name;
-        std::optional<std::string> bytes; // written as the file, or else `sql` builds it
-        const char* sql;
-        bool movedAside;
+        std::function<void(const fs::path&)> make;
+        Outcome outcome;
+        bool asOtherUser = false; // permissions bind only a user who is not the file's owner or root
     };
-    const std::string header = "SQLite format 3";
+    auto bytes = [](std::string b) { return [b](const fs::path& f) { writeFile(f, b); }; };
+    auto sql = [](std::string q) { return [q](const fs::path& f) { runSql(f, q); }; };
     const Case cases[] = {
-        {"garbage bytes", std::string(4096, '\x5a'), nullptr, true},
-        {"truncated database header", header + std::string(1, '\0') + "\x10\x00", nullptr, true},
+        {"garbage bytes", bytes(std::string(4096, '\x5a')), Outcome::MovedAside},
+        {"truncated database header", bytes(std::string("SQLite format 3") + '\0' + "\x10\x00"), Outcome::MovedAside},
         // An empty file is an empty database to SQLite: nothing to keep, so it is used as is.
-        {"empty file", std::string(), nullptr, false},
-        {"other program's database", std::nullopt, "CREATE TABLE scores(name TEXT, points INTEGER);", true},
-        {"prefs table of another layout", std::nullopt, "CREATE TABLE prefs(k TEXT, v BLOB);", true},
-        {"prefs table without a unique key", std::nullopt,
-         "CREATE TABLE prefs(key TEXT, type INTEGER, ivalue INTEGER, fvalue REAL, svalue TEXT);", true},
-        {"unknown type code", std::nullopt,
-         "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, ivalue INTEGER, fvalue REAL, svalue TEXT);"
-         "INSERT INTO prefs VALUES('Cash', 9, 1, NULL, NULL);",
-         true},
-        {"integer row holding text", std::nullopt,
-         "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, ivalue INTEGER, fvalue REAL, svalue TEXT);"
-         "INSERT INTO prefs VALUES('Cash', 1, 'lots', NULL, NULL);",
-         true},
-        {"integer row out of 32-bit range", std::nullopt,
-         "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, ivalue INTEGER, fvalue REAL, svalue TEXT);"
-         "INSERT INTO prefs VALUES('Cash', 1, 4294967296, NULL, NULL);",
-         true},
-        {"text row without text", std::nullopt,
-         "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, ivalue INTEGER, fvalue REAL, svalue TEXT);"
-         "INSERT INTO prefs VALUES('Mode', 3, NULL, NULL, NULL);",
-         true},
+        {"empty file", bytes(""), Outcome::Opened},
+        {"other program's database", sql("CREATE TABLE scores(name TEXT, points INTEGER);"), Outcome::LeftAlone},
+        {"prefs table of another layout", sql("CREATE TABLE prefs(k TEXT, v BLOB);"), Outcome::LeftAlone},
+        {"prefs table without a unique key",
+         sql("CREATE TABLE prefs(key TEXT, type INTEGER, ivalue INTEGER, fvalue REAL, svalue TEXT);"), Outcome::LeftAlone},
+        {"unknown type code", sql(layout + "INSERT INTO prefs VALUES('Bad', 9, 1, NULL, NULL);"), Outcome::Opened},
+        {"integer row holding text", sql(layout + "INSERT INTO prefs VALUES('Bad', 1, 'lots', NULL, NULL);"), Outcome::Opened},
+        {"integer row out of 32-bit range", sql(layout + "INSERT INTO prefs VALUES('Bad', 1, 4294967296, NULL, NULL);"),
+         Outcome::Opened},
+        {"text row without text", sql(layout + "INSERT INTO prefs VALUES('Bad', 3, NULL, NULL, NULL);"), Outcome::Opened},
+        {"key that is not text", sql(layout + "INSERT INTO prefs VALUES(7, 1, 1, NULL, NULL);"), Outcome::Opened},
+        {"garbage write-ahead log", [&](const fs::path& f) {
+             runSql(f, layout);
+             writeFile(f.string() + "-wal", std::string(8192, '\x33'));
+         }, Outcome::Opened},
+        {"folder under the name", [](const fs::path& f) { writeFile(f / "keep.txt", "mine"); }, Outcome::LeftAlone},
+        {"named pipe under the name", [](const fs::path& f) {
+             fs::create_directories(f.parent_path());
+             ASSERT_EQ(mkfifo(f.c_str(), 0600), 0);
+         }, Outcome::LeftAlone},
+        {"link to a file that is no database", [&](const fs::path& f) {
+             writeFile(dir_ / "elsewhere.bin", std::string(4096, '\x5a'));
+             fs::create_directories(f.parent_path());
+             fs::create_symlink(dir_ / "elsewhere.bin", f);
+         }, Outcome::LeftAlone},
+        {"file it may not read", [&](const fs::path& f) {
+             runSql(f, layout);
+             fs::permissions(f, fs::perms::owner_write);
+         }, Outcome::LeftAlone, true},
+        {"read-only file", [&](const fs::path& f) {
+             runSql(f, layout);
+             fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         }, Outcome::LeftAlone, true},
+        {"write-ahead log it may not read", [&](const fs::path& f) {
+             runSql(f, layout);
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+             sqlite3_exec(db, "PRAGMA journal_mode=WAL; INSERT INTO prefs VALUES('More', 1, 6, NULL, NULL);", nullptr,
+                          nullptr, nullptr);
+             // Copy the log aside while the connection keeps it, and put it back unreadable.
+             fs::copy_file(f.string() + "-wal", dir_ / "wal.copy");
+             sqlite3_close_v2(db);
+             fs::copy_file(dir_ / "wal.copy", f.string() + "-wal", fs::copy_options::overwrite_existing);
+             fs::permissions(f.string() + "-wal", fs::perms::owner_write);
+         }, Outcome::LeftAlone, true},
     };
+
+    // The checks, as a text of what went wrong ("" when all is well), so that a case can run
+    // in a child process under another user.
+    auto check = [&](const Case& c) -> std::string {
+        std::string wrong;
+        auto expect = [&](bool ok, const char* what) {
+            if (!ok) wrong += std::string(wrong.empty() ? "" : "; ") + what;
+        };
+        std::error_code ec;
+        const auto before = fs::symlink_status(file_, ec).type();
+        const std::string original = fs::is_regular_file(file_, ec) && access(file_.c_str(), R_OK) == 0 ? readFile(file_) : "";
+        const fs::path aside = file_.string() + ".corrupt-1";
+        int reports = 0;
+        std::string reason;
+        {
+            auto store = PreferenceStore::open(file_);
+            store->setProblemListener([&](const std::string& r) {
+                ++reports;
+                reason = r;
+            });
+            store->setInt("Cash", 10);
+            store->commitFrame();
+            store->commitFrame();
+            expect(store->getInt("Cash") == 10, "the session's own write reads back");
+            if (c.outcome == Outcome::LeftAlone) {
+                expect(store->hasPendingWrites(), "writes stay pending while nothing can be saved");
+                expect(reports == 1 && reason == store->problem() && !reason.empty(), "one report with the reason");
+            } else {
+                expect(store->persistent() && !store->hasPendingWrites(), "the store saves");
+                expect(reports == 0 && store->problem().empty(), "no problem reported");
+            }
+            if (c.outcome == Outcome::Opened && std::string(c.name) != "empty file")
+                expect(store->getInt("Good") == 5 && !store->hasKey("Bad"), "readable rows kept, the bad one skipped");
+        }
+        expect(fs::exists(aside, ec) == (c.outcome == Outcome::MovedAside), "moved aside exactly when corrupt");
+        if (c.outcome == Outcome::MovedAside) {
+            expect(readFile(aside) == original, "bytes moved aside as found");
+            expect(PreferenceStore::open(file_)->getInt("Cash") == 10, "the fresh store saved");
+        } else if (c.outcome == Outcome::LeftAlone) {
+            expect(fs::symlink_status(file_, ec).type() == before, "the name is still what it was");
+            if (!original.empty()) expect(readFile(file_) == original, "the file is untouched");
+        }
+        return wrong;
+    };
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_ / "sub");
+        fs::remove(dir_ / "wal.copy");
         sk::Log::clear();
-        if (c.bytes) writeFile(file_, *c.bytes);
-        else runSql(file_, c.sql);
-        const std::string original = readFile(file_);
-        const fs::path aside = file_.string() + ".corrupt-1";
+        c.make(file_);
+        if (!c.asOtherUser || geteuid() != 0) {
+            EXPECT_EQ(check(c), "");
+            continue;
+        }
+        // As root, run the case as nobody, who may read the folders but not the locked file.
+        fs::permissions(dir_, fs::perms::all);
+        fs::permissions(dir_ / "sub", fs::perms::all);
+        int pipeFd[2];
+        ASSERT_EQ(pipe(pipeFd), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFd[0]);
+            std::string wrong = setgid(65534) == 0 && setuid(65534) == 0 ? check(c) : "cannot become nobody";
+            if (write(pipeFd[1], wrong.data(), wrong.size()) < 0) _exit(2);
+            _exit(0);
+        }
+        close(pipeFd[1]);
+        std::string got;
+        char buf[512];
+        for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+        close(pipeFd[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(got, "");
+    }
+}
 
+// The problem passes: once the obstacle is gone the next flush saves everything kept pending.
+TEST_F(PrefsTest, AStoreThatCouldNotBeOpenedSavesOnceTheFileCanBeWritten) {
+    writeFile(file_ / "keep.txt", "mine");
+    auto store = PreferenceStore::open(file_);
+    EXPECT_FALSE(store->persistent());
+    EXPECT_NE(store->problem().find("folder"), std::string::npos);
+    store->setInt("Cash", 40);
+    store->setString("Mode", "drift");
+    for (int i = 0; i < 200; ++i) store->commitFrame(); // retries thin out, none of them harms the folder
+    EXPECT_EQ(readFile(file_ / "keep.txt"), "mine");
+    fs::remove_all(file_);
+    // Within a second's worth of frames a commit tries the file again.
+    for (int i = 0; i < 70 && !store->persistent(); ++i) store->commitFrame();
+    EXPECT_TRUE(store->persistent());
+    EXPECT_FALSE(store->hasPendingWrites());
+    EXPECT_EQ(store->problem(), "");
+    auto again = PreferenceStore::open(file_);
+    EXPECT_EQ(again->getInt("Cash"), 40);
+    EXPECT_EQ(again->getString("Mode"), "drift");
+}
+
+// Saving that fails for the whole session: the player hears of it once, the game plays on with
+// its values, and the store file is never replaced.
+TEST_F(PrefsTest, SavingThatFailsAllSessionIsReportedOnceAndKeepsTheValues) {
+    const struct {
+        const char* name;
+        std::string sql;
+    } cases[] = {
+        {"a CHECK that refuses every write", "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+                                             "ivalue INTEGER, fvalue REAL, svalue TEXT, CHECK(key = ''));"},
+        {"a trigger that aborts", "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+                                  "ivalue INTEGER, fvalue REAL, svalue TEXT);"
+                                  "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "sub");
+        runSql(file_, c.sql);
+        int reports = 0;
         {
             auto store = PreferenceStore::open(file_);
-            EXPECT_TRUE(store->persistent());
-            EXPECT_TRUE(store->keys().empty());
-            store->setInt("Cash", 10);
-            store->commitFrame();
-            EXPECT_FALSE(store->hasPendingWrites());
+            store->setProblemListener([&](const std::string&) { ++reports; });
+            for (int frame = 0; frame < 10; ++frame) {
+                store->setInt("Cash", 100 + frame);
+                store->commitFrame();
+            }
+            store->flush();
+            EXPECT_EQ(reports, 1);
+            EXPECT_FALSE(store->problem().empty());
+            EXPECT_TRUE(store->hasPendingWrites());
+            EXPECT_EQ(store->getInt("Cash"), 109);
         }
-        EXPECT_EQ(PreferenceStore::open(file_)->getInt("Cash"), 10);
-
-        EXPECT_EQ(fs::exists(aside), c.movedAside);
-        if (c.movedAside) {
-            // Bytes that were never a database must be kept exactly as found.
-            if (c.bytes) { EXPECT_TRUE(readFile(aside) == original); }
-            EXPECT_TRUE(sk::Log::contains(file_.string()) && sk::Log::contains(aside.string()));
-        } else {
-            EXPECT_FALSE(sk::Log::contains("prefs:"));
-        }
+        EXPECT_FALSE(fs::exists(file_.string() + ".corrupt-1"));
     }
+}
+
+// A full disk, as a file-size limit stands in for one: the commit fails, nothing is moved aside,
+// and once there is room again the pending writes land.
+TEST_F(PrefsTest, AFullDiskKeepsTheWritesUntilThereIsRoomAgain) {
+    auto store = PreferenceStore::open(file_);
+    ASSERT_TRUE(store->persistent());
+    store->setInt("Cash", 1);
+    store->flush();
+    int reports = 0;
+    store->setProblemListener([&](const std::string&) { ++reports; });
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tight = old;
+    tight.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    store->setInt("Cash", 500);
+    store->setString("Big", std::string(64 * 1024, 'x'));
+    store->commitFrame();
+    const bool failedWhileFull = store->hasPendingWrites();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(failedWhileFull);
+    EXPECT_EQ(reports, 1);
+    EXPECT_FALSE(fs::exists(file_.string() + ".corrupt-1"));
+    store->commitFrame();
+    EXPECT_FALSE(store->hasPendingWrites());
+    store.reset();
+    EXPECT_EQ(PreferenceStore::open(file_)->getInt("Cash"), 500);
 }
 
 TEST_F(PrefsTest, EachCorruptDatabaseGetsItsOwnAsideName) {
@@ -263,6 +436,7 @@ TEST_F(PrefsTest, WithNoUsableLocationTheStoreKeepsWorkingFromMemory) {
     EXPECT_FALSE(store->persistent());
     EXPECT_TRUE(sk::Log::contains(file.string()));
     EXPECT_TRUE(sk::Log::contains("memory only"));
+    EXPECT_FALSE(store->problem().empty());
     store->setInt("Cash", 20);
     store->commitFrame();
     store->flush();

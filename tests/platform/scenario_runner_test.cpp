@@ -155,7 +155,19 @@ TEST_F(ScenarioInProcess, ScriptErrorsStopWithFileLineAndReason) {
         {"start PING\nset Slider.minValue 1", "t.scn:2: error: no current Slider"},
         {"start PING\nexpect scene < abc", "t.scn:2: error: '<' compares numbers"},
         {"pref set Cash int 1.5", "t.scn:1: error: '1.5' is not a 32-bit integer"},
-        {"clock tomorrow", "t.scn:1: error: clock takes an ISO-8601 time, +Nh or +Nm"},
+        {"clock tomorrow", "t.scn:1: error: clock takes an ISO-8601 time from 1970 to 2200"},
+        // Times, steps and durations the runner cannot honour are refused, not overflowed or run for hours.
+        {"clock 2300-01-01T00:00:00Z", "t.scn:1: error: clock takes an ISO-8601 time from 1970 to 2200"},
+        {"clock 1969-12-31T23:59:59Z", "t.scn:1: error: clock takes an ISO-8601 time from 1970 to 2200"},
+        {"clock 1970-01-01T00:30:00+01:00", "t.scn:1: error: clock takes an ISO-8601 time from 1970 to 2200"},
+        {"clock +99999999d", "t.scn:1: error: clock +99999999d leaves the years 1970 to 2200"},
+        {"clock 2200-12-31T00:00:00Z\nclock +1d", "t.scn:2: error: clock +1d leaves the years 1970 to 2200"},
+        {"start PING\ntimescale 1e-30", "t.scn:2: error: timescale takes 0 or a number from 0.001 to 100"},
+        {"start PING\ntimescale 0.0000001", "t.scn:2: error: timescale takes 0 or a number from 0.001 to 100"},
+        {"start PING\nadvance 1000000", "t.scn:2: error: advance takes seconds of game time, at most 86400"},
+        {"start PING\ntimescale 0.001\nadvance 86400", "t.scn:3: error: advance 86400 takes more than 10000000 frames"},
+        {"start PING\nframes 10000001", "t.scn:2: error: frames takes a count, at most 10000000"},
+        {"start PING\ntimescale 100\nframes 1000000", "t.scn:3: error: frames 1000000 runs more than a day of game time"},
         {"start 99", "t.scn:1: error: scene could not be loaded:"},
     };
     for (const auto& c : cases) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <thread>
 #include <cctype>
 #include <fstream>
 #include <ifaddrs.h>
@@ -45,9 +47,13 @@ bool Application::openURL(const std::string& url) {
         Log::write("Could not start " + opener + " to open " + url);
         return false;
     }
-    // Reap it without blocking the frame: the opener returns at once on desktops.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // Reaped by a waiter of its own, so the frame never blocks and no opener is left a zombie,
+    // however long it takes to hand the link over.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -141,6 +142,91 @@ void forEachNode(Node& n, F&& f) {
     for (auto& ch : n.children) forEachNode(*ch, f);
 }
 
+// Builds the document like the library's own parser and keeps the JSON pointer of where it is,
+// so that a syntax error or a number too large for a double is reported as FILE: POINTER.
+class PointerSax {
+public:
+    explicit PointerSax(json& root) : dom_(root, false) {}
+
+    bool null() { return value(dom_.null()); }
+    bool boolean(bool v) { return value(dom_.boolean(v)); }
+    bool number_integer(json::number_integer_t v) { return value(dom_.number_integer(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return value(dom_.number_unsigned(v)); }
+    bool number_float(json::number_float_t v, const json::string_t& s) { return value(dom_.number_float(v, s)); }
+    bool string(json::string_t& v) { return value(dom_.string(v)); }
+    bool binary(json::binary_t& v) { return value(dom_.binary(v)); }
+    bool start_object(std::size_t n) {
+        frames_.push_back({false, 0, {}, false});
+        return dom_.start_object(n);
+    }
+    bool key(json::string_t& k) {
+        frames_.back().key = k;
+        frames_.back().hasKey = true;
+        return dom_.key(k);
+    }
+    bool end_object() {
+        frames_.pop_back();
+        return value(dom_.end_object());
+    }
+    bool start_array(std::size_t n) {
+        frames_.push_back({true, 0, {}, false});
+        return dom_.start_array(n);
+    }
+    bool end_array() {
+        frames_.pop_back();
+        return value(dom_.end_array());
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        failed = true;
+        const std::string message = e.what();
+        what = message.find("number overflow") != std::string::npos
+                   ? "a number within the range of a double, not '" + token + "'"
+                   : "valid JSON";
+        line = 1;
+        column = 1;
+        for (std::size_t i = 0; text_ && i + 1 < position && i < text_->size(); ++i) {
+            if ((*text_)[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        return false;
+    }
+
+    std::string pointer() const {
+        std::string p;
+        for (const Frame& f : frames_) {
+            if (f.array) p += "/" + std::to_string(f.count);
+            else if (f.hasKey) p += "/" + escapePointer(f.key);
+        }
+        return p.empty() ? "/" : p;
+    }
+    void setText(const std::string& text) { text_ = &text; }
+
+    bool failed = false;
+    std::string what;
+    std::size_t line = 1, column = 1;
+
+private:
+    struct Frame {
+        bool array;
+        std::size_t count;
+        std::string key;
+        bool hasKey;
+    };
+    bool value(bool ok) {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+        return ok;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    std::vector<Frame> frames_;
+    const std::string* text_ = nullptr;
+};
+
 } // namespace
 
 // --- shared state --------------------------------------------------------------------------------
@@ -154,10 +240,21 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
         std::unique_ptr<Node> root;
         bool checked = false;
         bool checking = false;
+        std::size_t nodes = 0; // objects in one copy
         std::shared_ptr<Template> ref;
     };
     std::map<std::string, std::shared_ptr<TemplateEntry>> templates;
     std::set<std::string> parsingTemplates; // inline placements in progress (cycles)
+    std::vector<std::string> checkingChain; // templates being checked, outermost first
+
+    // "'A' -> 'B' -> 'A'" when `name` is being checked already, else "".
+    std::string cycleTo(const std::string& name) const {
+        auto it = std::find(checkingChain.begin(), checkingChain.end(), name);
+        if (it == checkingChain.end()) return {};
+        std::string chain;
+        for (; it != checkingChain.end(); ++it) chain += "'" + *it + "' -> ";
+        return chain + "'" + name + "'";
+    }
 
     struct AssetEntry {
         const TypeInfo* type = nullptr;
@@ -171,25 +268,17 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
     DocPtr parseText(const std::string& text, const std::string& label, std::string& error) {
         auto doc = std::make_shared<Doc>();
         doc->file = label;
+        PointerSax sax(doc->root);
+        sax.setText(text);
+        bool ok = false;
         try {
-            doc->root = json::parse(text);
-        } catch (const json::parse_error& e) {
-            // Turn the byte offset into line and column.
-            std::size_t line = 1, col = 1;
-            const std::size_t end = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-            for (std::size_t i = 0; i < end; ++i) {
-                if (text[i] == '\n') {
-                    ++line;
-                    col = 1;
-                } else {
-                    ++col;
-                }
-            }
-            error = label + ": line " + std::to_string(line) + ", column " + std::to_string(col) +
-                    ": expected valid JSON";
-            return nullptr;
-        } catch (const std::exception& e) {
-            error = label + ": expected valid JSON (" + e.what() + ")";
+            ok = json::sax_parse(text, &sax) && !sax.failed;
+        } catch (const std::exception& e) { // the parser reports through the handler; this is a last guard
+            sax.what = std::string("valid JSON (") + e.what() + ")";
+        }
+        if (!ok) {
+            error = label + ": " + sax.pointer() + ": expected " + (sax.what.empty() ? "valid JSON" : sax.what) + " (line " +
+                    std::to_string(sax.line) + ", column " + std::to_string(sax.column) + ")";
             return nullptr;
         }
         return doc;
@@ -199,17 +288,17 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
         const std::string label = displayPath(path);
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) {
-            error = label + ": expected a file (not found)";
+            error = label + ": /: expected a file (not found)";
             return nullptr;
         }
         const auto size = fs::file_size(path, ec);
         if (ec || size > kMaxFileBytes) {
-            error = label + ": expected a readable file of at most 64 MB";
+            error = label + ": /: expected a readable file of at most 64 MB";
             return nullptr;
         }
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            error = label + ": expected a readable file";
+            error = label + ": /: expected a readable file";
             return nullptr;
         }
         std::ostringstream ss;
@@ -223,6 +312,15 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
         State& st;
         std::string& error;
         int templateNesting = 0;
+        std::size_t objects = 0; // objects this tree holds once its templates are expanded
+
+        // Counts `n` more objects of the tree being read against the limit of a scene.
+        bool count(const Doc& doc, const std::string& ptr, std::size_t n) {
+            objects += n;
+            if (objects <= kMaxSceneObjects) return true;
+            return fail(doc, ptr.empty() ? "/" : ptr,
+                        "at most " + std::to_string(kMaxSceneObjects) + " objects once templates are expanded");
+        }
 
         bool fail(const Doc& doc, const std::string& ptr, const std::string& expected) {
             if (error.empty()) error = doc.file + ": " + (ptr.empty() ? "/" : ptr) + ": expected " + expected;
@@ -230,13 +328,17 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
         }
 
         bool readVec3(const DocPtr& doc, const std::string& ptr, const json& j, glm::vec3& out, bool allowScalar) {
-            if (allowScalar && j.is_number()) {
-                out = glm::vec3(j.get<float>());
+            float f = 0.f;
+            if (allowScalar && codec::finiteFloat(j, f)) {
+                out = glm::vec3(f);
                 return true;
             }
-            if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
-                return fail(*doc, ptr, allowScalar ? "a number or an array of 3 numbers" : "an array of 3 numbers");
-            out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+            glm::vec3 v{0.f};
+            if (!j.is_array() || j.size() != 3 || !codec::finiteFloat(j[0], v.x) || !codec::finiteFloat(j[1], v.y) ||
+                !codec::finiteFloat(j[2], v.z))
+                return fail(*doc, ptr, std::string(allowScalar ? "a number or an array of 3 numbers" : "an array of 3 numbers") +
+                                           ", finite and within the range of a 32-bit float");
+            out = v;
             return true;
         }
 
@@ -356,11 +458,13 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
                     if (error.empty()) fail(*doc, ptr + "/template", "an existing template ('" + name + "')");
                     return false;
                 }
+                if (!count(*doc, ptr, entry->nodes)) return false;
                 std::map<const Node*, Node*> scopes;
                 out = cloneNode(*entry->root, parent, scopes);
                 remapScopes(*out, scopes);
                 return readObject(doc, ptr, j, *out, scope, depth, true);
             }
+            if (!count(*doc, ptr, 1)) return false;
             out = std::make_unique<Node>();
             out->parent = parent;
             return readObject(doc, ptr, j, *out, scope ? scope : nullptr, depth, false);
@@ -388,11 +492,12 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
             if (ok) setScope(*entry->root, nullptr, entry->root.get());
         } else if (ok) {
             entry->root = std::make_unique<Node>();
-            ok = p.readObject(doc, "", doc->root, *entry->root, nullptr, 0, false);
+            ok = p.count(*doc, "", 1) && p.readObject(doc, "", doc->root, *entry->root, nullptr, 0, false);
             if (ok) setScope(*entry->root, nullptr, entry->root.get());
         }
         parsingTemplates.erase(name);
         if (!ok) return nullptr;
+        entry->nodes = p.objects;
         templates[name] = entry;
         return entry;
     }
@@ -503,6 +608,8 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
                 !fs::is_regular_file(st_.assets / "templates" / (j.get<std::string>() + ".json"), ec))
                 return fail("an existing template ('" + j.get<std::string>() + "': no templates/" +
                             j.get<std::string>() + ".json)");
+            if (const std::string cycle = st_.cycleTo(j.get<std::string>()); !cycle.empty())
+                return fail("a template that does not spawn itself (" + cycle + ")");
             std::string err;
             auto t = st_.templateRef(j.get<std::string>(), err);
             if (!t) {
@@ -696,8 +803,11 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
             if (error.empty()) error = displayPath(assets / "templates" / (name + ".json")) + ": expected a template";
             return nullptr;
         }
-        if (!entry->checked && !entry->checking) {
-            entry->checking = true; // a template may name itself (a copy that makes copies)
+        if (!entry->checked) {
+            // Checking walks every template a copy can spawn, so a chain back to one still being
+            // checked is a template that spawns itself: refused where the chain closes.
+            entry->checking = true;
+            checkingChain.push_back(name);
             Ctx ctx(*this, true, error);
             bool ok = true;
             forEachNode(*entry->root, [&](Node& n) {
@@ -709,6 +819,7 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
                     }
             });
             entry->checking = false;
+            checkingChain.pop_back();
             if (!ok || !error.empty()) return nullptr;
             entry->checked = true;
         }
@@ -778,6 +889,39 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
     }
 
     // --- a whole scene -----------------------------------------------------------------------
+
+    // assets/scenes/N.json, or the file that assets/scenes/index.json lists at N; a table that
+    // names a file that is not there is an error of the table.
+    fs::path scenePath(int index, std::string& error) {
+        const fs::path dir = assets / "scenes";
+        const fs::path table = dir / "index.json";
+        std::error_code ec;
+        if (index >= 0 && fs::is_regular_file(table, ec)) {
+            DocPtr doc = readFile(table, error);
+            if (!doc) return {};
+            const json& j = doc->root;
+            const std::string ptr = "/" + std::to_string(index);
+            if (!j.is_array()) {
+                error = doc->file + ": /: expected a list of scene file names";
+                return {};
+            }
+            if (static_cast<std::size_t>(index) < j.size()) {
+                const json& entry = j[static_cast<std::size_t>(index)];
+                if (!entry.is_string() || !safeName(entry.get<std::string>())) {
+                    error = doc->file + ": " + ptr + ": expected the name of a scene file in scenes/";
+                    return {};
+                }
+                const fs::path file = dir / entry.get<std::string>();
+                if (!fs::is_regular_file(file, ec)) {
+                    error = doc->file + ": " + ptr + ": expected the name of an existing scene file (no scenes/" +
+                            entry.get<std::string>() + ")";
+                    return {};
+                }
+                return file;
+            }
+        }
+        return dir / (std::to_string(index) + ".json");
+    }
 
     bool loadDoc(const DocPtr& doc, Scene& scene, std::string& error) {
         Parser p{*this, error};
@@ -864,8 +1008,8 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
                 if (!it->is_boolean()) return p.fail(doc, ptr, "a boolean (true or false)");
                 r.fog = it->get<bool>();
             } else if (k == "fogStart" || k == "fogEnd") {
-                if (!it->is_number()) return p.fail(doc, ptr, "a number");
-                (k == "fogStart" ? r.fogStart : r.fogEnd) = it->get<float>();
+                if (!codec::finiteFloat(*it, k == "fogStart" ? r.fogStart : r.fogEnd))
+                    return p.fail(doc, ptr, "a finite number within the range of a 32-bit float");
             } else {
                 return p.fail(doc, ptr, "one of ambient, fog, fogColor, fogStart, fogEnd, sky");
             }
@@ -913,28 +1057,19 @@ void ContentLoader::addSceneValidator(SceneValidator validator) { state_->valida
 const fs::path& ContentLoader::assetsDir() const { return state_->assets; }
 
 fs::path ContentLoader::scenePath(int index) const {
-    const fs::path dir = state_->assets / "scenes";
-    const fs::path table = dir / "index.json";
-    std::error_code ec;
-    if (index >= 0 && fs::is_regular_file(table, ec)) {
-        std::string err;
-        if (DocPtr doc = state_->readFile(table, err)) {
-            const json& j = doc->root;
-            if (j.is_array() && static_cast<std::size_t>(index) < j.size() && j[static_cast<std::size_t>(index)].is_string()) {
-                const std::string f = j[static_cast<std::size_t>(index)].get<std::string>();
-                if (safeName(f)) return dir / f;
-            }
-        }
-    }
-    return dir / (std::to_string(index) + ".json");
+    std::string error;
+    return state_->scenePath(index, error);
 }
 
 bool ContentLoader::loadScene(int index, Scene& scene, std::string& error) {
+    error.clear();
     if (index < 0) {
         error = "scene " + std::to_string(index) + ": expected a build index of 0 or more";
         return false;
     }
-    return loadSceneFile(scenePath(index), scene, error);
+    const fs::path file = state_->scenePath(index, error);
+    if (!error.empty()) return false;
+    return loadSceneFile(file, scene, error);
 }
 
 bool ContentLoader::loadSceneFile(const fs::path& file, Scene& scene, std::string& error) {

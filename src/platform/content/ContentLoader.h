@@ -17,6 +17,9 @@
 
 namespace sk {
 
+// The most objects a scene (or one template copy) holds once its templates are expanded.
+inline constexpr std::size_t kMaxSceneObjects = 10000;
+
 class Runtime;
 class Component;
 struct TypeInfo;

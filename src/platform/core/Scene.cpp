@@ -32,8 +32,28 @@ SceneObject* Scene::add(std::shared_ptr<SceneObject> root, SceneObject* parent) 
 SceneObject* Scene::instantiate(const Template& t, const glm::vec3& position, const glm::quat& rotation,
                                 SceneObject* parent) {
     if (!t.build) return nullptr;
+    if (spawnDepth_ == 0) spawnedObjects_ = 0;
+    if (spawnDepth_ >= kMaxSpawnDepth) {
+        Log::write("Refused to copy template '" + t.name + "': copies nested " + std::to_string(kMaxSpawnDepth) +
+                   " deep (a template whose copies keep copying)");
+        return nullptr;
+    }
     std::shared_ptr<SceneObject> copy = t.build();
     if (!copy) return nullptr;
+    std::size_t objects = 0;
+    std::vector<const SceneObject*> stack{copy.get()};
+    while (!stack.empty()) {
+        const SceneObject* o = stack.back();
+        stack.pop_back();
+        ++objects;
+        for (const auto& ch : o->children()) stack.push_back(ch.get());
+    }
+    if (spawnedObjects_ + objects > kMaxSpawnObjects) {
+        Log::write("Refused to copy template '" + t.name + "': one copy would make more than " +
+                   std::to_string(kMaxSpawnObjects) + " objects");
+        return nullptr;
+    }
+    spawnedObjects_ += objects;
     // Pose first, in world space, then into the tree so creation hooks see the final pose.
     if (parent) {
         copy->localPosition = glm::vec3(glm::inverse(parent->worldMatrix()) * glm::vec4(position, 1.f));
@@ -42,7 +62,10 @@ SceneObject* Scene::instantiate(const Template& t, const glm::vec3& position, co
         copy->localPosition = position;
         copy->localRotation = rotation;
     }
-    return add(std::move(copy), parent);
+    ++spawnDepth_;
+    SceneObject* added = add(std::move(copy), parent);
+    --spawnDepth_;
+    return added;
 }
 
 void Scene::destroy(SceneObject* object) {

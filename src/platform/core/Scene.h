@@ -44,7 +44,11 @@ public:
     // Puts a tree built outside the scene into it; creation and enable run for the parts that
     // are active in the hierarchy.
     SceneObject* add(std::shared_ptr<SceneObject> root, SceneObject* parent = nullptr);
-    // Copies a template into the scene at a world pose.
+    // Copies a template into the scene at a world pose. A copy whose components copy templates
+    // in turn is limited: at most kMaxSpawnDepth copies inside copies and kMaxSpawnObjects
+    // objects made by one outermost call; past either the copy is refused (nullptr, a log line).
+    static constexpr int kMaxSpawnDepth = 16;
+    static constexpr std::size_t kMaxSpawnObjects = 10000;
     SceneObject* instantiate(const Template& t, const glm::vec3& position, const glm::quat& rotation,
                              SceneObject* parent = nullptr);
 
@@ -99,6 +103,8 @@ private:
     std::vector<std::weak_ptr<Component>> pendingComponents_;
     std::uint64_t nextOrder_ = 1;
     bool activationDeferred_ = false;
+    int spawnDepth_ = 0;
+    std::size_t spawnedObjects_ = 0; // by the outermost instantiate running now
 };
 
 } // namespace sk

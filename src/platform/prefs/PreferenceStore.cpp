@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdlib>
@@ -90,52 +91,118 @@ std::unique_ptr<PreferenceStore> PreferenceStore::openInMemory() {
 std::unique_ptr<PreferenceStore> PreferenceStore::open(const fs::path& file) {
     std::unique_ptr<PreferenceStore> store(new PreferenceStore());
     store->file_ = file;
-
-    std::error_code ec;
-    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    if (ec) {
-        Log::write("prefs: cannot create the folder of " + pathText(file) + " (" + ec.message() +
-                   "); keeping preferences in memory only");
-        return store;
-    }
-
-    std::string error;
-    OpenResult result = store->tryOpen(file, error);
-    if (result == OpenResult::Corrupt) {
-        fs::path aside = freeAsidePath(file);
-        std::string moveError;
-        if (moveAside(file, aside, moveError)) {
-            Log::write("prefs: database " + pathText(file) + " is unreadable (" + error + "); moved it to " +
-                       pathText(aside) + " and started a fresh one");
-            result = store->tryOpen(file, error);
-        } else {
-            error = "cannot move it to " + pathText(aside) + ": " + moveError;
-            result = OpenResult::Unavailable;
-        }
-    }
-    if (result != OpenResult::Ok)
-        Log::write("prefs: cannot open " + pathText(file) + " (" + error + "); keeping preferences in memory only");
+    store->openFile();
     return store;
 }
 
-PreferenceStore::OpenResult PreferenceStore::tryOpen(const fs::path& file, std::string& error) {
+void PreferenceStore::setProblemListener(std::function<void(const std::string&)> listener) {
+    problemListener_ = std::move(listener);
+    if (!problem_.empty()) reportProblem(problem_);
+}
+
+void PreferenceStore::reportProblem(const std::string& reason) {
+    problem_ = reason;
+    if (problemReported_ || !problemListener_) return;
+    problemReported_ = true;
+    problemListener_(reason);
+}
+
+bool PreferenceStore::openFile() {
+    auto unavailable = [&](const std::string& why) {
+        Log::write("prefs: cannot open " + pathText(file_) + " (" + why +
+                   "); left it as it is, keeping preferences in memory only until it can be written");
+        reportProblem(pathText(file_) + ": " + why);
+        return false;
+    };
+
+    std::error_code ec;
+    if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
+    if (ec) return unavailable("cannot create its folder: " + ec.message());
+    // Only a regular file (or nothing yet) is handed to SQLite: a folder, a pipe or a device
+    // under that name is none of the store's business.
+    const fs::file_status target = fs::status(file_, ec);
+    if (!ec && fs::exists(target) && !fs::is_regular_file(target))
+        return unavailable(fs::is_directory(target) ? "it is a folder, not a file" : "it is not a regular file");
+
+    std::string error;
+    std::map<std::string, Value> loaded;
+    bool rowsRead = false;
+    OpenResult result = tryOpen(file_, error, loaded, rowsRead);
+    if (result == OpenResult::Corrupt) {
+        // Moved aside only when the name is the file itself, never a link to one elsewhere.
+        if (!fs::is_regular_file(fs::symlink_status(file_, ec))) {
+            error += "; it is reached through a link, so it is left as it is";
+            result = OpenResult::Unavailable;
+        } else {
+            fs::path aside = freeAsidePath(file_);
+            std::string moveError;
+            if (moveAside(file_, aside, moveError)) {
+                Log::write("prefs: database " + pathText(file_) + " is unreadable (" + error + "); moved it to " +
+                           pathText(aside) + " and started a fresh one");
+                loaded.clear();
+                rowsRead = false;
+                result = tryOpen(file_, error, loaded, rowsRead);
+                if (result == OpenResult::Corrupt) result = OpenResult::Unavailable;
+            } else {
+                error = "cannot move it to " + pathText(aside) + ": " + moveError;
+                result = OpenResult::Unavailable;
+            }
+        }
+    }
+    // Rows read before a later step failed still give this session the player's real values.
+    if (rowsRead) merge(std::move(loaded));
+    if (result != OpenResult::Ok) return unavailable(error);
+    retryBackoff_ = 0;
+    retryWait_ = 0;
+    if (!problem_.empty() && !commitFailing_) Log::write("prefs: " + pathText(file_) + " can be written again");
+    problem_.clear();
+    return true;
+}
+
+void PreferenceStore::merge(std::map<std::string, Value> loaded) {
+    for (auto& [key, value] : loaded) {
+        auto it = values_.find(key);
+        if (it == values_.end()) {
+            values_.emplace(key, std::move(value));
+        } else if (!everLoaded_) {
+            // This session started from defaults while the file could not be read: the progress
+            // saved there outranks what was built on those defaults.
+            it->second = std::move(value);
+            dirty_.erase(key);
+        }
+    }
+    everLoaded_ = true;
+}
+
+bool PreferenceStore::reopenDue() {
+    if (retryWait_ > 0) {
+        --retryWait_;
+        return false;
+    }
+    // Attempts thin out to one in 64 commits (about a second) while the file stays unusable.
+    retryBackoff_ = std::clamp(retryBackoff_ * 2, 1, 64);
+    retryWait_ = retryBackoff_;
+    return true;
+}
+
+PreferenceStore::OpenResult PreferenceStore::tryOpen(const fs::path& file, std::string& error,
+                                                     std::map<std::string, Value>& loaded, bool& rowsRead) {
     std::error_code ec;
     const bool existed = fs::exists(file, ec);
-    std::map<std::string, Value> loaded;
 
-    // Another copy of the game holding a lock is not a reason to throw its data away.
+    // Only SQLite's own verdict that the file is damaged or no database counts as corrupt; a
+    // lock, a permission, a full disk or an unreadable side file never throws data away.
     auto failSqlite = [&](int rc) {
         error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         closeDb();
         const int primary = rc & 0xff;
-        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM || !existed)
-            return OpenResult::Unavailable;
-        return OpenResult::Corrupt;
+        if (existed && (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)) return OpenResult::Corrupt;
+        return OpenResult::Unavailable;
     };
-    auto failContent = [&](std::string why) {
+    auto failLayout = [&](std::string why) {
         error = std::move(why);
         closeDb();
-        return OpenResult::Corrupt;
+        return OpenResult::Unavailable;
     };
 
     int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -144,8 +211,6 @@ PreferenceStore::OpenResult PreferenceStore::tryOpen(const fs::path& file, std::
     sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
 
     // The first statement reads the header: a file that is not a database fails here.
-    if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return failSqlite(rc);
     {
         sqlite3_stmt* check = nullptr;
         rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
@@ -155,9 +220,14 @@ PreferenceStore::OpenResult PreferenceStore::tryOpen(const fs::path& file, std::
         const bool ok = verdict && std::string_view(reinterpret_cast<const char*>(verdict)) == "ok";
         sqlite3_finalize(check);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failSqlite(rc);
-        if (!ok) return failContent("integrity check failed");
+        if (!ok) {
+            error = "integrity check failed";
+            closeDb();
+            return OpenResult::Corrupt;
+        }
     }
 
+    bool hasPrefs = false;
     {
         sqlite3_stmt* tables = nullptr;
         rc = sqlite3_prepare_v2(db_,
@@ -166,52 +236,65 @@ PreferenceStore::OpenResult PreferenceStore::tryOpen(const fs::path& file, std::
                                 -1, &tables, nullptr);
         if (rc != SQLITE_OK) return failSqlite(rc);
         rc = sqlite3_step(tables);
-        const sqlite3_int64 hasPrefs = rc == SQLITE_ROW ? sqlite3_column_int64(tables, 0) : 0;
+        hasPrefs = rc == SQLITE_ROW && sqlite3_column_int64(tables, 0) > 0;
         const sqlite3_int64 tableCount = rc == SQLITE_ROW ? sqlite3_column_int64(tables, 1) : 0;
         sqlite3_finalize(tables);
         if (rc != SQLITE_ROW) return failSqlite(rc);
-        if (!hasPrefs) {
-            if (tableCount > 0) return failContent("not a preference database");
-            if ((rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) return failSqlite(rc);
-        }
+        // Another program's database is not ours to replace.
+        if (!hasPrefs && tableCount > 0) return failLayout("it is a database without a prefs table");
     }
 
-    {
+    if (hasPrefs) {
         sqlite3_stmt* rows = nullptr;
         rc = sqlite3_prepare_v2(db_, "SELECT key, type, ivalue, svalue FROM prefs", -1, &rows, nullptr);
-        if (rc != SQLITE_OK) return failContent(std::string("wrong table layout: ") + sqlite3_errmsg(db_));
-        std::string bad;
+        if (rc != SQLITE_OK) return failLayout(std::string("its prefs table has another layout: ") + sqlite3_errmsg(db_));
+        int skipped = 0;
         while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
-            if (sqlite3_column_type(rows, 0) != SQLITE_TEXT || sqlite3_column_type(rows, 1) != SQLITE_INTEGER) {
-                bad = "row with a bad key or type";
-                break;
-            }
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)),
-                            static_cast<size_t>(sqlite3_column_bytes(rows, 0)));
-            const sqlite3_int64 type = sqlite3_column_int64(rows, 1);
+            const bool textKey = sqlite3_column_type(rows, 0) == SQLITE_TEXT;
+            std::string key = textKey ? std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)),
+                                                    static_cast<size_t>(sqlite3_column_bytes(rows, 0)))
+                                      : std::string();
+            const sqlite3_int64 type = sqlite3_column_type(rows, 1) == SQLITE_INTEGER ? sqlite3_column_int64(rows, 1) : 0;
             const bool intColumn = sqlite3_column_type(rows, 2) == SQLITE_INTEGER;
             const sqlite3_int64 i = sqlite3_column_int64(rows, 2);
-            if (type == kTypeInt && intColumn && i >= std::numeric_limits<std::int32_t>::min() &&
+            if (textKey && type == kTypeInt && intColumn && i >= std::numeric_limits<std::int32_t>::min() &&
                 i <= std::numeric_limits<std::int32_t>::max()) {
                 loaded[key] = static_cast<std::int32_t>(i);
-            } else if (type == kTypeFloat && intColumn && i >= 0 && i <= std::numeric_limits<std::uint32_t>::max()) {
+            } else if (textKey && type == kTypeFloat && intColumn && i >= 0 &&
+                       i <= std::numeric_limits<std::uint32_t>::max()) {
                 loaded[key] = std::bit_cast<float>(static_cast<std::uint32_t>(i));
-            } else if (type == kTypeText && sqlite3_column_type(rows, 3) == SQLITE_TEXT) {
+            } else if (textKey && type == kTypeText && sqlite3_column_type(rows, 3) == SQLITE_TEXT) {
                 loaded[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows, 3)),
                                           static_cast<size_t>(sqlite3_column_bytes(rows, 3)));
-            } else {
-                bad = "bad value under key '" + key + "'";
-                break;
+            } else if (++skipped <= 20) {
+                // The row stays in the file as it is; a later write of that key replaces it.
+                Log::write("prefs: skipped a row of " + pathText(file) + " that cannot be read (" +
+                           (textKey ? "key '" + key + "'" : std::string("a key that is not text")) + ")");
             }
         }
         sqlite3_finalize(rows);
-        if (!bad.empty()) return failContent(bad);
-        if (rc != SQLITE_DONE) return failSqlite(rc);
+        if (skipped > 20) Log::write("prefs: skipped " + std::to_string(skipped) + " unreadable rows in all");
+        if (rc != SQLITE_DONE) {
+            loaded.clear();
+            return failSqlite(rc);
+        }
+        rowsRead = true;
     }
 
-    // The upsert only prepares against a table whose key is unique, which checks the rest of the layout.
-    if (sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK)
-        return failContent(std::string("wrong table layout: ") + sqlite3_errmsg(db_));
+    // The upsert only prepares against a table whose key is unique, which checks the rest of the
+    // layout; before anything is written, so a table of another layout stays as it is.
+    auto prepareUpsert = [&] {
+        return sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) == SQLITE_OK;
+    };
+    if (hasPrefs && !prepareUpsert())
+        return failLayout(std::string("its prefs table has another layout: ") + sqlite3_errmsg(db_));
+    if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return failSqlite(rc);
+    if (!hasPrefs) {
+        if ((rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) return failSqlite(rc);
+        rowsRead = true;
+        if (!prepareUpsert()) return failSqlite(sqlite3_errcode(db_));
+    }
     if ((rc = sqlite3_prepare_v3(db_, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin_, nullptr)) ||
         (rc = sqlite3_prepare_v3(db_, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit_, nullptr)) ||
         (rc = sqlite3_prepare_v3(db_, "ROLLBACK", -1, SQLITE_PREPARE_PERSISTENT, &rollback_, nullptr)))
@@ -219,13 +302,11 @@ PreferenceStore::OpenResult PreferenceStore::tryOpen(const fs::path& file, std::
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return failSqlite(rc);
     sqlite3_busy_timeout(db_, kFrameBusyTimeoutMs);
-
-    values_ = std::move(loaded);
     return OpenResult::Ok;
 }
 
 PreferenceStore::~PreferenceStore() {
-    if (db_ && !dirty_.empty()) flush();
+    if (!dirty_.empty()) flush();
     closeDb();
 }
 
@@ -302,11 +383,16 @@ void PreferenceStore::set(const std::string& key, Value value) {
 bool PreferenceStore::commitDirty() {
     if (dirty_.empty()) return true;
     if (!db_) {
-        dirty_.clear(); // memory only: nothing to write to
-        return true;
+        if (file_.empty()) {
+            dirty_.clear(); // memory only by choice: nothing to write to
+            return true;
+        }
+        // The file could not be opened: everything stays pending until it can.
+        if (!reopenDue() || !openFile()) return false;
+        if (dirty_.empty()) return true;
     }
 
-    auto fail = [&](const char* step) {
+    auto fail = [&](const char* step, int rc) {
         const std::string message = sqlite3_errmsg(db_);
         if (!sqlite3_get_autocommit(db_)) {
             sqlite3_step(rollback_);
@@ -317,12 +403,15 @@ bool PreferenceStore::commitDirty() {
             Log::write("prefs: cannot save to " + pathText(file_) + " (" + step + ": " + message +
                        "); will retry next frame");
         commitFailing_ = true;
+        // Another copy of the game holding the lock for a moment is no news for the player.
+        const int primary = rc & 0xff;
+        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) reportProblem(pathText(file_) + ": " + message);
         return false;
     };
 
     const int beginRc = sqlite3_step(begin_);
     sqlite3_reset(begin_);
-    if (beginRc != SQLITE_DONE) return fail("begin");
+    if (beginRc != SQLITE_DONE) return fail("begin", beginRc);
 
     for (const std::string& key : dirty_) {
         const Value& value = values_.at(key);
@@ -345,16 +434,17 @@ bool PreferenceStore::commitDirty() {
         const int rc = sqlite3_step(upsert_);
         sqlite3_reset(upsert_);
         sqlite3_clear_bindings(upsert_);
-        if (rc != SQLITE_DONE) return fail("write");
+        if (rc != SQLITE_DONE) return fail("write", rc);
     }
 
     const int commitRc = sqlite3_step(commit_);
     sqlite3_reset(commit_);
-    if (commitRc != SQLITE_DONE) return fail("commit");
+    if (commitRc != SQLITE_DONE) return fail("commit", commitRc);
 
     dirty_.clear();
     if (commitFailing_) Log::write("prefs: saving to " + pathText(file_) + " works again");
     commitFailing_ = false;
+    problem_.clear();
     return true;
 }
 
@@ -362,8 +452,12 @@ void PreferenceStore::commitFrame() { commitDirty(); }
 
 void PreferenceStore::flush() {
     if (!db_) {
-        dirty_.clear();
-        return;
+        if (file_.empty()) {
+            dirty_.clear();
+            return;
+        }
+        retryWait_ = 0; // an explicit flush tries the file at once
+        if (!openFile()) return;
     }
     // With a full sync the commit syncs the whole log, earlier frame commits included; the
     // checkpoint covers the case where nothing was dirty.

@@ -2,8 +2,13 @@
 // The persistent preference store: a flat map from key to one typed value (32-bit int, float or
 // text). Reads come from memory; writes update memory and are committed to SQLite (WAL) in one
 // transaction by commitFrame() at the end of each frame, so a crash loses at most one frame.
-// A corrupt or unreadable database is moved aside and a fresh one is started; if no database
-// can be opened at all the store keeps working from memory only. Main thread only.
+//
+// Only a regular file that SQLite itself calls corrupt or not a database is moved aside (to
+// FILE.corrupt-N) and replaced by a fresh one. Any other failure (no permission, a full disk, a
+// read-only file, a side file it cannot read, a folder or a pipe under that name, a schema that
+// refuses writes) leaves the file untouched: the store works on from memory, keeps every write
+// pending, retries at later commits and reports the problem once (problemListener). Rows that
+// cannot be read are skipped with a log line; the rest of the store is kept. Main thread only.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -59,10 +64,16 @@ public:
 
     void setWriteListener(WriteListener listener) { listener_ = std::move(listener); }
 
+    // Why the player's progress cannot be saved right now ("" while saving works).
+    const std::string& problem() const { return problem_; }
+    // Called once per store, the first time saving fails (at open or at a commit), with the
+    // reason; set after that moment it is called at once.
+    void setProblemListener(std::function<void(const std::string& reason)> listener);
+
     std::vector<std::string> keys() const; // sorted
     std::vector<Entry> entries() const;    // sorted by key
 
-    // False when the store is working from memory only (openInMemory, or no usable file).
+    // False when the store is working from memory only (openInMemory, or no usable file yet).
     bool persistent() const { return db_ != nullptr; }
     bool hasPendingWrites() const { return !dirty_.empty(); }
 
@@ -73,15 +84,27 @@ private:
     void set(const std::string& key, Value value);
     bool commitDirty();
     void closeDb();
+    // Opens file_, moving a corrupt one aside; false (with problem_ set) when it cannot.
+    bool openFile();
+    bool reopenDue();
+    void reportProblem(const std::string& reason);
 
     enum class OpenResult { Ok, Corrupt, Unavailable };
-    OpenResult tryOpen(const std::filesystem::path& file, std::string& error);
+    OpenResult tryOpen(const std::filesystem::path& file, std::string& error, std::map<std::string, Value>& loaded,
+                       bool& rowsRead);
+    void merge(std::map<std::string, Value> loaded);
 
     std::map<std::string, Value> values_;
     std::set<std::string> dirty_;
     WriteListener listener_;
     std::filesystem::path file_;
     bool commitFailing_ = false;
+    bool everLoaded_ = false;  // the file's rows have been read once
+    int retryWait_ = 0;        // commits to skip before the next attempt to open the file
+    int retryBackoff_ = 0;
+    std::string problem_;
+    bool problemReported_ = false;
+    std::function<void(const std::string&)> problemListener_;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;

@@ -12,6 +12,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -57,6 +59,8 @@ public:
 namespace codec {
 // Non-template workers, so that only one file needs the full JSON header.
 bool loadBool(bool* slot, const nlohmann::json& j, LoadContext& ctx);
+// A JSON number that is finite and within a 32-bit float's range, as that float.
+bool finiteFloat(const nlohmann::json& j, float& out);
 bool loadInt(long long* out, const nlohmann::json& j, LoadContext& ctx);
 bool loadFloat(double* out, const nlohmann::json& j, LoadContext& ctx);
 bool loadText(std::string* slot, const nlohmann::json& j, LoadContext& ctx);
@@ -89,13 +93,19 @@ template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type 
 template <class T> struct IsConstShared : std::false_type {};
 template <class T> struct IsConstShared<std::shared_ptr<const T>> : std::true_type { using type = T; };
 
+template <class T, bool = std::is_enum_v<T>> struct UnderlyingNumber { using type = T; };
+template <class T> struct UnderlyingNumber<T, true> { using type = std::underlying_type_t<T>; };
+
+// Numbers are checked against their field: finite, within the C++ type's range, and for fields
+// that count, measure or pay (durations, counts, rewards) not below zero.
 template <class F>
 class NumberCodec final : public FieldCodec {
 public:
+    explicit NumberCodec(bool nonNegative = false) : nonNegative_(nonNegative) {}
     std::string describe() const override {
         if constexpr (std::is_same_v<F, bool>) return "a boolean";
-        else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) return "an integer";
-        else return "a number";
+        else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) return range();
+        else return nonNegative_ ? "a number of 0 or more" : "a number";
     }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
         if constexpr (std::is_same_v<F, bool>) {
@@ -108,12 +118,15 @@ public:
                 if (!codec::loadEnumName(&v, j, ctx, *names)) return false;
             } else if (!codec::loadInt(&v, j, ctx)) {
                 return false;
+            } else if (!fits(static_cast<double>(v)) || !fitsInteger(v)) {
+                return ctx.fail(range());
             }
             if (slot) *static_cast<F*>(slot) = static_cast<F>(v);
             return true;
         } else {
             double v = 0;
             if (!codec::loadFloat(&v, j, ctx)) return false;
+            if (!fits(v)) return ctx.fail(range());
             if (slot) *static_cast<F*>(slot) = static_cast<F>(v);
             return true;
         }
@@ -124,13 +137,45 @@ public:
         else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) return Value::of(static_cast<long long>(v));
         else return Value::of(static_cast<double>(v));
     }
+    // A value outside the field's range is refused (false), never cast.
     bool write(void* slot, const Value& v) const override {
         if (!v.isNumeric()) return false;
-        if constexpr (std::is_same_v<F, bool>) *static_cast<F*>(slot) = v.asNumber() != 0.0;
-        else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) *static_cast<F*>(slot) = static_cast<F>(static_cast<long long>(v.asNumber()));
-        else *static_cast<F*>(slot) = static_cast<F>(v.asNumber());
+        if constexpr (std::is_same_v<F, bool>) {
+            *static_cast<F*>(slot) = v.asNumber() != 0.0;
+        } else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) {
+            if (v.kind == Value::Kind::Int ? !fitsInteger(v.integer) : (!fits(v.asNumber()) || v.asNumber() != std::floor(v.asNumber())))
+                return false;
+            *static_cast<F*>(slot) = static_cast<F>(v.kind == Value::Kind::Int ? v.integer : static_cast<long long>(v.asNumber()));
+        } else {
+            if (!fits(v.asNumber())) return false;
+            *static_cast<F*>(slot) = static_cast<F>(v.asNumber());
+        }
         return true;
     }
+
+private:
+    using Number = typename UnderlyingNumber<F>::type;
+    using Limits = std::numeric_limits<Number>;
+    bool fits(double v) const {
+        if (!std::isfinite(v) || (nonNegative_ && v < 0.0)) return false;
+        if constexpr (std::is_floating_point_v<F>) return std::fabs(v) <= static_cast<double>(Limits::max());
+        else return v >= static_cast<double>(Limits::min()) && v <= static_cast<double>(Limits::max());
+    }
+    bool fitsInteger(long long v) const {
+        if (nonNegative_ && v < 0) return false;
+        if constexpr (std::is_unsigned_v<Number>)
+            return v >= 0 && static_cast<unsigned long long>(v) <= static_cast<unsigned long long>(Limits::max());
+        else
+            return v >= static_cast<long long>(Limits::min()) && v <= static_cast<long long>(Limits::max());
+    }
+    std::string range() const {
+        if constexpr (std::is_floating_point_v<F>)
+            return nonNegative_ ? "a number of 0 or more" : "a finite number within the range of a 32-bit float";
+        else
+            return "an integer from " + std::to_string(nonNegative_ ? 0LL : static_cast<long long>(Limits::min())) + " to " +
+                   std::to_string(static_cast<unsigned long long>(Limits::max()));
+    }
+    bool nonNegative_;
 };
 
 // A flag written by a worker thread (readiness of an outside service): read-only for content
@@ -468,6 +513,14 @@ const FieldCodec* codecFor() {
         static const RecordCodec<F> c;
         return &c;
     }
+}
+
+// The codec of a number field that may not go below zero (durations, counts, rewards, prices).
+template <class F>
+const FieldCodec* nonNegativeCodecFor() {
+    static_assert(std::is_arithmetic_v<F> && !std::is_same_v<F, bool>, "only numbers have a sign");
+    static const detail::NumberCodec<F> c(true);
+    return &c;
 }
 
 namespace codec {

@@ -3,7 +3,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -149,6 +151,14 @@ namespace codec {
 
 using nlohmann::json;
 
+bool finiteFloat(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool loadBool(bool* slot, const json& j, LoadContext& ctx) {
     if (!j.is_boolean()) return ctx.fail("a boolean (true or false)");
     if (slot) *slot = j.get<bool>();
@@ -156,6 +166,8 @@ bool loadBool(bool* slot, const json& j, LoadContext& ctx) {
 }
 
 bool loadInt(long long* out, const json& j, LoadContext& ctx) {
+    if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX))
+        return ctx.fail("an integer");
     if (j.is_number_integer()) {
         *out = j.get<long long>();
         return true;
@@ -207,10 +219,9 @@ bool loadFloats(float* out, int n, const json& j, LoadContext& ctx) {
     if (!j.is_array() || static_cast<int>(j.size()) != n) {
         return ctx.fail("an array of " + std::to_string(n) + " numbers" + (n >= 3 ? " or \"#rrggbb\"" : ""));
     }
-    for (int i = 0; i < n; ++i) {
-        if (!j[static_cast<std::size_t>(i)].is_number()) return ctx.fail("an array of " + std::to_string(n) + " numbers");
-        out[i] = j[static_cast<std::size_t>(i)].get<float>();
-    }
+    for (int i = 0; i < n; ++i)
+        if (!finiteFloat(j[static_cast<std::size_t>(i)], out[i]))
+            return ctx.fail("an array of " + std::to_string(n) + " finite numbers within the range of a 32-bit float");
     return true;
 }
 
@@ -219,8 +230,7 @@ bool loadQuat(glm::quat* slot, const json& j, LoadContext& ctx) {
         return ctx.fail("a rotation: [x, y, z] in degrees or a quaternion [x, y, z, w]");
     float v[4] = {0, 0, 0, 1};
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return ctx.fail("a rotation of numbers");
-        v[i] = j[i].get<float>();
+        if (!finiteFloat(j[i], v[i])) return ctx.fail("a rotation of finite numbers");
     }
     if (!slot) return true;
     if (j.size() == 3) {
@@ -240,8 +250,15 @@ bool loadQuat(glm::quat* slot, const json& j, LoadContext& ctx) {
 static bool loadArg(CallArg* out, const json& j, LoadContext& ctx) {
     if (j.is_null()) *out = std::monostate{};
     else if (j.is_boolean()) *out = j.get<bool>();
-    else if (j.is_number_integer()) *out = static_cast<int>(j.get<long long>());
-    else if (j.is_number_float()) *out = j.get<float>();
+    else if (j.is_number_integer()) {
+        const long long i = j.is_number_unsigned() && j.get<unsigned long long>() > INT_MAX ? LLONG_MAX : j.get<long long>();
+        if (i < INT_MIN || i > INT_MAX) return ctx.fail("an integer argument from -2147483648 to 2147483647");
+        *out = static_cast<int>(i);
+    } else if (j.is_number_float()) {
+        float f = 0.f;
+        if (!finiteFloat(j, f)) return ctx.fail("a finite number argument within the range of a 32-bit float");
+        *out = f;
+    }
     else if (j.is_string()) *out = j.get<std::string>();
     else return ctx.fail("an argument: integer, number, boolean, text or null");
     return true;

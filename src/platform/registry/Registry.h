@@ -12,6 +12,7 @@
 //     registry.add<GameManager>("GameManager");
 #include "platform/core/CallbackList.h"
 #include "platform/core/Component.h"
+#include "platform/core/Saturate.h"
 #include "platform/registry/Codecs.h"
 #include "platform/registry/Value.h"
 
@@ -66,6 +67,10 @@ struct TypeInfo {
     const StaticInfo* staticField(std::string_view n) const;
 };
 
+// Marks a number field that may not go below zero: .field("Reward", &T::Reward, sk::nonNegative).
+struct NonNegative {};
+inline constexpr NonNegative nonNegative{};
+
 template <class T>
 class Describe {
 public:
@@ -74,6 +79,13 @@ public:
     template <class F>
     Describe& field(const char* name, F T::*member) {
         info_->fields.push_back(FieldInfo{name, codecFor<F>(), [member](void* self) -> void* {
+                                              return &(static_cast<T*>(self)->*member);
+                                          }});
+        return *this;
+    }
+    template <class F>
+    Describe& field(const char* name, F T::*member, NonNegative) {
+        info_->fields.push_back(FieldInfo{name, nonNegativeCodecFor<F>(), [member](void* self) -> void* {
                                               return &(static_cast<T*>(self)->*member);
                                           }});
         return *this;
@@ -128,11 +140,14 @@ private:
         } else {
             if constexpr (std::is_enum_v<Arg>) {
                 if (auto* i = std::get_if<int>(&a)) return static_cast<Arg>(*i);
-                if (auto* f = std::get_if<float>(&a)) return static_cast<Arg>(static_cast<int>(*f));
+                if (auto* f = std::get_if<float>(&a)) return static_cast<Arg>(saturatingCast<int>(*f));
                 return Arg{};
             }
             if (auto* i = std::get_if<int>(&a)) return static_cast<Arg>(*i);
-            if (auto* f = std::get_if<float>(&a)) return static_cast<Arg>(*f);
+            if (auto* f = std::get_if<float>(&a)) {
+                if constexpr (std::is_integral_v<Arg> && !std::is_same_v<Arg, bool>) return saturatingCast<Arg>(*f);
+                else return static_cast<Arg>(*f);
+            }
             if (auto* b = std::get_if<bool>(&a)) return static_cast<Arg>(*b);
             return Arg{};
         }

@@ -1,5 +1,7 @@
 #include "platform/vehicle/CarController.h"
 
+#include "platform/core/Saturate.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
@@ -320,7 +322,7 @@ void CarController::afterPhysicsStep(float) {
     } else {
         const int n = std::max(gears, 1);
         const float f = std::clamp(speed / std::max(maxSpeed, 1.f), 0.f, 0.999f) * static_cast<float>(n);
-        currentGear = forwardSpeed() < -0.5f ? -1 : static_cast<int>(f) + 1;
+        currentGear = forwardSpeed() < -0.5f ? -1 : sk::saturatingCast<int>(f) + 1;
         const float inGear = currentGear < 0 ? std::clamp(speed / std::max(maxReverseSpeed, 1.f), 0.f, 1.f) : f - std::floor(f);
         const float target = idleRPM + (maxRPM - idleRPM) * std::max(inGear, std::clamp(gasInput, 0.f, 1.f) * (isGrounded ? 0.15f : 0.8f));
         engineRPM += (target - engineRPM) * 0.25f;

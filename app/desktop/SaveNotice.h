@@ -1,0 +1,34 @@
+#pragma once
+// The "Progress cannot be saved" banner: a small interface of its own, drawn over the game's
+// for a few seconds from the moment the run's saved data stops being writable.
+#include "platform/core/Scene.h"
+#include "platform/ui/Widgets.h"
+
+#include <memory>
+#include <string>
+
+namespace sk {
+class Runtime;
+}
+
+namespace desktop {
+
+class SaveNotice {
+public:
+    explicit SaveNotice(sk::Runtime& runtime);
+    // Shows `text` from now on, for kShowSeconds of real time.
+    void show(const std::string& text);
+    // The banner's scene while it is shown (nullptr otherwise); `dt` is the frame's real time.
+    const sk::Scene* scene(float dt);
+    const sk::Gui& gui() const { return gui_; }
+
+    static constexpr float kShowSeconds = 8.f;
+
+private:
+    sk::Scene scene_;
+    sk::Gui gui_;
+    sk::Text* text_ = nullptr;
+    float remaining_ = 0.f;
+};
+
+} // namespace desktop
