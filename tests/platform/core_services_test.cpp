@@ -36,8 +36,8 @@ TEST(Application, EveryOpenerStartedIsReaped) {
     sk::Application app;
     app.opener = "true";
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(app.openURL("https://example.org/" + std::to_string(i)));
-    // Children of this process that have exited but were never waited for.
-    auto zombies = [] {
+    // Children of this process: still running, or exited and never waited for (zombies).
+    auto children = [](bool zombiesOnly) {
         int n = 0;
         for (const auto& e : std::filesystem::directory_iterator("/proc")) {
             std::ifstream in(e.path() / "stat");
@@ -49,13 +49,15 @@ TEST(Application, EveryOpenerStartedIsReaped) {
             char state = 0;
             long ppid = 0;
             rest >> state >> ppid;
-            n += state == 'Z' && ppid == static_cast<long>(getpid());
+            n += ppid == static_cast<long>(getpid()) && (!zombiesOnly || state == 'Z');
         }
         return n;
     };
-    // The reaper runs on its own; wait for it as long as a slow machine needs.
-    for (int i = 0; i < 3000 && zombies() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(zombies(), 0);
+    // The openers exit at once and their waiters reap them; wait as long as a slow machine
+    // needs for every child to be gone (a child still running is not a zombie yet).
+    for (int i = 0; i < 3000 && children(false) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(children(true), 0);
+    EXPECT_EQ(children(false), 0);
 }
 
 TEST(Application, ClockCanBeSetAndMoved) {
