@@ -182,8 +182,9 @@ TEST_F(Helpers, TheFirstScalerSetsTheRunsResolutionALaterOneRemovesItself) {
 
     SceneObject* again = rt.scene().createObject("ResolutionScaler");
     again->addComponent<ResolutionScaler>()->resolutionScale = 0.5f;
+    const sk::Ref<SceneObject> secondOne = sk::refTo(again); // the object itself is gone after the frame
     frames(1);
-    EXPECT_TRUE(again->isDestroyed());
+    EXPECT_TRUE(secondOne.empty());
     EXPECT_EQ(ResolutionScaler::instance.get(), scaler);
     EXPECT_EQ(app.resolutionWidth, 1440);
 
