@@ -330,8 +330,20 @@ void AdsController::GetNativeHeightWidth() {
     Native_width = bannerViewNative->getWidthInPixels();
 }
 
+void AdsController::PolicyAccepted() {
+    policyAcceptedThisRun_ = true;
+    ShowBanner();
+}
+
+bool AdsController::policyAccepted() const {
+    return policyAcceptedThisRun_ || runtime().prefs().hasKey(keys::Policy);
+}
+
 void AdsController::ShowBanner() {
     if (!gatesPass()) return;
+    // No banner before the privacy policy is accepted, whoever asks (the preload's last step
+    // asks for it on a first launch too).
+    if (!policyAccepted()) return;
     if (bannerView) {
         showBannerAdBG = true;
         sdk("ShowBanner", [&] { bannerView->show(); });

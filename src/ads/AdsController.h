@@ -62,6 +62,8 @@ public:
 
     // Banners.
     void ShowBanner();
+    // The privacy policy was accepted just now (its key is stored right after): show the banner.
+    void PolicyAccepted();
     void HideBanner();
     void ChangeBannerPosition(AdAnchor adPosition);
     void ShowBannerNative();
@@ -123,6 +125,8 @@ private:
     void playAdSequence(sk::Sequence s) { startSequence(std::move(s)); }
     void showRewardedOverlay(bool on);
 
+    bool policyAccepted() const;
+    bool policyAcceptedThisRun_ = false;
     bool rewardGrantedForShow_ = false;
     const sk::ads::RewardedAd* shownRewarded_ = nullptr;
 };

@@ -80,7 +80,7 @@ bool hideBannerNative() {
 
 bool showBanner() {
     AdsController* c = ads();
-    if (c) c->ShowBanner();
+    if (c) c->PolicyAccepted();
     return c != nullptr;
 }
 

@@ -24,7 +24,7 @@ bool effectSound(const std::string& clipField);     // an effect clip by its fie
 bool adsControllerPresent();
 bool bannerToTopLeft();            // move the banner to the top-left anchor
 bool hideBannerNative();           // hide the second banner, show the normal one
-bool showBanner();                 // show the standard banner
+bool showBanner();                 // the policy was accepted: show the standard banner
 bool changeBannerPosition(int anchor); // move the standard banner (0 top)
 bool showInterstitialWithLoading();    // an interstitial behind a loading overlay
 
