@@ -422,6 +422,9 @@ bool AdsController::boxFor(AdAnchor anchor, int sw, int sh, float w, float h, fl
 void AdsController::onGui(sk::Gui& gui) {
     const int sw = runtime().app().screenWidth, sh = runtime().app().screenHeight;
     Box box;
+    // A window can change size (and the banners' pixel size with it) after the ads loaded.
+    if (bannerView && bannerView->visible()) GetBannerHeightWidth();
+    if (bannerViewNative && bannerViewNative->visible()) GetNativeHeightWidth();
     // A box only behind a banner that is on screen: never an empty box.
     if (showBannerAdBG && bannerView && bannerView->visible() &&
         boxFor(_BannerPostions, sw, sh, width, height, widthPadding, heightPadding, box))

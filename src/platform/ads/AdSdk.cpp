@@ -98,7 +98,11 @@ bool AdNetwork::reachable() const {
     return runtime_->app().internetReachability != NetworkReachability::NotReachable;
 }
 
-float AdNetwork::density() const { return std::max(1.f, runtime_->app().dpi / 160.f); }
+float AdNetwork::density() const {
+    // The window scales banners with its interface; a device goes by its dpi.
+    if (settings.density > 0.f) return settings.density;
+    return std::max(1.f, runtime_->app().dpi / 160.f);
+}
 
 void AdNetwork::schedule(double delay, std::function<void()> raise) {
     jobs_.push_back(Job{now() + std::max(0.0, delay), nextOrder_++, std::move(raise)});

@@ -177,6 +177,7 @@ struct NetworkSettings {
     double rewardedSeconds = 15.0;
     double closeButtonAfter = 3.0;   // seconds before an interstitial can be closed in the window
     bool autoClose = true;           // headless: full-screen ads end by themselves
+    float density = 0.f;             // screen pixels per unit of a banner; 0: from the screen's dpi
 };
 
 // The full-screen ad on display, as the window draws it.
