@@ -137,6 +137,32 @@ def place_gameplay_ads(scene):
                 c["onClick"] = []
         button["components"].append(watch_video([gm_call(reward)]))
     scene["objects"].insert(len(scene["objects"]) - 1, obj("AdPopEnabler", comps=[{"type": "AdPopEnabler"}]))
+    # The free-cash popup's attention animation: the amount pulses on an orange glow; the
+    # controller switches the animator on with the popup. A popup left alone closes itself at
+    # the clip's end through its animation event (and the countdown starts again).
+    anim = find(canvas, "WatchVideoPopup/watchvideoanim")
+    anim["components"] += [
+        {"type": "Image", "sprite": "rounded", "color": [ORANGE[0], ORANGE[1], ORANGE[2], 0.15], "raycastTarget": False},
+        {"type": "WatchAnimationEvent", "_watchVideo": "/Canvas/WatchVideoPopup/Watch"},
+        popup_animator(),
+    ]
+
+
+POPUP_SECONDS = 60
+
+
+def popup_animator():
+    """One pulse a second for POPUP_SECONDS, then the popup's own close event."""
+    scale, colour = [], []
+    for second in range(POPUP_SECONDS + 1):
+        scale.append({"time": second, "value": [1, 1, 1, 0]})
+        colour.append({"time": second, "value": [ORANGE[0], ORANGE[1], ORANGE[2], 0.15]})
+        if second < POPUP_SECONDS:
+            scale.append({"time": second + 0.5, "value": [1.12, 1.12, 1, 0]})
+            colour.append({"time": second + 0.5, "value": [ORANGE[0], ORANGE[1], ORANGE[2], 0.5]})
+    return {"type": "Animator", "enabled": False, "loop": False, "length": POPUP_SECONDS,
+            "scaleKeys": scale, "colorKeys": colour,
+            "events": [{"time": POPUP_SECONDS, "functionName": "disablepopup"}]}
 
 
 def main():
