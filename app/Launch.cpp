@@ -136,6 +136,12 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose)
     // and the random generator keeps its fixed seed. A game played draws from the time.
     if (purpose == Purpose::Scenario) {
         runtime_->app().useVirtualClock(std::chrono::sys_days(std::chrono::year(2024) / 1 / 1) + std::chrono::hours(12));
+        // Device facts of a scenario never come from the machine it runs on.
+        auto& app = runtime_->app();
+        app.internetReachability = sk::NetworkReachability::ReachableViaLocalAreaNetwork;
+        app.deviceModel = "Skidline Desktop";
+        app.systemMemorySize = 8192;
+        app.platformSdkLevel = 34;
     } else {
         runtime_->random().setSeed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     }

@@ -1,6 +1,7 @@
 #include "Scenario.h"
 
 #include "Launch.h"
+#include "platform/ads/AdSdk.h"
 #include "platform/analytics/AppAnalytics.h"
 #include "platform/analytics/EngineAnalytics.h"
 #include "platform/core/Component.h"
@@ -234,6 +235,7 @@ const std::map<std::string, std::pair<int, int>>& commandArity() {
         {"start", {1, 2}},   {"advance", {2, 2}}, {"frames", {2, 2}},   {"timescale", {2, 2}}, {"click", {2, 2}},
         {"call", {2, 3}},    {"set", {3, 3}},     {"slider", {3, 3}},   {"hold", {3, 3}},     {"release", {2, 2}},
         {"teleport", {2, 2}}, {"expect", {4, 4}}, {"print", {2, 2}},    {"quit", {1, 1}},
+        {"ads", {3, 3}},     {"seed", {2, 2}},
     };
     return table;
 }
@@ -603,6 +605,30 @@ struct ScenarioRunner::Impl {
 
     // --- commands ----------------------------------------------------------------------------
 
+    // The simulated ad network: fill rate, latency, how the viewer ends rewarded videos, and
+    // whether initialisation ever answers.
+    void adsSetting(const std::string& what, const std::string& v) {
+        auto& net = sk::ads::AdNetwork::of(rt()).settings;
+        double d = 0;
+        if (what == "fill") {
+            if (!parseDouble(v, d) || d < 0 || d > 1) error("ads fill takes a rate from 0 to 1");
+            net.fillRate = d;
+        } else if (what == "latency") {
+            if (!parseDouble(v, d) || d < 0 || d > 3600) error("ads latency takes seconds from 0 to 3600");
+            net.latency = d;
+        } else if (what == "reward") {
+            if (v == "earn") net.rewardEarned = true;
+            else if (v == "skip") net.rewardEarned = false;
+            else error("ads reward takes earn or skip");
+        } else if (what == "init") {
+            if (v == "ok") net.initCompletes = true;
+            else if (v == "never") net.initCompletes = false;
+            else error("ads init takes ok or never");
+        } else {
+            error("ads takes fill RATE, latency SECONDS, reward earn|skip or init ok|never");
+        }
+    }
+
     void needStarted(const std::string& cmd) {
         if (!started) error("'" + cmd + "' needs a started scene (put it after start)");
     }
@@ -667,6 +693,12 @@ struct ScenarioRunner::Impl {
             } else {
                 error("device takes model TEXT, memory MB, sdk N or sdk fail");
             }
+        } else if (cmd == "ads") {
+            adsSetting(a[1], a[2]);
+        } else if (cmd == "seed") {
+            long long n = 0;
+            if (!parseLong(a[1], n) || n < 0) error("seed takes a whole number of 0 or more");
+            rt().random().setSeed(static_cast<std::uint64_t>(n));
         } else if (cmd == "fps") {
             if (started) error("fps is set before start");
             double f = 0;

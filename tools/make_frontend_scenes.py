@@ -19,6 +19,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_gameplay_scene as game  # noqa: E402
 from make_gameplay_scene import obj, mesh, rect, ui, write, MIXER, VEHICLES  # noqa: E402
+import make_ads_content as ads  # noqa: E402
 
 ROOT = game.ROOT
 
@@ -183,6 +184,7 @@ def startup_scene():
             obj("AppAnalyticsHandler", comps=[{"type": "AppAnalyticsHandler"}]),
             # Renders the game at three quarters of the screen's resolution, 60 frames a second.
             obj("ResolutionScaler", comps=[{"type": "ResolutionScaler", "resolutionScale": 0.75}]),
+            ads.initialize_ads(),
             obj("Main Camera", (0, 2, -10), comps=[{"type": "Camera", "backgroundColor": "#0f1218"}]),
             canvas,
             # Last, so that the panels it names exist when it is created.
@@ -464,6 +466,7 @@ def menu_canvas():
         ]),
     ])
     exit_screen["components"].append({"type": "ExitPanel"})
+    exit_screen["components"].append(ads.panel_ads([f"{SCREENS}/Exit/Panel/Yes", f"{SCREENS}/Exit/Panel/No"]))
     loading = screen("Loading", "Loading", [
         image("Backdrop", None, (0, 0), (1280, 720), [0.06, 0.07, 0.1, 1], raycast=True),
         label("Title", "SKIDLINE", (0, 60), (900, 120), 72, ORANGE),

@@ -593,6 +593,8 @@ def gameplay_scene():
     }
     if play and hasattr(play, "extend"):
         play.extend(scene, Api(scene))
+    import make_ads_content  # the ad placements, kept beside the controller's template
+    make_ads_content.place_gameplay_ads(scene)
     return scene
 
 

@@ -1,5 +1,6 @@
 #include "WindowedRunner.h"
 
+#include "AdRenderer.h"
 #include "AudioOutput.h"
 #include "DemoScene.h"
 #include "InputBackend.h"
@@ -213,7 +214,8 @@ int runWindowed(const LaunchOptions& options) {
         }
         desktop::Renderer renderer;
         desktop::UiRenderer ui;
-        if (!renderer.init(error) || !ui.init(error)) {
+        desktop::AdRenderer ads;
+        if (!renderer.init(error) || !ui.init(error) || !ads.init(error)) {
             std::fprintf(stderr, "Skidline: the drawing could not start (%s)\n", error.c_str());
             SDL_Quit();
             return kNoWindow;
@@ -236,6 +238,7 @@ int runWindowed(const LaunchOptions& options) {
                 ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
             });
             ui.draw(rt.scene(), rt.gui(), window.width(), window.height());
+            ads.draw(rt, window.width(), window.height());
             if (const sk::Scene* notice = saveNotice.scene(rt.time().unscaledDeltaTime))
                 ui.draw(*notice, saveNotice.gui(), window.width(), window.height());
         };
@@ -261,6 +264,8 @@ int runWindowed(const LaunchOptions& options) {
             int ww = 0, wh = 0;
             SDL_GetWindowSize(window.handle(), &ww, &wh);
             const int dw = window.width(), dh = window.height();
+            // A full-screen ad takes the input from its first frame: what was held lets go.
+            if (ads.beginFrame(runtime, dw, dh)) input.releaseAll(runtime);
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT) running = false;
@@ -273,12 +278,13 @@ int runWindowed(const LaunchOptions& options) {
                         focus.gained(runtime);
                     }
                 }
-                input.handle(e, runtime, dw, dh, ww, wh);
+                if (!ads.handle(e, runtime, dw, dh, ww, wh)) input.handle(e, runtime, dw, dh, ww, wh);
             }
             sk::Application& app = runtime.app();
             if (app.fullScreen != window.fullscreen()) window.toggleFullscreen();
             renderScale.update(app, dw, dh);
             input.beginFrame(runtime, dw, dh);
+            if (ads.capturing(runtime)) desktop::AdRenderer::withholdInput(runtime);
             escapeInGameplay(runtime);
             escapeInMenu(runtime);
 
@@ -287,6 +293,7 @@ int runWindowed(const LaunchOptions& options) {
             const float delta = screenshotRun ? 1.f / 60.f : std::chrono::duration<float>(now - last).count();
             last = now;
             runtime.frame(delta);
+            ads.afterFrame(runtime);
             if (screenshotRun && frame + 1 == frameLimit) {
                 if (!desktop::saveScreenshot(options.screenshot, dw, dh, error)) {
                     std::fprintf(stderr, "Skidline: screenshot failed: %s\n", error.c_str());

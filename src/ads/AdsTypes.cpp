@@ -1,8 +1,20 @@
 #include "ads/AdsTypes.h"
 
 #include "ads/AdPopEnabler.h"
+#include "ads/AdsController.h"
+#include "ads/InitializeAds.h"
+#include "ads/ShowAdsOnPannels.h"
+#include "ads/WatchAnimationEvent.h"
+#include "ads/WatchVideo.h"
+#include "platform/registry/Codecs.h"
 #include "platform/registry/Registry.h"
 
 void registerAdsTypes(sk::Registry& registry) {
+    sk::codec::setEnumNames(typeid(AdAnchor), {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"});
+    registry.add<AdsController>("AdsController");
     registry.add<AdPopEnabler>("AdPopEnabler");
+    registry.add<WatchVideo>("WatchVideo");
+    registry.add<WatchAnimationEvent>("WatchAnimationEvent");
+    registry.add<ShowAdsOnPannels>("ShowAdsOnPannels");
+    registry.add<InitializeAds>("InitializeAds");
 }

@@ -6,6 +6,7 @@
 void ExitPanel::describe(sk::Describe<ExitPanel>&) {}
 
 void ExitPanel::onDisable() {
+    // Leaving the exit screen takes the medium rectangle away and brings the banner back.
     if (!OptionalServices::hideBannerNative())
         sk::Log::write("ExitPanel: no ad controller; no medium rectangle to hide");
 }

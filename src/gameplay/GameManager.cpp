@@ -750,6 +750,7 @@ sk::Sequence GameManager::EventCompleteWait() {
 void GameManager::ScoreCounter() {
     auto& prefs = runtime().prefs();
     currentcoins = 0;
+    rewardDoubled_ = false; // a new payout may be doubled once
     totalcash = prefs.getInt(keys::Cash);
     // The money is stored now, before any animation.
     prefs.setInt(keys::Cash, cashPlus(prefs.getInt(keys::Cash), Totalreward));
@@ -782,6 +783,10 @@ sk::Sequence GameManager::ScoreCounterDelay() {
 }
 
 void GameManager::_2xreward() {
+    // One doubling per payout: the button goes once its reward is granted.
+    if (rewardDoubled_) return;
+    rewardDoubled_ = true;
+    setActive(Watchvideobutton, false);
     auto& prefs = runtime().prefs();
     prefs.setInt(keys::Cash, cashPlus(prefs.getInt(keys::Cash), Totalreward));
     currentcoins = addCash(currentcoins, wholeCash(Totalreward));

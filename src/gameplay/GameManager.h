@@ -129,6 +129,7 @@ public:
     static void describe(sk::Describe<GameManager>& d);
 
 private:
+    bool rewardDoubled_ = false;
     // Timed sequences.
     sk::Sequence startloadingwait();
     sk::Sequence camshiftingwait();

@@ -1,6 +1,8 @@
 #include "gameplay/OptionalServices.h"
 
+#include "ads/AdsController.h"
 #include "frontend/SoundManager.h"
+#include "platform/core/Log.h"
 
 namespace OptionalServices {
 
@@ -57,12 +59,46 @@ bool effectSound(const std::string& clipField) {
     return s != nullptr;
 }
 
-// The ad controller joins the game with the ads. Until then there is none to ask.
-static bool adsControllerPresent() { return false; }
-bool bannerToTopLeft() { return adsControllerPresent(); }
-bool hideBannerNative() { return adsControllerPresent(); }
-bool showBanner() { return adsControllerPresent(); }
-bool changeBannerPosition(int) { return adsControllerPresent(); }
-bool showInterstitialWithLoading() { return adsControllerPresent(); }
+// The ad controller, when one is registered. Asking never creates one: the start-up scene's
+// InitializeAds and the ad components do that through AdsController::Instance.
+namespace {
+AdsController* ads() {
+    AdsController* c = AdsController::_instance.get();
+    return c && !c->isDestroyed() ? c : nullptr;
+}
+} // namespace
+
+bool adsControllerPresent() { return ads() != nullptr; }
+
+bool bannerToTopLeft() { return changeBannerPosition(static_cast<int>(AdAnchor::TopLeft)); }
+
+bool hideBannerNative() {
+    AdsController* c = ads();
+    if (c) c->HideBannerNative();
+    return c != nullptr;
+}
+
+bool showBanner() {
+    AdsController* c = ads();
+    if (c) c->PolicyAccepted();
+    return c != nullptr;
+}
+
+bool changeBannerPosition(int anchor) {
+    AdsController* c = ads();
+    if (!c) return false;
+    if (anchor < static_cast<int>(AdAnchor::Top) || anchor > static_cast<int>(AdAnchor::Center)) {
+        sk::Log::write("OptionalServices: " + std::to_string(anchor) + " is not a banner anchor; the banner stays");
+        return true;
+    }
+    c->ChangeBannerPosition(static_cast<AdAnchor>(anchor));
+    return true;
+}
+
+bool showInterstitialWithLoading() {
+    AdsController* c = ads();
+    if (c) c->ShowInterstitialWithLoading();
+    return c != nullptr;
+}
 
 } // namespace OptionalServices

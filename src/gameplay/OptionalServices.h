@@ -3,8 +3,8 @@
 // the gameplay scene goes through here, which asks whether the service exists and skips the step
 // when it does not. Each function returns whether the service was there and the step ran.
 //
-// The ad controller is not in the game yet, so its functions report "absent"; when it arrives,
-// only their bodies in OptionalServices.cpp change.
+// The ad controller counts as present when one is registered (AdsController::_instance); asking
+// here never creates one.
 #include <string>
 
 namespace OptionalServices {
@@ -21,9 +21,10 @@ bool playGameplayClip(int index);                   // play gameplay track `inde
 bool effectSound(const std::string& clipField);     // an effect clip by its field: "checkpoint"
 
 // Ad controller.
+bool adsControllerPresent();
 bool bannerToTopLeft();            // move the banner to the top-left anchor
 bool hideBannerNative();           // hide the second banner, show the normal one
-bool showBanner();                 // show the standard banner
+bool showBanner();                 // the policy was accepted: show the standard banner
 bool changeBannerPosition(int anchor); // move the standard banner (0 top)
 bool showInterstitialWithLoading();    // an interstitial behind a loading overlay
 

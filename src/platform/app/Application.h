@@ -39,7 +39,9 @@ public:
     NetworkReachability internetReachability = NetworkReachability::NotReachable;
     std::string deviceModel;
     int systemMemorySize = 0;          // MB
-    std::optional<int> platformSdkLevel; // empty: the bridge to the platform fails
+    // The platform SDK level that the platform bridge reports; the desktop reports this
+    // configured level. Empty: the bridge's read fails.
+    std::optional<int> platformSdkLevel = 34;
 
     // The device clock (local time), overridable.
     std::chrono::system_clock::time_point now() const;

@@ -1050,6 +1050,13 @@ void ContentLoader::install() {
         }
         return self->loadScene(index, scene, error);
     };
+    state_->runtime->templateLoader = [self, weak](const std::string& name, std::string& error) -> TemplateRef {
+        if (weak.expired()) {
+            error = "the content loader is gone";
+            return nullptr;
+        }
+        return self->loadTemplate(name, error);
+    };
 }
 
 void ContentLoader::addSceneValidator(SceneValidator validator) { state_->validators.push_back(std::move(validator)); }

@@ -80,6 +80,9 @@ public:
     bool loadPending() const { return static_cast<bool>(pendingLoad_); }
     std::function<void(int index, const std::string& name)> onSceneLoaded;
     std::function<void(const std::string& error)> onSceneLoadFailed;
+    // Templates by name, from the run's content (set by the content loader). Returns null with
+    // a message when there is no such template or no content.
+    std::function<TemplateRef(const std::string& name, std::string& error)> templateLoader;
 
     // Puts the active player vehicle at a world pose at rest (set by the vehicle package while a
     // player vehicle exists; scenarios use it). Returns false when there is no player vehicle.

@@ -1,5 +1,6 @@
 #include "platform/registry/EngineTypes.h"
 
+#include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -68,6 +69,7 @@ void registerEngineTypes(Registry& r) {
     registerPhysicsTypes(r);
     registerTweenTypes(r);
     registerSkyTypes(r);
+    registerAnimationTypes(r);
 }
 
 } // namespace sk

@@ -1,0 +1,96 @@
+#pragma once
+// The ad network's views in the window: the banners at their anchors over the game (their
+// background boxes come from the GUI pass, under them), and the full-screen ads with their own
+// buttons. A full-screen ad takes all input while it shows: the game's buttons, the driving
+// keys, the pads and Escape reach only the ad (Escape and a pad's B close or skip it, as a
+// phone's back button does), and the game's sound stays paused.
+//
+// Every picture is a sample creative drawn here (a made-up product, tagged "SAMPLE AD"); no
+// image file is read. In the window the viewer closes interstitials (a close button after a few
+// seconds) and skips rewarded videos (no reward) or watches them to the end of their countdown,
+// when they close by themselves with the reward.
+#include "Font.h"
+#include "UiLayout.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <glm/glm.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sk {
+class Runtime;
+}
+
+namespace desktop {
+
+class AdRenderer {
+public:
+    AdRenderer() = default;
+    ~AdRenderer();
+    AdRenderer(const AdRenderer&) = delete;
+    AdRenderer& operator=(const AdRenderer&) = delete;
+
+    bool init(std::string& error);
+    // The window's ad settings (the viewer closes interstitials, banners scale with the
+    // interface), before each frame's input. True when a full-screen ad has come up since the
+    // last frame: whatever the player holds lets go.
+    bool beginFrame(sk::Runtime& runtime, int width, int height);
+    // Takes an input event while a full-screen ad shows (true: the ad had it).
+    bool handle(const SDL_Event& e, sk::Runtime& runtime, int drawableW, int drawableH, int windowW, int windowH);
+    // A full-screen ad shows now: nothing of this frame's input reaches the game.
+    bool capturing(const sk::Runtime& runtime) const;
+    // Clears what the input backend wrote for this frame (touches, axes, driving, back).
+    static void withholdInput(sk::Runtime& runtime);
+    // After the frame: the sound stays paused under a full-screen ad.
+    void afterFrame(sk::Runtime& runtime);
+    // Over the interface pass.
+    void draw(sk::Runtime& runtime, int width, int height);
+
+    // Where the full-screen ad's buttons are, in window pixels (for the drawing and the clicks).
+    struct FullScreenLayout {
+        PixelRect card, close, skip, progress;
+        float scale = 1.f;
+    };
+    static FullScreenLayout layoutFor(bool rewarded, int width, int height);
+
+private:
+    struct Vertex {
+        float x, y;       // window pixels
+        float lx, ly;     // offset from the shape's centre
+        float hx, hy;     // the shape's half size
+        float radius;
+        float textured;   // 1: a glyph from the font atlas
+        float u, v;
+        float r, g, b, a;
+    };
+    void roundRect(const PixelRect& r, float radius, const glm::vec4& top, const glm::vec4& bottom);
+    void roundRect(const PixelRect& r, float radius, const glm::vec4& c) { roundRect(r, radius, c, c); }
+    float textWidth(const std::string& s, int size);
+    // Text with its left end at x and its vertical middle at y.
+    void text(const std::string& s, float x, float y, int size, const glm::vec4& c);
+    void textCentred(const std::string& s, float cx, float cy, int size, const glm::vec4& c);
+    void tag(float x, float y, float scale);
+    void flush();
+
+    void drawBanner(const PixelRect& r, int creative, bool medium, float scale);
+    void drawInterstitial(int creative, double elapsed, double closeAfter, int w, int h);
+    void drawRewarded(int creative, double elapsed, double length, int w, int h);
+    int creativeFor(const std::string& key);
+
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0, blank_ = 0;
+    GLint screenLoc_ = -1;
+    Font font_;
+    bool fontOk_ = false;
+    GLuint boundTexture_ = 0;
+    std::vector<Vertex> vertices_;
+    // The creative each ad got when it was first drawn: the same ad keeps its picture.
+    std::map<std::string, int> creatives_;
+    int nextCreative_ = 0;
+    bool wasCapturing_ = false;
+    glm::vec2 mouse_{0.f};
+};
+
+} // namespace desktop
