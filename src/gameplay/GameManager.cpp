@@ -21,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 sk::Ref<GameManager> GameManager::instance;
 bool GameManager::chkdone = false;
@@ -761,6 +762,18 @@ void GameManager::showTotals() {
 sk::Sequence GameManager::ScoreCounterDelay() {
     sk::SceneObject* box = parentOf(cash.get());
     if (box) sk::tween::scaleTo(*box, 2.f, 4.f);
+    // Held for the count-up's life: a sequence stopped half-way (its object switched off)
+    // hands the text back as well.
+    struct CountUp {
+        sk::Ref<GameManager> gm;
+        explicit CountUp(GameManager* g) : gm(sk::refTo(g)) { g->countingUp_ = true; }
+        ~CountUp() {
+            if (GameManager* g = gm.get()) g->countingUp_ = false;
+        }
+        CountUp(const CountUp&) = delete;
+        CountUp& operator=(const CountUp&) = delete;
+    };
+    std::optional<CountUp> counting(std::in_place, this);
     while (currentcoins < Totalreward) {
         co_await sk::waitRealtime(0.01f);
         currentcoins += 20.f;
@@ -768,6 +781,8 @@ sk::Sequence GameManager::ScoreCounterDelay() {
         currentcoins = std::clamp(currentcoins, 0.f, std::max(Totalreward, 0.f));
         showTotals();
     }
+    counting.reset();
+    showSavedCash();
     if (box) setActive(box->child(1), true);
     co_await sk::waitRealtime(0.25f);
     if (box) sk::tween::rewind(*box);
@@ -926,6 +941,7 @@ void GameManager::leave() {
     startEngine();
     startTimer(500.f, false);
     setActive(FailPanel, false);
+    setActive(FailMessage, false);
     setActive(CompletePanel, false);
     setActive(Dashboard, true);
     setActive(LevelStartCheckpoints, true);
@@ -953,9 +969,14 @@ void GameManager::ResetEnviornment() {
     setActive(Airport, false);
 }
 
+void GameManager::showSavedCash() {
+    if (!countingUp_) setText(TotalCash, std::to_string(runtime().prefs().getInt(keys::Cash)));
+}
+
 void GameManager::AllPannelOff() {
     setActive(PausePanel, false);
     setActive(FailPanel, false);
+    setActive(FailMessage, false); // a failure message never stays over the next drive
     setActive(CompletePanel, false);
 }
 

@@ -114,6 +114,10 @@ public:
     void ResetPlayer();
     void ResetEnviornment();
     void AllPannelOff();
+    // The dashboard's total-cash text := the saved "Cash"; called after every payment (bonus
+    // cash, pickups, payout). While the payout counts up, the count-up owns the text and ends on
+    // the saved balance.
+    void showSavedCash();
     void _drag(bool press);
     void Handbrakedrag(bool press);
     void ChangeMusic(int id);
@@ -162,6 +166,7 @@ private:
     void deactivateCourseSet(int level);
     void hideEventDisplays();
     void showTotals();
+    bool countingUp_ = false;
     std::string modeNumberName(const char* prefix, int level) const;
     int savedLevel(const char* key) const;
 };
