@@ -477,6 +477,20 @@ VEHICLES = [  # name, colour, mass, engine force, top speed, grips (front, rear)
     ("Legend", "#8e44ad", 1300, 8600, 260, 1.8, 1.85),
 ]
 
+# How each car drives and slides: drive type (0 rear, 1 front, 2 all-wheel), the rear grip
+# kept through a slide, how readily the power breaks the rear loose, the slide angle the car
+# holds and the yaw kick when a slide starts. The hatch pulls from the front and slides only
+# on the handbrake; the muscle car and the legend are the tail-happy ones.
+HANDLING = [  # driveType, driftGrip, powerOversteer, driftMaxAngle, driftKick
+    (1, 0.6, 0.0, 35, 30),
+    (0, 0.55, 1.0, 40, 35),
+    (0, 0.5, 1.4, 45, 40),
+    (2, 0.6, 0.8, 38, 35),
+    (0, 0.55, 0.9, 35, 30),
+    (0, 0.55, 1.1, 42, 35),
+    (0, 0.5, 1.2, 45, 40),
+]
+
 
 # The mixer groups every scene declares: each group's volume follows one exposed parameter,
 # which the settings sliders set. The sound manager's sources route to them.
@@ -508,11 +522,13 @@ CAR_LIGHTS = [
 
 def vehicle_template(index):
     name, color, mass, force, top, fgrip, rgrip = VEHICLES[index]
+    drive, dgrip, power, dangle, kick = HANDLING[index]
     comps = [
         {"type": "Rigidbody", "mass": mass},
         {"type": "BoxCollider", "size": [1.8, 0.9, 4.2], "center": [0, 0.85, 0]},
         {"type": "CarController", "mass": mass, "engineForce": force, "maxSpeed": top, "frontGrip": fgrip,
-         "rearGrip": rgrip, "wheelFL": "./WheelFL", "wheelFR": "./WheelFR", "wheelRL": "./WheelRL",
+         "rearGrip": rgrip, "driveType": drive, "driftGrip": dgrip, "powerOversteer": power,
+         "driftMaxAngle": dangle, "driftKick": kick, "wheelFL": "./WheelFL", "wheelFR": "./WheelFR", "wheelRL": "./WheelRL",
          "wheelRR": "./WheelRR"},
         {"type": "Player", "brakeemission": "./BrakeLights"},
         {"type": "BrakeLight"},

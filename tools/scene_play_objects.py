@@ -26,11 +26,13 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # the last one a long, skilful drift session.
 DRIFT_RATE = 20
 JUMP_RATE = 30
+DRIFT_DRAG = 0.05
 
 
 def vehicle_components(index):
     return [
-        {"type": "DriftPointController", "driftincrement": DRIFT_RATE},
+        # A light drag while drifting: the car's slide model holds the speed through a drift.
+        {"type": "DriftPointController", "driftincrement": DRIFT_RATE, "driftDrag": DRIFT_DRAG},
         # The car's origin sits at road level; the ground ray starts in the chassis. The ramp
         # gives a little over a second of scored air time: at 30 a second that is a bonus.
         {"type": "JumpPointHandler", "groundRayHeight": 0.85, "jumpincrement": JUMP_RATE},

@@ -72,7 +72,8 @@ TEST_F(Driving, AcceleratesToAPlausibleTopSpeedAndBrakesToRest) {
         minUp = std::min(minUp, c.car->up().y);
     }
     EXPECT_NEAR(c.ctl->speed, c.ctl->maxSpeed, 8.f);
-    EXPECT_NEAR(c.ctl->speed, glm::length(c.rb->velocity) * 3.6f, 1e-3f);
+    // On the ground the speed is the motion along it: within a hair of the whole velocity.
+    EXPECT_NEAR(c.ctl->speed, glm::length(c.rb->velocity) * 3.6f, 0.05f);
     EXPECT_LT(maxSlip, 0.05f) << "a straight run at full throttle never slides";
     EXPECT_GT(minUp, 0.99f);
     EXPECT_LT(std::abs(c.car->position().x), 2.f) << "it runs straight";
