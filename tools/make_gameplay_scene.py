@@ -176,14 +176,37 @@ def city():
             n += 1
     # The roundabout at the central crossing; the island is solid.
     kids.append(obj("Roundabout", (0, 0.03, 0), comps=[mesh("Cylinder", [44, 0.05, 44], "#3b3d42", texture="asphalt")]))
-    kids.append(obj("Island", (0, 0.4, 0), comps=[mesh("Cylinder", [14, 0.8, 14], "#4f8a3c", texture="grass"),
-                                                   {"type": "BoxCollider", "size": [10, 0.8, 10]}]))
+    # A stone kerb round a raised lawn and a column at its centre. The collider is a tall upright
+    # capsule of the island's radius, its round top far above any car: the island is a wall
+    # all round that no car drives over or through.
+    kids.append(obj("Island", (0, 0, 0), comps=[{"type": "CapsuleCollider", "radius": 7, "height": 24,
+                                                 "center": [0, -3, 0]}], children=[
+        obj("Kerb", (0, 0.3, 0), comps=[mesh("Cylinder", [14, 0.6, 14], "#b9b4a8")]),
+        obj("Lawn", (0, 0.45, 0), comps=[mesh("Cylinder", [12.6, 0.6, 12.6], "#4f8a3c", texture="grass")]),
+        obj("Column", (0, 3.5, 0), comps=[mesh("Cylinder", [1.4, 6, 1.4], "#d8d2c2")]),
+    ]))
     return obj("City", children=kids)
+
+
+MAP_HALF = (1200, 700)  # the ground's half size in x and z
+
+
+def map_edge():
+    """A striped crash barrier round the edge of the ground. Its colliders reach 12 m up, so a
+    car can neither drive nor jump off the map."""
+    hx, hz = MAP_HALF
+    kids = []
+    for name, x, z, sx, sz in [("North", 0, hz, 2 * hx, 1), ("South", 0, -hz, 2 * hx, 1),
+                               ("East", hx, 0, 1, 2 * hz), ("West", -hx, 0, 1, 2 * hz)]:
+        kids.append(obj(name, (x, 0.6, z), comps=[mesh("Box", [sx, 1.2, sz], "#c8c8c8", texture="stripes"),
+                                                  {"type": "BoxCollider", "size": [sx + 2, 12, sz + 2], "center": [0, 5.4, 0]}]))
+    return obj("MapEdge", children=kids)
 
 
 def ground_and_highway():
     return obj("Ground", children=[
         block("Earth", (0, -0.5, 0), [2400, 1, 1400], "#6f8f55", texture="grass"),
+        map_edge(),
         road("Highway", (0, 0), (1900, 16), "#2f3136"),
         road("AirportRoad", (-650, 75), (14, 150)),
         road("OffroadTrack", (650, 90), (12, 180), "#8a6f4d", texture="dirt"),
@@ -532,6 +555,8 @@ def vehicle_template(index):
          "wheelRR": "./WheelRR"},
         {"type": "Player", "brakeemission": "./BrakeLights"},
         {"type": "BrakeLight"},
+        # Below the map or on its roof for 3 s: back on the road.
+        {"type": "CarRecovery"},
     ]
     if play and hasattr(play, "vehicle_components"):
         comps += play.vehicle_components(index)

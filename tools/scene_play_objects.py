@@ -324,7 +324,13 @@ def extend(scene, api):
         # Poses for trying things out and for the scenarios: the run-up to the off-road ramp.
         + [api.obj("Markers", children=[
             api.obj("RampRunUp", (650, 0.6, 30), (0, 0, 0)),
-            api.obj("ConeRunUp", (CONES[0][0], 0.6, CONES[0][1] - 20), (0, 0, 0))])])
+            api.obj("ConeRunUp", (CONES[0][0], 0.6, CONES[0][1] - 20), (0, 0, 0)),
+            # The middle street's run-up to the roundabout island, the run-up to the map's east
+            # edge, a drop below the ground and a car put down on its roof.
+            api.obj("IslandRunUp", (0, 0.6, -70), (0, 0, 0)),
+            api.obj("EdgeRunUp", (1080, 0.6, -300), (0, 90, 0)),
+            api.obj("BelowGround", (0, -30, -150), (0, 0, 0)),
+            api.obj("OnItsRoof", (40, 2.5, -300), (0, 0, 180))])])
     api.find("/Environment/Offroad").setdefault("children", []).extend(
         cone(api, i, x, z) for i, (x, z) in enumerate(CONES))
     zones = api.find("/ChallengeModeData/LevelStartCheckpoints")

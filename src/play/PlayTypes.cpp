@@ -3,6 +3,7 @@
 #include "platform/registry/Registry.h"
 #include "play/AutoDisable.h"
 #include "play/CameraMove.h"
+#include "play/CarRecovery.h"
 #include "play/CashCheckpoint.h"
 #include "play/CustomRpm.h"
 #include "play/CutSceneStuntMode.h"
@@ -26,6 +27,7 @@ void registerPlayTypes(sk::Registry& registry) {
     registry.add<JumpPointHandler>("JumpPointHandler");
     registry.add<UIHandler>("UIHandler");
     registry.add<CashCheckpoint>("CashCheckpoint");
+    registry.add<CarRecovery>("CarRecovery");
     registry.add<destructionobject>("destructionobject");
     registry.add<ObjectOff>("ObjectOff");
     registry.add<GeneralScript>("GeneralScript");

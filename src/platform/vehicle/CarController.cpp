@@ -186,6 +186,8 @@ void CarController::teleport(const glm::vec3& position, const glm::quat& rotatio
     rearGripFactor = 1.f;
     slideGrace_ = 0.f;
     handHeld_ = 0.f;
+    airStretch_ = wasAirborne_ = false;
+    wallTimer_ = 0.f;
     if (vehicle_) {
         btRaycastVehicle& car = *vehicle_->car;
         vehicle_->chassis->setLinearVelocity(btVector3(0, 0, 0));
@@ -356,7 +358,24 @@ void CarController::updateSlide(float dt, float gas, float hand, float kmh, int 
     }
 }
 
-void CarController::afterPhysicsStep(float) {
+bool CarController::touchesWall() const {
+    btDispatcher* d = vehicle_->world->getDispatcher();
+    const btRigidBody* chassis = vehicle_->chassis;
+    for (int i = 0; i < d->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        const bool first = m->getBody0() == chassis;
+        if (!first && m->getBody1() != chassis) continue;
+        const btCollisionObject* other = first ? m->getBody1() : m->getBody0();
+        if (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) continue; // a trigger
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            if (p.getDistance() < 0.05f && std::abs(p.m_normalWorldOnB.y()) < 0.6f) return true;
+        }
+    }
+    return false;
+}
+
+void CarController::afterPhysicsStep(float dt) {
     if (!isActiveAndEnabled() || !vehicle_) return;
     Rigidbody* rb = rigidbody();
     if (!rb) return;
@@ -391,6 +410,13 @@ void CarController::afterPhysicsStep(float) {
             s.sidewaysSlip = lateral / std::max(std::abs(forward), std::max(slipSpeedFloor, 0.1f));
         }
         isGrounded = all;
+        // Airborne stretches: they start from the ground, with the body clear of walls.
+        bool any = false;
+        for (const auto& w : wheels_) any = any || w.grounded;
+        wallTimer_ = touchesWall() ? 0.5f : std::max(wallTimer_ - dt, 0.f);
+        if (any) airStretch_ = false;
+        else if (!wasAirborne_) airStretch_ = wallTimer_ <= 0.f;
+        wasAirborne_ = !any;
     } else {
         for (auto& s : wheels_) s.sidewaysSlip = s.forwardSpeed = 0.f;
     }
@@ -434,7 +460,7 @@ void CarController::afterPhysicsStep(float) {
 void CarController::writeHooks() {
     SceneObject& o = object();
     vehicle_->drifting.write(o, std::abs(wheels_[3].sidewaysSlip) > kDriftSlip);
-    if (!isGrounded) vehicle_->jumping.write(o, true);
+    vehicle_->jumping.write(o, airStretch_);
 }
 
 } // namespace sk

@@ -29,7 +29,9 @@
 //
 // Hooks for the game, written every physics step and only when the component is there:
 // `drifting` of a "DriftPointController" on this object (rear right wheel |slip| > 0.25) and
-// `jumping` = true of a "JumpPointHandler" on this object whenever not all wheels touch ground.
+// `jumping` of a "JumpPointHandler" on this object: true through an airborne stretch (no wheel
+// on the ground) that took off from the ground with the body clear of walls, false otherwise. A
+// car thrown up by a wall, or falling off a kerb on two wheels, is not jumping.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -105,6 +107,7 @@ public:
     bool engineRunning = false;
     float speed = 0.f;        // km/h
     bool isGrounded = false;
+    bool inAirStretch() const { return airStretch_; } // the `jumping` hook's value
     float gasInput = 0.f;
     float brakeInput = 0.f;
     float steerInput = 0.f;
@@ -144,6 +147,10 @@ private:
     float slideGrace_ = 0.f; // s left in which a fresh slide counts as held
     float slideSpeed_ = 0.f; // m/s a held slide keeps at least
     float handHeld_ = 0.f;   // s the handbrake has been held
+    bool touchesWall() const;
+    float wallTimer_ = 0.f;  // s since the body last touched a wall, counting down from 0.5
+    bool airStretch_ = false;
+    bool wasAirborne_ = false;
     std::unique_ptr<Vehicle> vehicle_;
     std::array<WheelState, 4> wheels_{};
     PhysicsWorld* world_ = nullptr;
