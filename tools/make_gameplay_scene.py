@@ -391,12 +391,14 @@ TOP_LEFT, TOP, TOP_RIGHT = (0, 1), (0.5, 1), (1, 1)
 BOTTOM_LEFT, BOTTOM_RIGHT = (0, 0), (1, 0)
 
 
-def briefing_popup(name, title, start_method, reward_name, close_method):
-    return panel(name, size=(560, 320), children=[
-        text("Title", title, (0, 110), (500, 60), 38),
-        text("RewardLabel", "Reward", (-80, 20), (200, 50), 28),
-        text(reward_name, "0", (90, 20), (200, 50), 34, [1, 0.85, 0.2, 1]),
-        button("Start", "START", (0, -100), calls=[call(start_method)]),
+def briefing_popup(name, title, start_method, reward_name, close_method, goal_name):
+    # The goal (what to do, the time allowed) under the title, then the reward.
+    return panel(name, size=(560, 340), children=[
+        text("Title", title, (0, 125), (500, 60), 38),
+        text(goal_name, "", (0, 45), (520, 100), 22, [0.9, 0.93, 1, 1]),
+        text("RewardLabel", "Reward", (-80, -30), (200, 50), 28),
+        text(reward_name, "0", (90, -30), (200, 50), 34, [1, 0.85, 0.2, 1]),
+        button("Start", "START", (0, -115), calls=[call(start_method)]),
         button("Close", "X", (250, 130), (50, 50), calls=[call(close_method, False)], color=(0.6, 0.1, 0.1, 1)),
     ])
 
@@ -461,10 +463,10 @@ def canvas():
     ])
     kids = [
         dashboard, controls, timer, counter, drift_bar, dest_bar,
-        briefing_popup("DriftPopUp", "DRIFT", "StartDrifting", "rewardDr", "DriftInfoloader"),
-        briefing_popup("ParkingPopUp", "PARKING", "StartParking", "rewardpk", "ParkingInfoloader"),
-        briefing_popup("DestructionPopUp", "DESTRUCTION", "Startdestruction", "rewardDs", "DestructionInfoloader"),
-        briefing_popup("CheckpointPopup", "CHECKPOINTS", "StartCheckpoints", "rewardck", "CheckpointsInfoloader"),
+        briefing_popup("DriftPopUp", "DRIFT", "StartDrifting", "rewardDr", "DriftInfoloader", "goalDr"),
+        briefing_popup("ParkingPopUp", "PARKING", "StartParking", "rewardpk", "ParkingInfoloader", "goalpk"),
+        briefing_popup("DestructionPopUp", "DESTRUCTION", "Startdestruction", "rewardDs", "DestructionInfoloader", "goalDs"),
+        briefing_popup("CheckpointPopup", "CHECKPOINTS", "StartCheckpoints", "rewardck", "CheckpointsInfoloader", "goalck"),
         complete,
         text("CompleteMessage", "WELL DONE!", (0, 120), (700, 100), 64, [0.3, 1, 0.4, 1], active=False),
         fail,
@@ -600,6 +602,8 @@ def gameplay_scene():
         "mxvalue": "/Canvas/DestructionBar/Max", "currentval": "/Canvas/DestructionBar/Current",
         "Destructionslider": "/Canvas/DestructionBar/Slider",
         "CheckpointPopup": "/Canvas/CheckpointPopup", "rewardck": "/Canvas/CheckpointPopup/rewardck",
+        "goalDr": "/Canvas/DriftPopUp/goalDr", "goalpk": "/Canvas/ParkingPopUp/goalpk",
+        "goalDs": "/Canvas/DestructionPopUp/goalDs", "goalck": "/Canvas/CheckpointPopup/goalck",
         "PlayerSpawnPos": "/PlayerSpawnPos", "ResetPosition": "/ResetPosition",
         "CarCamera": "/Cameras/CarCamera",
         "cutscenecam1": "/Cameras/cutscenecam1", "cutscenecam2": "/Cameras/cutscenecam2",

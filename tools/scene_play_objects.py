@@ -139,9 +139,9 @@ def cone(api, i, x, z):
 
 
 def level_label(api, flag):
-    label = {"type": "lookat", "currentlevel": "./Sign/Text", flag: True}
+    label = {"type": "lookat", "currentlevel": "./Sign/Text", flag: True, "showKind": True}
     return api.obj("LevelLabel", (0, 4, 0), comps=[label], children=[
-        api.obj("Sign", comps=[api.mesh("Box", [4, 1.2, 0.1], "#1d2633")], children=[
+        api.obj("Sign", comps=[api.mesh("Box", [7, 1.2, 0.1], "#1d2633")], children=[
             api.obj("Text", comps=[{"type": "Text", "text": "Level", "fontSize": 40}]),
         ]),
     ])

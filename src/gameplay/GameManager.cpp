@@ -2,6 +2,7 @@
 
 #include "ads/AdPopEnabler.h"
 #include "frontend/Analytics.h"
+#include "gameplay/BriefingText.h"
 #include "gameplay/ModeCatalogue.h"
 #include "gameplay/OptionalServices.h"
 #include "gameplay/SavedKeys.h"
@@ -131,6 +132,10 @@ void GameManager::describe(sk::Describe<GameManager>& d) {
         .field("Destructionslider", &GameManager::Destructionslider)
         .field("CheckpointPopup", &GameManager::CheckpointPopup)
         .field("rewardck", &GameManager::rewardck)
+        .field("goalDr", &GameManager::goalDr)
+        .field("goalpk", &GameManager::goalpk)
+        .field("goalDs", &GameManager::goalDs)
+        .field("goalck", &GameManager::goalck)
         .staticField("chkdone", &GameManager::chkdone)
         .staticField("driftdone", &GameManager::driftdone)
         .staticField("destructiondone", &GameManager::destructiondone)
@@ -408,6 +413,7 @@ void GameManager::DriftInfoloader(bool val) {
     setActive(DriftPopUp, val);
     const float reward = rewardAt(_driftlevels, currentLevel);
     setText(rewardDr, floatText(reward));
+    setText(goalDr, BriefingText::drift(recordAt(_driftlevels, currentLevel)));
     Totalreward = reward;
     showTutorialOnce();
 }
@@ -417,6 +423,7 @@ void GameManager::ParkingInfoloader(bool val) {
     setActive(ParkingPopUp, val);
     const float reward = rewardAt(_parkinglevels, currentLevel);
     setText(rewardpk, floatText(reward));
+    setText(goalpk, BriefingText::parking(recordAt(_parkinglevels, currentLevel)));
     Totalreward = reward;
     showTutorialOnce();
 }
@@ -426,6 +433,7 @@ void GameManager::DestructionInfoloader(bool val) {
     setActive(DestructionPopUp, val);
     const float reward = rewardAt(_destructionlevels, currentLevel);
     setText(rewardDs, floatText(reward));
+    setText(goalDs, BriefingText::destruction(recordAt(_destructionlevels, currentLevel)));
     Totalreward = reward;
     showTutorialOnce();
 }
@@ -436,6 +444,7 @@ void GameManager::CheckpointsInfoloader(bool val) {
     setActive(CheckpointPopup, val);
     const float reward = rewardAt(_checkpointslevels, currentLevel);
     if (val) setText(rewardck, floatText(reward));
+    if (val) setText(goalck, BriefingText::checkpoints(recordAt(_checkpointslevels, currentLevel)));
     Totalreward = reward;
     showTutorialOnce();
 }

@@ -50,6 +50,8 @@ public:
     sk::Ref<sk::Slider> Destructionslider;
     sk::Ref<sk::SceneObject> CheckpointPopup;
     sk::Ref<sk::Text> rewardck;
+    // The briefing popups' goal texts (what to do, and the time allowed).
+    sk::Ref<sk::Text> goalDr, goalpk, goalDs, goalck;
     static bool chkdone, driftdone, destructiondone;
     int currnetchk = 0;
     int currentLevel = 0;
