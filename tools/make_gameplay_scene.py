@@ -256,6 +256,19 @@ BAYS = [(40, -100, 90), (-60, -100, 90), (100, 40, 0), (-100, -40, 0), (160, 100
 PARKING_CHAINS = [[0], [1], [2, 3], [4, 5], [6, 7, 8]]
 
 
+def parking_spot(name, x, z, yaw):
+    """A parking bay: a glowing blue box to drive into, painted lines round it on the road."""
+    spot = zone(name, (x, 1, z), [3, 2, 5.5], "parking", [0.2, 0.75, 1, 0.45], yaw, active=False)
+    line = "#ffd23a"
+    spot["children"] = [
+        obj("LineL", (-1.55, -0.96, 0), comps=[mesh("Box", [0.15, 0.04, 5.6], line)]),
+        obj("LineR", (1.55, -0.96, 0), comps=[mesh("Box", [0.15, 0.04, 5.6], line)]),
+        obj("LineF", (0, -0.96, 2.8), comps=[mesh("Box", [3.25, 0.04, 0.15], line)]),
+        obj("LineB", (0, -0.96, -2.8), comps=[mesh("Box", [3.25, 0.04, 0.15], line)]),
+    ]
+    return spot
+
+
 def along(path, n, skip=0.0, span=None):
     """n points spread evenly along a polyline (over `span` metres after `skip`, or the rest of
     it), each with the heading of its segment."""
@@ -313,7 +326,7 @@ def level_sets():
         chain = []
         for k, b in enumerate(bays):
             x, z, yaw = BAYS[b]
-            chain.append(zone(f"Spot{k}", (x, 1, z), [3, 2, 5.5], "parking", [1, 1, 1, 0.4], yaw, active=False))
+            chain.append(parking_spot(f"Spot{k}", x, z, yaw))
         sets.append(course_set(f"ParkingLevel{i + 1}", (0, -120 + 10 * i, 0), chain))
         entries["parking"].append({"leveldata": f"ParkingLevel{i + 1}",
                                    "Checkpoints": f"/ChallengeModeData/Courses/ParkingLevel{i + 1}"})
@@ -403,6 +416,11 @@ def briefing_popup(name, title, start_method, reward_name, close_method, goal_na
     ])
 
 
+KEY_HELP = ("Keys: W / Up gas, S / Down brake and reverse, A D / Left Right steer, Space handbrake, "
+            "C camera, Esc pause. Pad: triggers gas and brake, left stick steers, A handbrake, "
+            "Y camera, B or Start pause. The mouse: hold the on-screen buttons.")
+
+
 def canvas():
     dashboard = ui("Dashboard", size=(1280, 720), children=[
         text("TotalCash", "0", (-140, -40), (200, 50), 30, [1, 0.85, 0.2, 1], TOP_RIGHT),
@@ -418,10 +436,12 @@ def canvas():
         # The drag buttons: the brake slows the car hard when it runs straight.
         button("Brake", "BRAKE", (-260, 80), (120, 90), calls=[call("_drag", True)], anchor=BOTTOM_RIGHT),
         button("Gas", "GAS", (-110, 80), (120, 90), calls=[call("_drag", False)], anchor=BOTTOM_RIGHT),
-        button("Handbrake", "HANDBRAKE", (120, 80), (160, 90), calls=[call("Handbrakedrag", True)],
-               anchor=BOTTOM_LEFT),
-        button("HandbrakeRelease", "RELEASE", (120, 190), (160, 60), calls=[call("Handbrakedrag", False)],
-               anchor=BOTTOM_LEFT),
+        # Held, the handbrake pulls (the input reads the held button); let go, it is off. It binds
+        # no drag: the car's slide model carries the speed through a handbrake slide.
+        button("Handbrake", "HANDBRAKE", (-430, 80), (180, 90), anchor=BOTTOM_RIGHT),
+        # Steering for the mouse (and touch), held like the pedals.
+        button("Left", "<", (75, 80), (120, 90), anchor=BOTTOM_LEFT),
+        button("Right", ">", (215, 80), (120, 90), anchor=BOTTOM_LEFT),
     ])
     timer = ui("Timer", (0, -50), (260, 60), TOP, active=False, children=[text("Text", "00:00:000", size=(260, 60), font=40)])
     counter = ui("checkpoint", (-150, -50), (220, 50), TOP_RIGHT, active=False,
@@ -449,11 +469,13 @@ def canvas():
         button("Leave", "LEAVE", (0, -110), calls=[call("leave")]),
         button("Home", "HOME", (200, -110), calls=[call("home")]),
     ])
-    pause = panel("PausePanel", size=(560, 360), children=[
-        text("Title", "PAUSED", (0, 120), (400, 70), 44),
-        button("Resume", "RESUME", (0, 20), calls=[call("resume")]),
-        button("Home", "HOME", (-110, -100), calls=[call("home")]),
-        button("Menu", "MENU", (110, -100), calls=[call("RestartScene")]),
+    pause = panel("PausePanel", size=(640, 420), children=[
+        text("Title", "PAUSED", (0, 150), (400, 70), 44),
+        button("Resume", "RESUME", (0, 60), calls=[call("resume")]),
+        button("Home", "HOME", (-110, -40), calls=[call("home")]),
+        button("Menu", "MENU", (110, -40), calls=[call("RestartScene")]),
+        # The keys and the pad, for the desktop.
+        text("KeyHelp", KEY_HELP, (0, -145), (600, 110), 18, [0.85, 0.88, 0.95, 1]),
     ])
     watch = panel("WatchVideoPopup", size=(520, 300), children=[
         text("Title", "FREE CASH", (0, 100), (400, 60), 40),
@@ -478,8 +500,9 @@ def canvas():
            comps=[{"type": "Image", "color": [0, 0, 0, 0.6]}, {"type": "HideAfter", "delay": 1.75}]),
         text("AirportMessage", "AIRPORT UNLOCKED", (0, -260), (700, 70), 44, active=False),
         text("Offroadmessage", "OFF-ROAD UNLOCKED", (0, -260), (700, 70), 44, active=False),
-        ui("HandPng", (0, -160), (120, 120), active=False,
-           comps=[{"type": "Image", "sprite": "hand", "color": [1, 1, 1, 1]}]),
+        # Points up at the briefing's START button from just below it; clicks go through it.
+        ui("HandPng", (40, -205), (100, 100), active=False,
+           comps=[{"type": "Image", "sprite": "hand", "color": [1, 1, 1, 1], "raycastTarget": False}]),
         panel("loading", size=(1280, 720), color=(0, 0, 0, 1), children=[text("Text", "Loading...", font=40)]),
         panel("StartLoading", size=(1280, 720), color=(0.02, 0.03, 0.05, 1), children=[
             text("Title", "SKIDLINE", (0, 80), (800, 120), 80, [1, 0.85, 0.2, 1]),

@@ -212,6 +212,72 @@ def hud(api):
     ])
 
 
+# The minimap: the part of the ground it shows (centre x, z and size in metres) and its size on
+# screen. It spans the city, the airport and the off-road area, north up.
+MAP_CENTRE = (0, 0)
+MAP_WORLD = (1500, 900)
+MAP_PIXELS = (330, 198)
+ZONE_MARK_COLOURS = {"Drift": [1, 0.55, 0.1, 1], "park": [0.25, 0.6, 1, 1], "dest": [1, 0.25, 0.25, 1],
+                     "chkpoint": [0.3, 0.9, 0.35, 1]}
+
+
+def _roads(o, at=(0.0, 0.0)):
+    """(x, z, width, depth) of every road-like box under o: the roads, the roundabout, the plaza."""
+    pos = o.get("position", [0, 0, 0])
+    here = (at[0] + pos[0], at[1] + pos[2])
+    found = []
+    for c in o.get("components", []):
+        if c.get("type") == "MeshRenderer" and c.get("texture") in ("road", "asphalt", "dirt", "checker") \
+                and c.get("mesh") in ("Box", "Cylinder") and not o.get("rotation"):
+            found.append((here[0], here[1], c["size"][0], c["size"][2]))
+    for ch in o.get("children", []):
+        found += _roads(ch, here)
+    return found
+
+
+def minimap(api, scene):
+    """The HUD's map, bottom left: the ground, the roads drawn from the scene's road meshes, a
+    mark per briefing zone, the next objective and the car."""
+    sx, sz = MAP_PIXELS[0] / MAP_WORLD[0], MAP_PIXELS[1] / MAP_WORLD[1]
+    env = next(o for o in scene["objects"] if o["name"] == "Environment")
+    roads = []
+    for i, (x, z, w, d) in enumerate(_roads(env)):
+        px, pz = (x - MAP_CENTRE[0]) * sx, (z - MAP_CENTRE[1]) * sz
+        pw, pd = max(w * sx, 1.5), max(d * sz, 1.5)
+        # Only what lies on the map; a road reaching past its edge is cut to it.
+        left, right = max(px - pw / 2, -MAP_PIXELS[0] / 2), min(px + pw / 2, MAP_PIXELS[0] / 2)
+        bottom, top = max(pz - pd / 2, -MAP_PIXELS[1] / 2), min(pz + pd / 2, MAP_PIXELS[1] / 2)
+        if right <= left or top <= bottom:
+            continue
+        roads.append(api.ui(f"Road{i}", ((left + right) / 2, (bottom + top) / 2), (right - left, top - bottom),
+                            comps=[{"type": "Image", "color": [0.55, 0.57, 0.62, 1]}]))
+    zones, marks = [], []
+    for tag in ZONE_MARK_COLOURS:
+        zones.append(f"/ChallengeModeData/LevelStartCheckpoints/Briefing_{tag}")
+        marks.append(f"./Zones/Zone_{tag}")
+    zone_marks = [api.ui(f"Zone_{tag}", size=(14, 14), comps=[{"type": "Image", "sprite": "disc", "color": col, "raycastTarget": False}])
+                  for tag, col in ZONE_MARK_COLOURS.items()]
+    return api.ui("MiniMap", (MAP_PIXELS[0] / 2 + 20, MAP_PIXELS[1] / 2 + 150), MAP_PIXELS, (0, 0), comps=[
+        {"type": "Image", "color": [0.12, 0.16, 0.12, 0.78], "raycastTarget": False},
+        {"type": "MiniMap", "worldCentre": list(MAP_CENTRE), "worldSize": list(MAP_WORLD),
+         "carMark": "./Car", "targetMark": "./Target", "zones": zones, "zoneMarks": marks}], children=[
+        api.ui("Roads", size=MAP_PIXELS, children=roads),
+        api.ui("Zones", size=MAP_PIXELS, children=zone_marks),
+        api.ui("Target", size=(18, 18), active=False, comps=[{"type": "Image", "sprite": "star", "color": [1, 0.9, 0.2, 1], "raycastTarget": False}]),
+        api.ui("Car", size=(16, 16), comps=[{"type": "Image", "sprite": "pointer", "color": [1, 1, 1, 1], "raycastTarget": False}]),
+    ])
+
+
+def target_marker(api):
+    """Over the next checkpoint or parking spot: a glowing beam and a diamond that bobs."""
+    return api.obj("TargetMarker", comps=[{"type": "TargetMarker", "visual": "./Visual", "height": 7}], children=[
+        api.obj("Visual", active=False, children=[
+            api.obj("Beam", (0, -3, 0), comps=[api.mesh("Cylinder", [0.6, 8, 0.6], [1, 0.85, 0.2, 0.35], transparent=True)]),
+            _glow(api.obj("Diamond", (0, 2, 0), (45, 0, 45), comps=[api.mesh("Box", [1.6, 1.6, 1.6], "#ffd23a")])),
+        ]),
+    ])
+
+
 def _swap_hide_after(o):
     """The start display and the fader hide themselves with AutoDisable."""
     for c in o.get("components", []):
@@ -341,6 +407,8 @@ def extend(scene, api):
     canvas = api.find("/Canvas")
     # Before the panels, so that the panels draw over the figures.
     canvas["children"].insert(6, hud(api))
+    canvas["children"].insert(7, minimap(api, scene))
+    world.setdefault("children", []).append(target_marker(api))
     for name in ("StartRace", "Fader"):
         _swap_hide_after(api.find("/Canvas/" + name))
 

@@ -232,6 +232,7 @@ int runWindowed(const LaunchOptions& options) {
             renderer.drawWorldScaled(rt.scene(), window.width(), window.height(), renderScale.scale, [&](int w, int h) {
                 ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
             });
+            ui.setOnScreenControlsAlpha(input.onScreenControlsAlpha());
             ui.draw(rt.scene(), rt.gui(), window.width(), window.height());
         };
         // The scene's components see the window's size from their creation on.

@@ -11,12 +11,14 @@
 #include "play/Emissionsetter.h"
 #include "play/GeneralScript.h"
 #include "play/JumpPointHandler.h"
+#include "play/MiniMap.h"
 #include "play/MoveTexture.h"
 #include "play/ObjectOff.h"
 #include "play/OrbitViewSwitch.h"
 #include "play/ResolutionScaler.h"
 #include "play/RotateCamers.h"
 #include "play/Scalaeable.h"
+#include "play/TargetMarker.h"
 #include "play/ScrollMainOffset.h"
 #include "play/UIHandler.h"
 #include "play/destructionobject.h"
@@ -28,6 +30,8 @@ void registerPlayTypes(sk::Registry& registry) {
     registry.add<UIHandler>("UIHandler");
     registry.add<CashCheckpoint>("CashCheckpoint");
     registry.add<CarRecovery>("CarRecovery");
+    registry.add<MiniMap>("MiniMap");
+    registry.add<TargetMarker>("TargetMarker");
     registry.add<destructionobject>("destructionobject");
     registry.add<ObjectOff>("ObjectOff");
     registry.add<GeneralScript>("GeneralScript");
