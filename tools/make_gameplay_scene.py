@@ -674,6 +674,8 @@ def vehicle_template(index):
         {"type": "BrakeLight"},
         # Below the map or on its roof for 3 s: back on the road.
         {"type": "CarRecovery"},
+        # Skid marks and tyre smoke while it slides.
+        {"type": "TyreEffects"},
     ]
     if play and hasattr(play, "vehicle_components"):
         comps += play.vehicle_components(index)

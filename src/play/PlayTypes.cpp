@@ -19,6 +19,7 @@
 #include "play/RotateCamers.h"
 #include "play/Scalaeable.h"
 #include "play/TargetMarker.h"
+#include "play/TyreEffects.h"
 #include "play/ScrollMainOffset.h"
 #include "play/UIHandler.h"
 #include "play/destructionobject.h"
@@ -32,6 +33,7 @@ void registerPlayTypes(sk::Registry& registry) {
     registry.add<CarRecovery>("CarRecovery");
     registry.add<MiniMap>("MiniMap");
     registry.add<TargetMarker>("TargetMarker");
+    registry.add<TyreEffects>("TyreEffects");
     registry.add<destructionobject>("destructionobject");
     registry.add<ObjectOff>("ObjectOff");
     registry.add<GeneralScript>("GeneralScript");
