@@ -168,7 +168,8 @@ def barrier_and_lamp(api):
         ]),
     ])
     lamp = api.obj("PlazaLamp", (150, 0, 150), children=[
-        api.obj("Pole", (0, 3, 0), comps=[api.mesh("Cylinder", [0.3, 6, 0.3], "#555a60")]),
+        api.obj("Pole", (0, 3, 0), comps=[api.mesh("Cylinder", [0.3, 6, 0.3], "#555a60"),
+                                          {"type": "CapsuleCollider", "radius": 0.2, "height": 6}]),
         # Off: the bulb is shrunk to nothing; the tween grows it to its lit size.
         api.obj("Bulb", (0, 6.3, 0), scale=[0.01, 0.01, 0.01], comps=[
             api.mesh("Sphere", [1.2, 1.2, 1.2], "#fff3b0"),
@@ -296,11 +297,15 @@ def _glow(o):
     return o
 
 
-def street_lamp(api, name, x, z, yaw, height=7.0, extra=None):
+def street_lamp(api, name, x, z, yaw, height=7.0, extra=None, solid=True):
     """A pole and a lamp head reaching over the road, which lights up at night. Two meshes, so
-    that a street of them costs little to draw."""
+    that a street of them costs little to draw. A solid pole stops a car (the masts that
+    Scalaeable grows and shrinks stand clear of the highway, so they need none)."""
+    pole = [api.mesh("Cylinder", [0.28, height, 0.28], "#50555c")]
+    if solid:
+        pole.append({"type": "CapsuleCollider", "radius": 0.2, "height": height})
     return api.obj(name, (x, 0, z), (0, yaw, 0), comps=extra, children=[
-        api.obj("Pole", (0, height / 2, 0), comps=[api.mesh("Cylinder", [0.28, height, 0.28], "#50555c")]),
+        api.obj("Pole", (0, height / 2, 0), comps=pole),
         _glow(api.obj("Bulb", (0, height - 0.1, 1.2), comps=[api.mesh("Box", [0.45, 0.2, 2.6], "#fff1c4")])),
     ])
 
@@ -318,7 +323,8 @@ def lamps(api):
     masts = [api.obj("Pivot", (MAST_PIVOT_X, 0, 11))]
     for i, x in enumerate(HIGHWAY_MASTS):
         masts.append(street_lamp(api, f"Mast{i}", x, 11, 180, 8.0, extra=[
-            {"type": "Scalaeable", "centrePivot": "../Pivot", "inverseFrequency": 350, "scaleMagnitude": 0.75}]))
+            {"type": "Scalaeable", "centrePivot": "../Pivot", "inverseFrequency": 350, "scaleMagnitude": 0.75}],
+            solid=False))
     return [api.obj("StreetLamps", children=city), api.obj("HighwayMasts", children=masts)]
 
 

@@ -102,6 +102,37 @@ TEST(VehicleDrift, SlidesStartHoldAndEndAsTheDriverAsks) {
     }
 }
 
+// Through a handbrake slide every wheel stays at its hub (in the car's frame) with its tyre
+// lying along the axle; the front tyres turn with the steering, all of them roll.
+TEST(VehicleDrift, WheelsStayAtTheirHubsThroughASlide) {
+    for (int index : {0, 4}) {
+        CarOnCourse c(index);
+        ASSERT_TRUE(c.ctl) << c.error;
+        c.toOpenGround();
+        c.accelerateTo(60.f);
+        c.hold(1.f, 1.f, 0.f, 1.f);
+        const char* names[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
+        const glm::vec3 hubs[4] = {{-0.8f, 0.36f, 1.3f}, {0.8f, 0.36f, 1.3f}, {-0.8f, 0.36f, -1.3f}, {0.8f, 0.36f, -1.3f}};
+        float worstOffset = 0.f, worstAxle = 1.f;
+        for (int step = 0; step < 60; ++step) {
+            c.rt.frame(kStep);
+            const glm::mat4 toCar = glm::inverse(c.car->worldMatrix());
+            for (int w = 0; w < 4; ++w) {
+                const sk::SceneObject* wheel = c.car->find(names[w]);
+                ASSERT_TRUE(wheel) << names[w];
+                const glm::vec3 local = glm::vec3(toCar * glm::vec4(wheel->position(), 1.f));
+                // The suspension moves the wheel up and down; across and along it stays put.
+                worstOffset = std::max(worstOffset, glm::length(glm::vec2(local.x - hubs[w].x, local.z - hubs[w].z)));
+                const sk::SceneObject* tyre = wheel->find("Tyre");
+                ASSERT_TRUE(tyre) << names[w];
+                worstAxle = std::min(worstAxle, std::abs(glm::dot(tyre->up(), c.car->right())));
+            }
+        }
+        EXPECT_LT(worstOffset, 0.05f) << "car " << index;
+        EXPECT_GT(worstAxle, 0.8f) << "car " << index << ": the tyre lies along the axle";
+    }
+}
+
 // Braked to rest and let go, the car reads 0 km/h, not the suspension's bob.
 TEST(VehicleDrift, AStoppedCarReadsZero) {
     CarOnCourse c(2);
