@@ -176,14 +176,37 @@ def city():
             n += 1
     # The roundabout at the central crossing; the island is solid.
     kids.append(obj("Roundabout", (0, 0.03, 0), comps=[mesh("Cylinder", [44, 0.05, 44], "#3b3d42", texture="asphalt")]))
-    kids.append(obj("Island", (0, 0.4, 0), comps=[mesh("Cylinder", [14, 0.8, 14], "#4f8a3c", texture="grass"),
-                                                   {"type": "BoxCollider", "size": [10, 0.8, 10]}]))
+    # A stone kerb round a raised lawn and a column at its centre. The collider is a tall upright
+    # capsule of the island's radius, its round top far above any car: the island is a wall
+    # all round that no car drives over or through.
+    kids.append(obj("Island", (0, 0, 0), comps=[{"type": "CapsuleCollider", "radius": 7, "height": 24,
+                                                 "center": [0, -3, 0]}], children=[
+        obj("Kerb", (0, 0.3, 0), comps=[mesh("Cylinder", [14, 0.6, 14], "#b9b4a8")]),
+        obj("Lawn", (0, 0.45, 0), comps=[mesh("Cylinder", [12.6, 0.6, 12.6], "#4f8a3c", texture="grass")]),
+        obj("Column", (0, 3.5, 0), comps=[mesh("Cylinder", [1.4, 6, 1.4], "#d8d2c2")]),
+    ]))
     return obj("City", children=kids)
+
+
+MAP_HALF = (1200, 700)  # the ground's half size in x and z
+
+
+def map_edge():
+    """A striped crash barrier round the edge of the ground. Its colliders reach 12 m up, so a
+    car can neither drive nor jump off the map."""
+    hx, hz = MAP_HALF
+    kids = []
+    for name, x, z, sx, sz in [("North", 0, hz, 2 * hx, 1), ("South", 0, -hz, 2 * hx, 1),
+                               ("East", hx, 0, 1, 2 * hz), ("West", -hx, 0, 1, 2 * hz)]:
+        kids.append(obj(name, (x, 0.6, z), comps=[mesh("Box", [sx, 1.2, sz], "#c8c8c8", texture="stripes"),
+                                                  {"type": "BoxCollider", "size": [sx + 2, 12, sz + 2], "center": [0, 5.4, 0]}]))
+    return obj("MapEdge", children=kids)
 
 
 def ground_and_highway():
     return obj("Ground", children=[
         block("Earth", (0, -0.5, 0), [2400, 1, 1400], "#6f8f55", texture="grass"),
+        map_edge(),
         road("Highway", (0, 0), (1900, 16), "#2f3136"),
         road("AirportRoad", (-650, 75), (14, 150)),
         road("OffroadTrack", (650, 90), (12, 180), "#8a6f4d", texture="dirt"),
@@ -231,6 +254,19 @@ DRIFT_SPAN = 400
 BAYS = [(40, -100, 90), (-60, -100, 90), (100, 40, 0), (-100, -40, 0), (160, 100, 90), (-160, 200, 90),
         (0, 160, 0), (200, -60, 0), (-40, 100, 90)]
 PARKING_CHAINS = [[0], [1], [2, 3], [4, 5], [6, 7, 8]]
+
+
+def parking_spot(name, x, z, yaw):
+    """A parking bay: a glowing blue box to drive into, painted lines round it on the road."""
+    spot = zone(name, (x, 1, z), [3, 2, 5.5], "parking", [0.2, 0.75, 1, 0.45], yaw, active=False)
+    line = "#ffd23a"
+    spot["children"] = [
+        obj("LineL", (-1.55, -0.96, 0), comps=[mesh("Box", [0.15, 0.04, 5.6], line)]),
+        obj("LineR", (1.55, -0.96, 0), comps=[mesh("Box", [0.15, 0.04, 5.6], line)]),
+        obj("LineF", (0, -0.96, 2.8), comps=[mesh("Box", [3.25, 0.04, 0.15], line)]),
+        obj("LineB", (0, -0.96, -2.8), comps=[mesh("Box", [3.25, 0.04, 0.15], line)]),
+    ]
+    return spot
 
 
 def along(path, n, skip=0.0, span=None):
@@ -290,7 +326,7 @@ def level_sets():
         chain = []
         for k, b in enumerate(bays):
             x, z, yaw = BAYS[b]
-            chain.append(zone(f"Spot{k}", (x, 1, z), [3, 2, 5.5], "parking", [1, 1, 1, 0.4], yaw, active=False))
+            chain.append(parking_spot(f"Spot{k}", x, z, yaw))
         sets.append(course_set(f"ParkingLevel{i + 1}", (0, -120 + 10 * i, 0), chain))
         entries["parking"].append({"leveldata": f"ParkingLevel{i + 1}",
                                    "Checkpoints": f"/ChallengeModeData/Courses/ParkingLevel{i + 1}"})
@@ -368,14 +404,21 @@ TOP_LEFT, TOP, TOP_RIGHT = (0, 1), (0.5, 1), (1, 1)
 BOTTOM_LEFT, BOTTOM_RIGHT = (0, 0), (1, 0)
 
 
-def briefing_popup(name, title, start_method, reward_name, close_method):
-    return panel(name, size=(560, 320), children=[
-        text("Title", title, (0, 110), (500, 60), 38),
-        text("RewardLabel", "Reward", (-80, 20), (200, 50), 28),
-        text(reward_name, "0", (90, 20), (200, 50), 34, [1, 0.85, 0.2, 1]),
-        button("Start", "START", (0, -100), calls=[call(start_method)]),
+def briefing_popup(name, title, start_method, reward_name, close_method, goal_name):
+    # The goal (what to do, the time allowed) under the title, then the reward.
+    return panel(name, size=(560, 340), children=[
+        text("Title", title, (0, 125), (500, 60), 38),
+        text(goal_name, "", (0, 45), (520, 100), 22, [0.9, 0.93, 1, 1]),
+        text("RewardLabel", "Reward", (-80, -30), (200, 50), 28),
+        text(reward_name, "0", (90, -30), (200, 50), 34, [1, 0.85, 0.2, 1]),
+        button("Start", "START", (0, -115), calls=[call(start_method)]),
         button("Close", "X", (250, 130), (50, 50), calls=[call(close_method, False)], color=(0.6, 0.1, 0.1, 1)),
     ])
+
+
+KEY_HELP = ("Keys: W / Up gas, S / Down brake and reverse, A D / Left Right steer, Space handbrake, "
+            "C camera, Esc pause. Pad: triggers gas and brake, left stick steers, A handbrake, "
+            "Y camera, B or Start pause. The mouse: hold the on-screen buttons.")
 
 
 def canvas():
@@ -393,10 +436,12 @@ def canvas():
         # The drag buttons: the brake slows the car hard when it runs straight.
         button("Brake", "BRAKE", (-260, 80), (120, 90), calls=[call("_drag", True)], anchor=BOTTOM_RIGHT),
         button("Gas", "GAS", (-110, 80), (120, 90), calls=[call("_drag", False)], anchor=BOTTOM_RIGHT),
-        button("Handbrake", "HANDBRAKE", (120, 80), (160, 90), calls=[call("Handbrakedrag", True)],
-               anchor=BOTTOM_LEFT),
-        button("HandbrakeRelease", "RELEASE", (120, 190), (160, 60), calls=[call("Handbrakedrag", False)],
-               anchor=BOTTOM_LEFT),
+        # Held, the handbrake pulls (the input reads the held button); let go, it is off. It binds
+        # no drag: the car's slide model carries the speed through a handbrake slide.
+        button("Handbrake", "HANDBRAKE", (-430, 80), (180, 90), anchor=BOTTOM_RIGHT),
+        # Steering for the mouse (and touch), held like the pedals.
+        button("Left", "<", (75, 80), (120, 90), anchor=BOTTOM_LEFT),
+        button("Right", ">", (215, 80), (120, 90), anchor=BOTTOM_LEFT),
     ])
     timer = ui("Timer", (0, -50), (260, 60), TOP, active=False, children=[text("Text", "00:00:000", size=(260, 60), font=40)])
     counter = ui("checkpoint", (-150, -50), (220, 50), TOP_RIGHT, active=False,
@@ -424,11 +469,13 @@ def canvas():
         button("Leave", "LEAVE", (0, -110), calls=[call("leave")]),
         button("Home", "HOME", (200, -110), calls=[call("home")]),
     ])
-    pause = panel("PausePanel", size=(560, 360), children=[
-        text("Title", "PAUSED", (0, 120), (400, 70), 44),
-        button("Resume", "RESUME", (0, 20), calls=[call("resume")]),
-        button("Home", "HOME", (-110, -100), calls=[call("home")]),
-        button("Menu", "MENU", (110, -100), calls=[call("RestartScene")]),
+    pause = panel("PausePanel", size=(640, 420), children=[
+        text("Title", "PAUSED", (0, 150), (400, 70), 44),
+        button("Resume", "RESUME", (0, 60), calls=[call("resume")]),
+        button("Home", "HOME", (-110, -40), calls=[call("home")]),
+        button("Menu", "MENU", (110, -40), calls=[call("RestartScene")]),
+        # The keys and the pad, for the desktop.
+        text("KeyHelp", KEY_HELP, (0, -145), (600, 110), 18, [0.85, 0.88, 0.95, 1]),
     ])
     watch = panel("WatchVideoPopup", size=(520, 300), children=[
         text("Title", "FREE CASH", (0, 100), (400, 60), 40),
@@ -438,10 +485,10 @@ def canvas():
     ])
     kids = [
         dashboard, controls, timer, counter, drift_bar, dest_bar,
-        briefing_popup("DriftPopUp", "DRIFT", "StartDrifting", "rewardDr", "DriftInfoloader"),
-        briefing_popup("ParkingPopUp", "PARKING", "StartParking", "rewardpk", "ParkingInfoloader"),
-        briefing_popup("DestructionPopUp", "DESTRUCTION", "Startdestruction", "rewardDs", "DestructionInfoloader"),
-        briefing_popup("CheckpointPopup", "CHECKPOINTS", "StartCheckpoints", "rewardck", "CheckpointsInfoloader"),
+        briefing_popup("DriftPopUp", "DRIFT", "StartDrifting", "rewardDr", "DriftInfoloader", "goalDr"),
+        briefing_popup("ParkingPopUp", "PARKING", "StartParking", "rewardpk", "ParkingInfoloader", "goalpk"),
+        briefing_popup("DestructionPopUp", "DESTRUCTION", "Startdestruction", "rewardDs", "DestructionInfoloader", "goalDs"),
+        briefing_popup("CheckpointPopup", "CHECKPOINTS", "StartCheckpoints", "rewardck", "CheckpointsInfoloader", "goalck"),
         complete,
         text("CompleteMessage", "WELL DONE!", (0, 120), (700, 100), 64, [0.3, 1, 0.4, 1], active=False),
         fail,
@@ -453,8 +500,9 @@ def canvas():
            comps=[{"type": "Image", "color": [0, 0, 0, 0.6]}, {"type": "HideAfter", "delay": 1.75}]),
         text("AirportMessage", "AIRPORT UNLOCKED", (0, -260), (700, 70), 44, active=False),
         text("Offroadmessage", "OFF-ROAD UNLOCKED", (0, -260), (700, 70), 44, active=False),
-        ui("HandPng", (0, -160), (120, 120), active=False,
-           comps=[{"type": "Image", "sprite": "hand", "color": [1, 1, 1, 1]}]),
+        # Points up at the briefing's START button from just below it; clicks go through it.
+        ui("HandPng", (40, -205), (100, 100), active=False,
+           comps=[{"type": "Image", "sprite": "hand", "color": [1, 1, 1, 1], "raycastTarget": False}]),
         panel("loading", size=(1280, 720), color=(0, 0, 0, 1), children=[text("Text", "Loading...", font=40)]),
         panel("StartLoading", size=(1280, 720), color=(0.02, 0.03, 0.05, 1), children=[
             text("Title", "SKIDLINE", (0, 80), (800, 120), 80, [1, 0.85, 0.2, 1]),
@@ -477,45 +525,157 @@ VEHICLES = [  # name, colour, mass, engine force, top speed, grips (front, rear)
     ("Legend", "#8e44ad", 1300, 8600, 260, 1.8, 1.85),
 ]
 
+# How each car drives and slides: drive type (0 rear, 1 front, 2 all-wheel), the rear grip
+# kept through a slide, how readily the power breaks the rear loose, the slide angle the car
+# holds and the yaw kick when a slide starts. The hatch pulls from the front and slides only
+# on the handbrake; the muscle car and the legend are the tail-happy ones.
+HANDLING = [  # driveType, driftGrip, powerOversteer, driftMaxAngle, driftKick
+    (1, 0.6, 0.0, 35, 30),
+    (0, 0.55, 1.0, 40, 35),
+    (0, 0.5, 1.4, 45, 40),
+    (2, 0.6, 0.8, 38, 35),
+    (0, 0.55, 0.9, 35, 30),
+    (0, 0.55, 1.1, 42, 35),
+    (0, 0.5, 1.2, 45, 40),
+]
+
 
 # The mixer groups every scene declares: each group's volume follows one exposed parameter,
 # which the settings sliders set. The sound manager's sources route to them.
 MIXER = {"Music": "MusicVolume", "SFX": "SfxVolume", "btnVol": "BtnVolume"}
 
 
+# The seven bodies. Every car shares the physics layout (wheels at x +-0.8, z +-1.3, radius
+# 0.36); the bodies differ: length, width, the body's underside and height, the cabin's place
+# (z of its centre), length and height, and the extras of the kind.
+BODIES = [  # length, width, underside, body height, cabin z, cabin length, cabin height, extras
+    (3.85, 1.76, 0.34, 0.66, -0.3, 2.3, 0.62, {"hatch"}),
+    (4.3, 1.8, 0.32, 0.6, -0.25, 1.9, 0.5, {"lip"}),
+    (4.75, 1.9, 0.36, 0.68, -0.5, 1.8, 0.5, {"scoop", "stripes"}),
+    (4.2, 1.8, 0.44, 0.62, -0.2, 2.0, 0.58, {"wing", "spots", "roofvent"}),
+    (5.0, 1.96, 0.5, 0.72, 0.55, 1.6, 0.72, {"bed", "bullbar"}),
+    (4.6, 1.96, 0.28, 0.56, -0.1, 1.7, 0.44, {"spoiler", "intakes"}),
+    (4.5, 1.9, 0.3, 0.58, -0.05, 1.6, 0.44, {"wing", "stripes", "intakes"}),
+]
+GLASS = "#22303c"
+TRIM = "#141414"
+CHROME = "#b8bcc2"
+
+
 def vehicle_look(index):
     """The visible parts of vehicle `index`: the gameplay template and the garage's showroom
-    model are both built from this, so a car looks the same in both."""
+    model are both built from this, so a car looks the same in both. The body and cabin are
+    the car's own meshes; lights, bumpers, arches and the kind's extras are primitives."""
     color = VEHICLES[index][1]
-    wheels = []
+    length, width, under, height, cab_z, cab_len, cab_h, extras = BODIES[index]
+    top = under + height
+    body_len = length
+    parts = []
+    if "bed" in extras:
+        # A pickup: the body runs from the cab forward; behind it an open bed.
+        bed_len = 2.0
+        body_len = length - bed_len
+        body_z = (length / 2) - body_len / 2
+        parts.append(obj("Body", (0, under + height / 2, body_z), comps=[mesh("CarBody", [width, height, body_len], color)]))
+        bz = -length / 2 + bed_len / 2
+        parts += [
+            obj("BedFloor", (0, under + 0.12, bz), comps=[mesh("Box", [width - 0.1, 0.24, bed_len], TRIM)]),
+            obj("BedSideL", (-width / 2 + 0.06, under + height * 0.55, bz), comps=[mesh("Box", [0.12, height * 0.9, bed_len], color)]),
+            obj("BedSideR", (width / 2 - 0.06, under + height * 0.55, bz), comps=[mesh("Box", [0.12, height * 0.9, bed_len], color)]),
+            obj("Tailgate", (0, under + height * 0.55, -length / 2 + 0.06), comps=[mesh("Box", [width, height * 0.9, 0.12], color)]),
+        ]
+    else:
+        parts.append(obj("Body", (0, under + height / 2, 0), comps=[mesh("CarBody", [width, height, length], color)]))
+    cab_w = width * 0.9
+    parts.append(obj("Cabin", (0, top + cab_h / 2 - 0.02, cab_z), comps=[mesh("CarCabin", [cab_w, cab_h, cab_len], GLASS)]))
+    # The roof in the body's colour, over the cabin's flat top.
+    roof_len = cab_len * 0.37
+    parts.append(obj("Roof", (0, top + cab_h - 0.01, cab_z + cab_len * -0.135), comps=[
+        mesh("Box", [cab_w * 0.82, 0.05, roof_len], color)]))
+    if "hatch" in extras:
+        parts.append(obj("RearScreen", (0, top + cab_h * 0.45, cab_z - cab_len / 2 + 0.02), comps=[
+            mesh("Box", [cab_w * 0.8, cab_h * 0.7, 0.04], GLASS)]))
+    # Bumpers, front and back, and the dark sills between the arches.
+    rear = -length / 2
+    parts += [
+        obj("BumperF", (0, under + 0.12, length / 2 - 0.02), comps=[mesh("Box", [width * 0.96, 0.2, 0.16], TRIM)]),
+        obj("BumperR", (0, under + 0.12, rear + 0.02), comps=[mesh("Box", [width * 0.96, 0.2, 0.16], TRIM)]),
+        obj("Grille", (0, under + height * 0.3, length / 2 + 0.005), comps=[mesh("Box", [width * 0.4, height * 0.16, 0.03], TRIM)]),
+    ]
+    # The arches: a flared lip over each wheel, standing off the flank.
+    for name, x, z in [("ArchFL", -1, 1.3), ("ArchFR", 1, 1.3), ("ArchRL", -1, -1.3), ("ArchRR", 1, -1.3)]:
+        parts.append(obj(name, (x * (width / 2 + 0.01), 0.8, z), comps=[mesh("Box", [0.08, 0.1, 1.0], TRIM)]))
+    # Head and tail lights on the body's nose and tail faces; the brake lights between the tail lights.
+    head_y, tail_y = under + height * 0.42, under + height * 0.62
+    parts += [
+        obj("HeadLightL", (-width * 0.32, head_y, length / 2 + 0.01), comps=[mesh("Box", [width * 0.22, 0.14, 0.04], "#f4efd8")]),
+        obj("HeadLightR", (width * 0.32, head_y, length / 2 + 0.01), comps=[mesh("Box", [width * 0.22, 0.14, 0.04], "#f4efd8")]),
+        obj("TailLightL", (-width * 0.34, tail_y, rear - 0.01), comps=[mesh("Box", [width * 0.2, 0.12, 0.04], "#7a0c0c")]),
+        obj("TailLightR", (width * 0.34, tail_y, rear - 0.01), comps=[mesh("Box", [width * 0.2, 0.12, 0.04], "#7a0c0c")]),
+        obj("BrakeLights", (0, tail_y, rear - 0.012), comps=[mesh("Box", [width * 0.4, 0.08, 0.03], "#400000")]),
+    ]
+    nose_top = under + height * 0.95
+    if "scoop" in extras:
+        parts.append(obj("Scoop", (0, nose_top + 0.06, length * 0.22), comps=[mesh("Ramp", [0.7, 0.14, 0.9], TRIM)]))
+    if "stripes" in extras:
+        for x in (-0.18, 0.18):
+            parts.append(obj(f"Stripe{'L' if x < 0 else 'R'}", (x, top + 0.005, length * 0.22), comps=[
+                mesh("Box", [0.14, 0.02, length * 0.5], "#f2f2f2")]))
+    if "wing" in extras or "spoiler" in extras:
+        wing_h = 0.3 if "wing" in extras else 0.12
+        wz = rear + 0.3
+        parts += [obj("Wing", (0, top + wing_h, wz), comps=[mesh("Box", [width * 0.9, 0.05, 0.34], TRIM if "wing" in extras else color)])]
+        for x in (-0.5, 0.5):
+            parts.append(obj(f"WingPost{'L' if x < 0 else 'R'}", (x, top + wing_h / 2, wz), comps=[
+                mesh("Box", [0.06, wing_h, 0.16], TRIM)]))
+    if "lip" in extras:
+        parts.append(obj("Lip", (0, top + 0.03, rear + 0.12), comps=[mesh("Box", [width * 0.8, 0.06, 0.2], color)]))
+    if "spots" in extras:
+        for x in (-0.45, -0.15, 0.15, 0.45):
+            parts.append(obj(f"Spot{x:+.2f}", (x, nose_top + 0.09, length / 2 - 0.25), (90, 0, 0), comps=[
+                mesh("Cylinder", [0.2, 0.08, 0.2], "#f6f0c0")]))
+    if "roofvent" in extras:
+        parts.append(obj("RoofVent", (0, top + cab_h + 0.05, cab_z + 0.1), comps=[mesh("Ramp", [0.5, 0.1, 0.4], TRIM)]))
+    if "bullbar" in extras:
+        parts += [obj("BullBar", (0, under + height * 0.5, length / 2 + 0.12), comps=[mesh("Box", [width * 0.7, 0.06, 0.06], CHROME)]),
+                  obj("BullBarPostL", (-0.4, under + height * 0.35, length / 2 + 0.12), comps=[mesh("Box", [0.06, height * 0.6, 0.06], CHROME)]),
+                  obj("BullBarPostR", (0.4, under + height * 0.35, length / 2 + 0.12), comps=[mesh("Box", [0.06, height * 0.6, 0.06], CHROME)])]
+    if "intakes" in extras:
+        for x in (-1, 1):
+            parts.append(obj(f"Intake{'L' if x < 0 else 'R'}", (x * (width / 2 - 0.01), under + height * 0.45, -0.45), comps=[
+                mesh("Box", [0.04, height * 0.35, 0.6], TRIM)]))
+    # The wheels: the wheel object follows the physics wheel (its pose turns with the steering
+    # and the roll); the tyre lies along its axle, a hub and a spoke show it turning.
     for wname, x, z in [("WheelFL", -0.8, 1.3), ("WheelFR", 0.8, 1.3), ("WheelRL", -0.8, -1.3), ("WheelRR", 0.8, -1.3)]:
-        wheels.append(obj(wname, (x, 0.36, z), (0, 0, 90), comps=[mesh("Cylinder", [0.72, 0.25, 0.72], "#151515")]))
-    return [
-        obj("Body", (0, 0.8, 0), comps=[mesh("Box", [1.8, 0.7, 4.2], color)]),
-        obj("Cabin", (0, 1.35, -0.2), comps=[mesh("Box", [1.6, 0.5, 2.0], "#2a3540")]),
-        obj("BrakeLights", (0, 0.9, -2.11), comps=[mesh("Box", [1.5, 0.15, 0.04], "#400000")]),
-    ] + [obj(n, (x, y, z), comps=[mesh("Box", size, col)]) for n, x, y, z, size, col in CAR_LIGHTS] + wheels
+        out = -1 if x < 0 else 1
+        parts.append(obj(wname, (x, 0.36, z), children=[
+            obj("Tyre", rot=(0, 0, 90), comps=[mesh("Cylinder", [0.72, 0.25, 0.72], "#151515")]),
+            obj("Hub", (out * 0.11, 0, 0), (0, 0, 90), comps=[mesh("Cylinder", [0.44, 0.04, 0.44], CHROME)]),
+            obj("Spoke", (out * 0.135, 0, 0), comps=[mesh("Box", [0.02, 0.4, 0.08], TRIM)]),
+        ]))
+    return parts
 
 
-# Head and tail lights: (name, x, y, z, size, colour). In the gameplay scene they glow at night.
-CAR_LIGHTS = [
-    ("HeadLightL", -0.6, 0.85, 2.11, [0.4, 0.16, 0.04], "#f4efd8"),
-    ("HeadLightR", 0.6, 0.85, 2.11, [0.4, 0.16, 0.04], "#f4efd8"),
-    ("TailLightL", -0.62, 0.72, -2.11, [0.36, 0.12, 0.04], "#7a0c0c"),
-    ("TailLightR", 0.62, 0.72, -2.11, [0.36, 0.12, 0.04], "#7a0c0c"),
-]
+# Head and tail lights glow at night in the gameplay scene.
+CAR_LIGHTS = [("HeadLightL",), ("HeadLightR",), ("TailLightL",), ("TailLightR",)]
 
 
 def vehicle_template(index):
     name, color, mass, force, top, fgrip, rgrip = VEHICLES[index]
+    drive, dgrip, power, dangle, kick = HANDLING[index]
     comps = [
         {"type": "Rigidbody", "mass": mass},
         {"type": "BoxCollider", "size": [1.8, 0.9, 4.2], "center": [0, 0.85, 0]},
         {"type": "CarController", "mass": mass, "engineForce": force, "maxSpeed": top, "frontGrip": fgrip,
-         "rearGrip": rgrip, "wheelFL": "./WheelFL", "wheelFR": "./WheelFR", "wheelRL": "./WheelRL",
+         "rearGrip": rgrip, "driveType": drive, "driftGrip": dgrip, "powerOversteer": power,
+         "driftMaxAngle": dangle, "driftKick": kick, "wheelFL": "./WheelFL", "wheelFR": "./WheelFR", "wheelRL": "./WheelRL",
          "wheelRR": "./WheelRR"},
         {"type": "Player", "brakeemission": "./BrakeLights"},
         {"type": "BrakeLight"},
+        # Below the map or on its roof for 3 s: back on the road.
+        {"type": "CarRecovery"},
+        # Skid marks and tyre smoke while it slides.
+        {"type": "TyreEffects"},
     ]
     if play and hasattr(play, "vehicle_components"):
         comps += play.vehicle_components(index)
@@ -559,6 +719,8 @@ def gameplay_scene():
         "mxvalue": "/Canvas/DestructionBar/Max", "currentval": "/Canvas/DestructionBar/Current",
         "Destructionslider": "/Canvas/DestructionBar/Slider",
         "CheckpointPopup": "/Canvas/CheckpointPopup", "rewardck": "/Canvas/CheckpointPopup/rewardck",
+        "goalDr": "/Canvas/DriftPopUp/goalDr", "goalpk": "/Canvas/ParkingPopUp/goalpk",
+        "goalDs": "/Canvas/DestructionPopUp/goalDs", "goalck": "/Canvas/CheckpointPopup/goalck",
         "PlayerSpawnPos": "/PlayerSpawnPos", "ResetPosition": "/ResetPosition",
         "CarCamera": "/Cameras/CarCamera",
         "cutscenecam1": "/Cameras/cutscenecam1", "cutscenecam2": "/Cameras/cutscenecam2",

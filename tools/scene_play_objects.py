@@ -26,11 +26,13 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # the last one a long, skilful drift session.
 DRIFT_RATE = 20
 JUMP_RATE = 30
+DRIFT_DRAG = 0.05
 
 
 def vehicle_components(index):
     return [
-        {"type": "DriftPointController", "driftincrement": DRIFT_RATE},
+        # A light drag while drifting: the car's slide model holds the speed through a drift.
+        {"type": "DriftPointController", "driftincrement": DRIFT_RATE, "driftDrag": DRIFT_DRAG},
         # The car's origin sits at road level; the ground ray starts in the chassis. The ramp
         # gives a little over a second of scored air time: at 30 a second that is a bonus.
         {"type": "JumpPointHandler", "groundRayHeight": 0.85, "jumpincrement": JUMP_RATE},
@@ -137,9 +139,9 @@ def cone(api, i, x, z):
 
 
 def level_label(api, flag):
-    label = {"type": "lookat", "currentlevel": "./Sign/Text", flag: True}
+    label = {"type": "lookat", "currentlevel": "./Sign/Text", flag: True, "showKind": True}
     return api.obj("LevelLabel", (0, 4, 0), comps=[label], children=[
-        api.obj("Sign", comps=[api.mesh("Box", [4, 1.2, 0.1], "#1d2633")], children=[
+        api.obj("Sign", comps=[api.mesh("Box", [7, 1.2, 0.1], "#1d2633")], children=[
             api.obj("Text", comps=[{"type": "Text", "text": "Level", "fontSize": 40}]),
         ]),
     ])
@@ -166,7 +168,8 @@ def barrier_and_lamp(api):
         ]),
     ])
     lamp = api.obj("PlazaLamp", (150, 0, 150), children=[
-        api.obj("Pole", (0, 3, 0), comps=[api.mesh("Cylinder", [0.3, 6, 0.3], "#555a60")]),
+        api.obj("Pole", (0, 3, 0), comps=[api.mesh("Cylinder", [0.3, 6, 0.3], "#555a60"),
+                                          {"type": "CapsuleCollider", "radius": 0.2, "height": 6}]),
         # Off: the bulb is shrunk to nothing; the tween grows it to its lit size.
         api.obj("Bulb", (0, 6.3, 0), scale=[0.01, 0.01, 0.01], comps=[
             api.mesh("Sphere", [1.2, 1.2, 1.2], "#fff3b0"),
@@ -210,6 +213,72 @@ def hud(api):
     ])
 
 
+# The minimap: the part of the ground it shows (centre x, z and size in metres) and its size on
+# screen. It spans the city, the airport and the off-road area, north up.
+MAP_CENTRE = (0, 0)
+MAP_WORLD = (1500, 900)
+MAP_PIXELS = (330, 198)
+ZONE_MARK_COLOURS = {"Drift": [1, 0.55, 0.1, 1], "park": [0.25, 0.6, 1, 1], "dest": [1, 0.25, 0.25, 1],
+                     "chkpoint": [0.3, 0.9, 0.35, 1]}
+
+
+def _roads(o, at=(0.0, 0.0)):
+    """(x, z, width, depth) of every road-like box under o: the roads, the roundabout, the plaza."""
+    pos = o.get("position", [0, 0, 0])
+    here = (at[0] + pos[0], at[1] + pos[2])
+    found = []
+    for c in o.get("components", []):
+        if c.get("type") == "MeshRenderer" and c.get("texture") in ("road", "asphalt", "dirt", "checker") \
+                and c.get("mesh") in ("Box", "Cylinder") and not o.get("rotation"):
+            found.append((here[0], here[1], c["size"][0], c["size"][2]))
+    for ch in o.get("children", []):
+        found += _roads(ch, here)
+    return found
+
+
+def minimap(api, scene):
+    """The HUD's map, bottom left: the ground, the roads drawn from the scene's road meshes, a
+    mark per briefing zone, the next objective and the car."""
+    sx, sz = MAP_PIXELS[0] / MAP_WORLD[0], MAP_PIXELS[1] / MAP_WORLD[1]
+    env = next(o for o in scene["objects"] if o["name"] == "Environment")
+    roads = []
+    for i, (x, z, w, d) in enumerate(_roads(env)):
+        px, pz = (x - MAP_CENTRE[0]) * sx, (z - MAP_CENTRE[1]) * sz
+        pw, pd = max(w * sx, 1.5), max(d * sz, 1.5)
+        # Only what lies on the map; a road reaching past its edge is cut to it.
+        left, right = max(px - pw / 2, -MAP_PIXELS[0] / 2), min(px + pw / 2, MAP_PIXELS[0] / 2)
+        bottom, top = max(pz - pd / 2, -MAP_PIXELS[1] / 2), min(pz + pd / 2, MAP_PIXELS[1] / 2)
+        if right <= left or top <= bottom:
+            continue
+        roads.append(api.ui(f"Road{i}", ((left + right) / 2, (bottom + top) / 2), (right - left, top - bottom),
+                            comps=[{"type": "Image", "color": [0.55, 0.57, 0.62, 1]}]))
+    zones, marks = [], []
+    for tag in ZONE_MARK_COLOURS:
+        zones.append(f"/ChallengeModeData/LevelStartCheckpoints/Briefing_{tag}")
+        marks.append(f"./Zones/Zone_{tag}")
+    zone_marks = [api.ui(f"Zone_{tag}", size=(14, 14), comps=[{"type": "Image", "sprite": "disc", "color": col, "raycastTarget": False}])
+                  for tag, col in ZONE_MARK_COLOURS.items()]
+    return api.ui("MiniMap", (MAP_PIXELS[0] / 2 + 20, MAP_PIXELS[1] / 2 + 150), MAP_PIXELS, (0, 0), comps=[
+        {"type": "Image", "color": [0.12, 0.16, 0.12, 0.78], "raycastTarget": False},
+        {"type": "MiniMap", "worldCentre": list(MAP_CENTRE), "worldSize": list(MAP_WORLD),
+         "carMark": "./Car", "targetMark": "./Target", "zones": zones, "zoneMarks": marks}], children=[
+        api.ui("Roads", size=MAP_PIXELS, children=roads),
+        api.ui("Zones", size=MAP_PIXELS, children=zone_marks),
+        api.ui("Target", size=(18, 18), active=False, comps=[{"type": "Image", "sprite": "star", "color": [1, 0.9, 0.2, 1], "raycastTarget": False}]),
+        api.ui("Car", size=(16, 16), comps=[{"type": "Image", "sprite": "pointer", "color": [1, 1, 1, 1], "raycastTarget": False}]),
+    ])
+
+
+def target_marker(api):
+    """Over the next checkpoint or parking spot: a glowing beam and a diamond that bobs."""
+    return api.obj("TargetMarker", comps=[{"type": "TargetMarker", "visual": "./Visual", "height": 7}], children=[
+        api.obj("Visual", active=False, children=[
+            api.obj("Beam", (0, -3, 0), comps=[api.mesh("Cylinder", [0.6, 8, 0.6], [1, 0.85, 0.2, 0.35], transparent=True)]),
+            _glow(api.obj("Diamond", (0, 2, 0), (45, 0, 45), comps=[api.mesh("Box", [1.6, 1.6, 1.6], "#ffd23a")])),
+        ]),
+    ])
+
+
 def _swap_hide_after(o):
     """The start display and the fader hide themselves with AutoDisable."""
     for c in o.get("components", []):
@@ -228,11 +297,15 @@ def _glow(o):
     return o
 
 
-def street_lamp(api, name, x, z, yaw, height=7.0, extra=None):
+def street_lamp(api, name, x, z, yaw, height=7.0, extra=None, solid=True):
     """A pole and a lamp head reaching over the road, which lights up at night. Two meshes, so
-    that a street of them costs little to draw."""
+    that a street of them costs little to draw. A solid pole stops a car (the masts that
+    Scalaeable grows and shrinks stand clear of the highway, so they need none)."""
+    pole = [api.mesh("Cylinder", [0.28, height, 0.28], "#50555c")]
+    if solid:
+        pole.append({"type": "CapsuleCollider", "radius": 0.2, "height": height})
     return api.obj(name, (x, 0, z), (0, yaw, 0), comps=extra, children=[
-        api.obj("Pole", (0, height / 2, 0), comps=[api.mesh("Cylinder", [0.28, height, 0.28], "#50555c")]),
+        api.obj("Pole", (0, height / 2, 0), comps=pole),
         _glow(api.obj("Bulb", (0, height - 0.1, 1.2), comps=[api.mesh("Box", [0.45, 0.2, 2.6], "#fff1c4")])),
     ])
 
@@ -250,7 +323,8 @@ def lamps(api):
     masts = [api.obj("Pivot", (MAST_PIVOT_X, 0, 11))]
     for i, x in enumerate(HIGHWAY_MASTS):
         masts.append(street_lamp(api, f"Mast{i}", x, 11, 180, 8.0, extra=[
-            {"type": "Scalaeable", "centrePivot": "../Pivot", "inverseFrequency": 350, "scaleMagnitude": 0.75}]))
+            {"type": "Scalaeable", "centrePivot": "../Pivot", "inverseFrequency": 350, "scaleMagnitude": 0.75}],
+            solid=False))
     return [api.obj("StreetLamps", children=city), api.obj("HighwayMasts", children=masts)]
 
 
@@ -322,7 +396,13 @@ def extend(scene, api):
         # Poses for trying things out and for the scenarios: the run-up to the off-road ramp.
         + [api.obj("Markers", children=[
             api.obj("RampRunUp", (650, 0.6, 30), (0, 0, 0)),
-            api.obj("ConeRunUp", (CONES[0][0], 0.6, CONES[0][1] - 20), (0, 0, 0))])])
+            api.obj("ConeRunUp", (CONES[0][0], 0.6, CONES[0][1] - 20), (0, 0, 0)),
+            # The middle street's run-up to the roundabout island, the run-up to the map's east
+            # edge, a drop below the ground and a car put down on its roof.
+            api.obj("IslandRunUp", (0, 0.6, -70), (0, 0, 0)),
+            api.obj("EdgeRunUp", (1080, 0.6, -300), (0, 90, 0)),
+            api.obj("BelowGround", (0, -30, -150), (0, 0, 0)),
+            api.obj("OnItsRoof", (40, 2.5, -300), (0, 0, 180))])])
     api.find("/Environment/Offroad").setdefault("children", []).extend(
         cone(api, i, x, z) for i, (x, z) in enumerate(CONES))
     zones = api.find("/ChallengeModeData/LevelStartCheckpoints")
@@ -333,6 +413,8 @@ def extend(scene, api):
     canvas = api.find("/Canvas")
     # Before the panels, so that the panels draw over the figures.
     canvas["children"].insert(6, hud(api))
+    canvas["children"].insert(7, minimap(api, scene))
+    world.setdefault("children", []).append(target_marker(api))
     for name in ("StartRace", "Fader"):
         _swap_hide_after(api.find("/Canvas/" + name))
 

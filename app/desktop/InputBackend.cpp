@@ -81,6 +81,7 @@ bool InputBackend::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int 
     const float ky = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
+        pointerLast_ = true;
         if (e.button.button == SDL_BUTTON_RIGHT) rightDown_ = true;
         if (e.button.button != SDL_BUTTON_LEFT) return true;
         pointerDown(runtime, {static_cast<float>(e.button.x) * kx, static_cast<float>(e.button.y) * ky}, dw, dh);
@@ -92,12 +93,16 @@ bool InputBackend::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int 
         return true;
     case SDL_MOUSEMOTION:
         motion_ += glm::vec2(static_cast<float>(e.motion.xrel) * kx, static_cast<float>(e.motion.yrel) * ky);
+        // A deliberate move of the mouse (not a nudge of the desk) brings the buttons back.
+        pointerTravel_ += std::abs(static_cast<float>(e.motion.xrel)) + std::abs(static_cast<float>(e.motion.yrel));
+        if (pointerTravel_ > 40.f) pointerLast_ = true;
         pointerMove(runtime, {static_cast<float>(e.motion.x) * kx, static_cast<float>(e.motion.y) * ky}, dw, dh);
         return true;
     case SDL_MOUSEWHEEL:
         wheel_ += static_cast<float>(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
         return true;
     case SDL_KEYDOWN:
+        keysOrPadUsed();
         if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) backPressed_ = true;
         if (e.key.keysym.sym == SDLK_c && !e.key.repeat) cameraPressed_ = true;
         return true;
@@ -115,7 +120,11 @@ bool InputBackend::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int 
             return true;
         });
         return true;
+    case SDL_CONTROLLERAXISMOTION:
+        if (std::abs(static_cast<int>(e.caxis.value)) > 12000) keysOrPadUsed();
+        return true;
     case SDL_CONTROLLERBUTTONDOWN:
+        keysOrPadUsed();
         if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
             e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
             backPressed_ = true;
@@ -123,6 +132,11 @@ bool InputBackend::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int 
         return true;
     default: return false;
     }
+}
+
+void InputBackend::keysOrPadUsed() {
+    pointerLast_ = false;
+    pointerTravel_ = 0.f;
 }
 
 void InputBackend::pointerDown(sk::Runtime& runtime, glm::vec2 px, int w, int h) {
@@ -245,6 +259,9 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
                                                                          static_cast<double>(SDL_GetPerformanceFrequency())))
                                      : 0.f;
     lastFrameTicks_ = now;
+    // The on-screen controls fade out while the keys or a pad drive and back in for the mouse.
+    const float towards = pointerLast_ ? 1.f : kFadedControls;
+    controlsAlpha_ += (towards - controlsAlpha_) * std::min(1.f, dt * 6.f);
     glm::vec2 stick(0.f);
     for (auto* c : controllers_) {
         glm::vec2 s{axisValue(c, SDL_CONTROLLER_AXIS_RIGHTX), -axisValue(c, SDL_CONTROLLER_AXIS_RIGHTY)};

@@ -5,7 +5,7 @@
 //
 //   W / Up      gas            S / Down    brake (reverse at rest)
 //   A / Left    steer left     D / Right   steer right
-//   Space       handbrake      Escape      back / pause
+//   Space       handbrake      Escape      back / pause (the pause panel lists these keys)
 //   C           the on-screen camera button (chase or orbit view)
 //   Gamepad: right trigger gas, left trigger brake, left stick steer, A handbrake, B / Start back,
 //   Y the camera button, right stick turns an orbit camera.
@@ -44,12 +44,17 @@ public:
     void beginFrame(sk::Runtime& runtime, int drawableW, int drawableH);
     // Releases anything held (focus lost).
     void releaseAll(sk::Runtime& runtime);
+    // How visible the on-screen driving controls are: 1 while the mouse (or a touch) was the
+    // last input, fading to kFadedControls while the keyboard or a gamepad drives.
+    float onScreenControlsAlpha() const { return controlsAlpha_; }
+    static constexpr float kFadedControls = 0.12f;
 
 private:
     void pointerDown(sk::Runtime& runtime, glm::vec2 px, int w, int h);
     void pointerMove(sk::Runtime& runtime, glm::vec2 px, int w, int h);
     void pointerUp(sk::Runtime& runtime, glm::vec2 px, int w, int h);
     void heldOnScreenControl(sk::DrivingInput& d) const;
+    void keysOrPadUsed();
     void pressCameraButton(const sk::Scene& scene) const;
     void dragSlider(const sk::Scene& scene, glm::vec2 px, int w, int h);
 
@@ -68,6 +73,9 @@ private:
     sk::Ref<sk::SceneObject> pressedButton_, draggedSlider_, scrollView_;
     bool scrolling_ = false;
     glm::vec2 downAt_{0.f};
+    bool pointerLast_ = true;
+    float pointerTravel_ = 0.f;
+    float controlsAlpha_ = 1.f;
 };
 
 } // namespace desktop

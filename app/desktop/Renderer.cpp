@@ -251,6 +251,44 @@ MeshData rampMesh() {
     return m;
 }
 
+// A convex side profile (points (z, y) anticlockwise seen from +x, in the unit square) drawn
+// as a solid across x, its half-width shrinking from 0.5 at the bottom to 0.5 * topWidth at the
+// top: the rounded-off look of a car's flanks.
+MeshData profileMesh(const std::vector<glm::vec2>& profile, float topWidth) {
+    MeshData m;
+    auto halfWidth = [&](float y) { return 0.5f * (1.f + (topWidth - 1.f) * (y + 0.5f)); };
+    auto at = [&](glm::vec2 p, float side) { return glm::vec3(side * halfWidth(p.y), p.y, p.x); };
+    const std::size_t n = profile.size();
+    for (float side : {1.f, -1.f}) {
+        // The flank: a fan over the convex profile, its normal leaning in with the taper.
+        const glm::vec3 normal = glm::normalize(glm::vec3(side, 0.5f * (1.f - topWidth), 0.f));
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            if (side > 0.f) m.tri(at(profile[0], side), at(profile[k], side), at(profile[k + 1], side), normal);
+            else m.tri(at(profile[0], side), at(profile[k + 1], side), at(profile[k], side), normal);
+        }
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const glm::vec2 a = profile[k], b = profile[(k + 1) % n];
+        const glm::vec2 edge = b - a;
+        // Outward in the profile's plane for an anticlockwise profile (seen from +x: z right, y up).
+        const glm::vec3 normal = glm::normalize(glm::vec3(0.f, -edge.x, edge.y));
+        m.quad(at(a, -1.f), at(a, 1.f), at(b, 1.f), at(b, -1.f), normal);
+    }
+    return m;
+}
+
+MeshData carBodyMesh() {
+    // Tail (-z) to nose (+z): a rounded boot, the waist, a bonnet sloping to a blunt nose.
+    return profileMesh({{-0.5f, -0.3f}, {-0.46f, -0.5f}, {0.46f, -0.5f}, {0.5f, -0.3f}, {0.5f, 0.05f}, {0.44f, 0.32f},
+                        {0.1f, 0.5f}, {-0.44f, 0.5f}, {-0.5f, 0.3f}},
+                       0.9f);
+}
+
+MeshData carCabinMesh() {
+    // The windscreen rakes back further than the rear window.
+    return profileMesh({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.05f, 0.5f}, {-0.32f, 0.5f}}, 0.8f);
+}
+
 MeshData cylinderMesh(int segments = 24) {
     MeshData m;
     const float h = 0.5f, r = 0.5f;
@@ -388,7 +426,8 @@ bool Renderer::init(std::string& error) {
 }
 
 void Renderer::buildMeshes() {
-    const MeshData data[6] = {boxMesh(), cylinderMesh(), roundMesh(0.f), planeMesh(), rampMesh(), roundMesh(1.f)};
+    const MeshData data[8] = {boxMesh(),  cylinderMesh(), roundMesh(0.f), planeMesh(),
+                              rampMesh(), roundMesh(1.f), carBodyMesh(),  carCabinMesh()};
     for (std::size_t k = 0; k < meshes_.size(); ++k) {
         Mesh& m = meshes_[k];
         glGenVertexArrays(1, &m.vao);

@@ -50,7 +50,7 @@ private:
     static constexpr std::size_t kTextures = 9; // 0 plain, then the textureId()s
     std::array<GLuint, kTextures> programs_{};
     GLuint skyProgram_ = 0, skyVao_ = 0;
-    std::array<Mesh, 6> meshes_{};
+    std::array<Mesh, 8> meshes_{};
     int drawCalls_ = 0;
     WorldView view_;
     // The smaller buffer of a render scale.

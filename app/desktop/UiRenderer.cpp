@@ -6,6 +6,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Widgets.h"
+#include "platform/vehicle/MobileControls.h"
 
 #include <SDL.h>
 
@@ -91,6 +92,12 @@ float zTurn(const sk::SceneObject& o) {
     const glm::quat& q = o.localRotation;
     const float turn = 2.f * std::atan2(q.z, q.w);
     return std::abs(turn) < 1e-4f ? 0.f : turn;
+}
+
+bool underDrivingControls(const sk::SceneObject& o) {
+    for (const sk::SceneObject* p = &o; p; p = p->parent())
+        if (p->getComponent<sk::MobileControls>()) return true;
+    return false;
 }
 
 bool underCanvas(const sk::SceneObject& o) {
@@ -544,6 +551,8 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
             pressed = button->interactable && button->pressed;
             tint = !button->interactable ? button->disabledColor : pressed ? button->pressedColor : button->normalColor;
         }
+        const float fade = controlsAlpha_ < 1.f && underDrivingControls(o) ? controlsAlpha_ : 1.f;
+        tint.a *= fade;
         if (image) {
             const SpriteKind kind = spriteKind(image->sprite);
             PixelRect r = node.rect;
@@ -592,7 +601,7 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
         }
         if (const auto* t = o.getComponent<sk::Text>(); t && t->isActiveAndEnabled())
             if (const int size = static_cast<int>(std::lround(static_cast<float>(t->fontSize) * textScale * node.scale)); size >= 4)
-                text(*t, node.rect, size, t->alignment); // a label scaled down to nothing is not drawn
+                text(*t, node.rect, size, t->alignment, fade); // a label scaled down to nothing is not drawn
     });
 
     // The GUI pass: boxes in screen pixels, origin top left.

@@ -48,6 +48,8 @@ public:
     // drawn at a render scale), before the interface.
     void drawWorldLabels(const sk::Scene& scene, const WorldView& world, int width, int height);
     int lastDrawCalls() const { return drawCalls_ + labelDrawCalls_; }
+    // The opacity of everything under the on-screen driving controls (MobileControls).
+    void setOnScreenControlsAlpha(float alpha) { controlsAlpha_ = alpha; }
 
 private:
     struct Vertex {
@@ -76,6 +78,7 @@ private:
     void flush();
     void begin(int width, int height); // the pass's state for a target of that size
 
+    float controlsAlpha_ = 1.f;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, sprites_ = 0;
     SpriteAtlas atlas_;
     GLint screenLoc_ = -1, depthLoc_ = -1;

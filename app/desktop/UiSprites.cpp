@@ -196,6 +196,9 @@ float camera(vec2 p) {
     return join(d, circle(p, {0.f, 0.16f}, 0.24f));
 }
 
+// An arrowhead pointing up: the car on the minimap.
+float pointer(vec2 p) { return polygon(p, {{0.f, -0.95f}, {0.7f, 0.85f}, {0.f, 0.45f}, {-0.7f, 0.85f}}) - 0.03f; }
+
 // A filled circle: the backing of round HUD pieces.
 float disc(vec2 p) { return circle(p, {0.f, 0.f}, 0.98f); }
 
@@ -224,7 +227,7 @@ constexpr IconShape kIcons[] = {
     {"gear", gear},         {"play", play},            {"car", car},                {"cart", cart},     {"exit", exitIcon},
     {"calendar", calendar}, {"star", star},            {"music", music},            {"speaker", speaker}, {"check", check},
     {"close", closeIcon},   {"hand", hand},            {"pause", pause},            {"reset", reset},   {"camera", camera},
-    {"disc", disc},         {"gauge", gauge},
+    {"disc", disc},         {"gauge", gauge},          {"pointer", pointer},
 };
 
 constexpr int kColumns = 8;

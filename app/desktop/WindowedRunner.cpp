@@ -237,6 +237,7 @@ int runWindowed(const LaunchOptions& options) {
             renderer.drawWorldScaled(rt.scene(), window.width(), window.height(), renderScale.scale, [&](int w, int h) {
                 ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
             });
+            ui.setOnScreenControlsAlpha(input.onScreenControlsAlpha());
             ui.draw(rt.scene(), rt.gui(), window.width(), window.height());
             ads.draw(rt, window.width(), window.height());
             if (const sk::Scene* notice = saveNotice.scene(rt.time().unscaledDeltaTime))

@@ -2,6 +2,7 @@
 
 #include "ads/AdPopEnabler.h"
 #include "frontend/Analytics.h"
+#include "gameplay/BriefingText.h"
 #include "gameplay/ModeCatalogue.h"
 #include "gameplay/OptionalServices.h"
 #include "gameplay/SavedKeys.h"
@@ -22,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 sk::Ref<GameManager> GameManager::instance;
 bool GameManager::chkdone = false;
@@ -137,6 +139,10 @@ void GameManager::describe(sk::Describe<GameManager>& d) {
         .field("Destructionslider", &GameManager::Destructionslider)
         .field("CheckpointPopup", &GameManager::CheckpointPopup)
         .field("rewardck", &GameManager::rewardck)
+        .field("goalDr", &GameManager::goalDr)
+        .field("goalpk", &GameManager::goalpk)
+        .field("goalDs", &GameManager::goalDs)
+        .field("goalck", &GameManager::goalck)
         .staticField("chkdone", &GameManager::chkdone)
         .staticField("driftdone", &GameManager::driftdone)
         .staticField("destructiondone", &GameManager::destructiondone)
@@ -414,6 +420,7 @@ void GameManager::DriftInfoloader(bool val) {
     setActive(DriftPopUp, val);
     const float reward = rewardAt(_driftlevels, currentLevel);
     setText(rewardDr, floatText(reward));
+    setText(goalDr, BriefingText::drift(recordAt(_driftlevels, currentLevel)));
     Totalreward = reward;
     showTutorialOnce();
 }
@@ -423,6 +430,7 @@ void GameManager::ParkingInfoloader(bool val) {
     setActive(ParkingPopUp, val);
     const float reward = rewardAt(_parkinglevels, currentLevel);
     setText(rewardpk, floatText(reward));
+    setText(goalpk, BriefingText::parking(recordAt(_parkinglevels, currentLevel)));
     Totalreward = reward;
     showTutorialOnce();
 }
@@ -432,6 +440,7 @@ void GameManager::DestructionInfoloader(bool val) {
     setActive(DestructionPopUp, val);
     const float reward = rewardAt(_destructionlevels, currentLevel);
     setText(rewardDs, floatText(reward));
+    setText(goalDs, BriefingText::destruction(recordAt(_destructionlevels, currentLevel)));
     Totalreward = reward;
     showTutorialOnce();
 }
@@ -442,6 +451,7 @@ void GameManager::CheckpointsInfoloader(bool val) {
     setActive(CheckpointPopup, val);
     const float reward = rewardAt(_checkpointslevels, currentLevel);
     if (val) setText(rewardck, floatText(reward));
+    if (val) setText(goalck, BriefingText::checkpoints(recordAt(_checkpointslevels, currentLevel)));
     Totalreward = reward;
     showTutorialOnce();
 }
@@ -768,6 +778,18 @@ void GameManager::showTotals() {
 sk::Sequence GameManager::ScoreCounterDelay() {
     sk::SceneObject* box = parentOf(cash.get());
     if (box) sk::tween::scaleTo(*box, 2.f, 4.f);
+    // Held for the count-up's life: a sequence stopped half-way (its object switched off)
+    // hands the text back as well.
+    struct CountUp {
+        sk::Ref<GameManager> gm;
+        explicit CountUp(GameManager* g) : gm(sk::refTo(g)) { g->countingUp_ = true; }
+        ~CountUp() {
+            if (GameManager* g = gm.get()) g->countingUp_ = false;
+        }
+        CountUp(const CountUp&) = delete;
+        CountUp& operator=(const CountUp&) = delete;
+    };
+    std::optional<CountUp> counting(std::in_place, this);
     // Whole cash, as saved: a float would show 2147483647 as 2147483648.
     while (currentcoins < wholeCash(Totalreward)) {
         co_await sk::waitRealtime(0.01f);
@@ -776,6 +798,8 @@ sk::Sequence GameManager::ScoreCounterDelay() {
         currentcoins = std::clamp(currentcoins, 0, wholeCash(Totalreward));
         showTotals();
     }
+    counting.reset();
+    showSavedCash();
     if (box) setActive(box->child(1), true);
     co_await sk::waitRealtime(0.25f);
     if (box) sk::tween::rewind(*box);
@@ -938,6 +962,7 @@ void GameManager::leave() {
     startEngine();
     startTimer(500.f, false);
     setActive(FailPanel, false);
+    setActive(FailMessage, false);
     setActive(CompletePanel, false);
     setActive(Dashboard, true);
     setActive(LevelStartCheckpoints, true);
@@ -965,9 +990,14 @@ void GameManager::ResetEnviornment() {
     setActive(Airport, false);
 }
 
+void GameManager::showSavedCash() {
+    if (!countingUp_) setText(TotalCash, std::to_string(runtime().prefs().getInt(keys::Cash)));
+}
+
 void GameManager::AllPannelOff() {
     setActive(PausePanel, false);
     setActive(FailPanel, false);
+    setActive(FailMessage, false); // a failure message never stays over the next drive
     setActive(CompletePanel, false);
 }
 

@@ -50,6 +50,8 @@ public:
     sk::Ref<sk::Slider> Destructionslider;
     sk::Ref<sk::SceneObject> CheckpointPopup;
     sk::Ref<sk::Text> rewardck;
+    // The briefing popups' goal texts (what to do, and the time allowed).
+    sk::Ref<sk::Text> goalDr, goalpk, goalDs, goalck;
     static bool chkdone, driftdone, destructiondone;
     int currnetchk = 0;
     int currentLevel = 0;
@@ -114,6 +116,10 @@ public:
     void ResetPlayer();
     void ResetEnviornment();
     void AllPannelOff();
+    // The dashboard's total-cash text := the saved "Cash"; called after every payment (bonus
+    // cash, pickups, payout). While the payout counts up, the count-up owns the text and ends on
+    // the saved balance.
+    void showSavedCash();
     void _drag(bool press);
     void Handbrakedrag(bool press);
     void ChangeMusic(int id);
@@ -163,6 +169,7 @@ private:
     void deactivateCourseSet(int level);
     void hideEventDisplays();
     void showTotals();
+    bool countingUp_ = false;
     std::string modeNumberName(const char* prefix, int level) const;
     int savedLevel(const char* key) const;
 };

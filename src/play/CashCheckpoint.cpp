@@ -30,6 +30,7 @@ void CashCheckpoint::onTriggerEnter(sk::Collider& other) {
     sk::PreferenceStore& prefs = runtime().prefs();
     const int cash = prefs.getInt(keys::Cash);
     prefs.setInt(keys::Cash, cash > INT_MAX - kCash ? INT_MAX : cash + kCash);
+    if (GameManager* gm = GameManager::instance.get()) gm->showSavedCash();
     if (auto* o = chk.get()) o->setActive(false);
     invoke("ReEnable", kHiddenSeconds);
 }

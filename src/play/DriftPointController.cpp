@@ -18,6 +18,7 @@ void DriftPointController::describe(sk::Describe<DriftPointController>& d) {
         .field("multiplyRate", &DriftPointController::multiplyRate)
         .field("maxMultiply", &DriftPointController::maxMultiply)
         .field("driftincrement", &DriftPointController::driftincrement)
+        .field("driftDrag", &DriftPointController::driftDrag)
         .field("driftMultiplier", &DriftPointController::driftMultiplier)
         .field("totalDriftPoints", &DriftPointController::totalDriftPoints)
         .field("currentDriftPoints", &DriftPointController::currentDriftPoints)
@@ -62,7 +63,7 @@ void DriftPointController::scoreStep(float dt) {
             lastMultiply += multiplyRate;
         }
         if (ui) ui->DriftRaceUI();
-        setDrag(kDriftingDrag);
+        setDrag(driftDrag);
         return;
     }
 

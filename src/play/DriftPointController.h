@@ -23,6 +23,9 @@ public:
     float multiplyRate = 5.f;     // seconds of drift time per multiplier step
     int maxMultiply = 10;
     float driftincrement = 5.f;   // points (and bonus) per second
+    // Linear drag on the car while it drifts. The player cars set a low one in content: the
+    // car's own slide model carries the speed through a drift.
+    float driftDrag = kDriftingDrag;
     int driftMultiplier = 1;
     float totalDriftPoints = 0.f;
     float currentDriftPoints = 0.f;

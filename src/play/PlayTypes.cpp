@@ -3,6 +3,7 @@
 #include "platform/registry/Registry.h"
 #include "play/AutoDisable.h"
 #include "play/CameraMove.h"
+#include "play/CarRecovery.h"
 #include "play/CashCheckpoint.h"
 #include "play/CustomRpm.h"
 #include "play/CutSceneStuntMode.h"
@@ -10,12 +11,15 @@
 #include "play/Emissionsetter.h"
 #include "play/GeneralScript.h"
 #include "play/JumpPointHandler.h"
+#include "play/MiniMap.h"
 #include "play/MoveTexture.h"
 #include "play/ObjectOff.h"
 #include "play/OrbitViewSwitch.h"
 #include "play/ResolutionScaler.h"
 #include "play/RotateCamers.h"
 #include "play/Scalaeable.h"
+#include "play/TargetMarker.h"
+#include "play/TyreEffects.h"
 #include "play/ScrollMainOffset.h"
 #include "play/UIHandler.h"
 #include "play/destructionobject.h"
@@ -26,6 +30,10 @@ void registerPlayTypes(sk::Registry& registry) {
     registry.add<JumpPointHandler>("JumpPointHandler");
     registry.add<UIHandler>("UIHandler");
     registry.add<CashCheckpoint>("CashCheckpoint");
+    registry.add<CarRecovery>("CarRecovery");
+    registry.add<MiniMap>("MiniMap");
+    registry.add<TargetMarker>("TargetMarker");
+    registry.add<TyreEffects>("TyreEffects");
     registry.add<destructionobject>("destructionobject");
     registry.add<ObjectOff>("ObjectOff");
     registry.add<GeneralScript>("GeneralScript");

@@ -94,6 +94,7 @@ void UIHandler::payCash(float bonus) {
     sk::PreferenceStore& prefs = runtime().prefs();
     const long long sum = static_cast<long long>(prefs.getInt(keys::Cash)) + sk::saturatingCast<int>(bonus);
     prefs.setInt(keys::Cash, static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
+    if (GameManager* gm = GameManager::instance.get()) gm->showSavedCash();
 }
 
 // Coroutine parameters are copies: the sequence outlives the call. The display itself may be

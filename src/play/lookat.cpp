@@ -13,7 +13,8 @@ void lookat::describe(sk::Describe<lookat>& d) {
         .field("chk", &lookat::chk)
         .field("pk", &lookat::pk)
         .field("dif", &lookat::dif)
-        .field("dest", &lookat::dest);
+        .field("dest", &lookat::dest)
+        .field("showKind", &lookat::showKind);
 }
 
 void lookat::onEnable() {
@@ -23,8 +24,10 @@ void lookat::onEnable() {
                       : dest ? keys::CurrentDestructionLevel
                              : nullptr;
     if (!key) return;
+    const char* kind = chk ? "CHECKPOINTS" : pk ? "PARKING" : dif ? "DRIFT" : "DESTRUCTION";
     // The level that will be played: a damaged saved level shows clamped into 0..4, as it plays.
-    if (auto* t = currentlevel.get()) t->text = "Level " + std::to_string(LevelIndex::read(runtime().prefs(), key) + 1);
+    const std::string level = "Level " + std::to_string(LevelIndex::read(runtime().prefs(), key) + 1);
+    if (auto* t = currentlevel.get()) t->text = showKind ? std::string(kind) + " \xc2\xb7 " + level : level;
 }
 
 void lookat::onUpdate() { faceThePlayer(object()); }

@@ -1,6 +1,7 @@
 #pragma once
 // A level label above a briefing zone: shows "Level N" for the saved level of one event kind
-// and turns to face the player.
+// ("DRIFT · Level N" with `showKind`, so the sign names the event too) and turns to face the
+// player.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/registry/Registry.h"
@@ -13,6 +14,7 @@ public:
     bool pk = false;   // parking
     bool dif = false;  // drift
     bool dest = false; // destruction
+    bool showKind = false; // the kind's name before the level
 
     void onEnable() override;
     void onUpdate() override;

@@ -165,3 +165,18 @@ TEST_F(DriftTarget, DamagedSavedLevelUsesTheClampedLevelsTarget) {
 }
 
 } // namespace
+
+// Every payment shows at once in the dashboard's total-cash text, not only the payout's.
+TEST_F(Hud, BonusPaymentsShowTheSavedCash) {
+    gm->TotalCash = rt.scene().createObject("TotalCash", &ui->object())->addComponent<sk::Text>()->object().getRef<sk::Text>();
+    gm->TotalCash->text = "100";
+    rt.prefs().setInt("Cash", 100);
+    drift->bonuspoints = 30.f;
+    drift->startSequence(ui->ShowDriftQualityInfo("Good drift", {}));
+    advance(1.1f);
+    EXPECT_EQ(text(gm->TotalCash), "130");
+    jump->jumpbonuspoints = 45.9f;
+    jump->startSequence(ui->ShowJumpQualityInfo("Big jump", {}));
+    advance(1.1f);
+    EXPECT_EQ(text(gm->TotalCash), "175");
+}

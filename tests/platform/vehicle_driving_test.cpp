@@ -72,7 +72,8 @@ TEST_F(Driving, AcceleratesToAPlausibleTopSpeedAndBrakesToRest) {
         minUp = std::min(minUp, c.car->up().y);
     }
     EXPECT_NEAR(c.ctl->speed, c.ctl->maxSpeed, 8.f);
-    EXPECT_NEAR(c.ctl->speed, glm::length(c.rb->velocity) * 3.6f, 1e-3f);
+    // On the ground the speed is the motion along it: within a hair of the whole velocity.
+    EXPECT_NEAR(c.ctl->speed, glm::length(c.rb->velocity) * 3.6f, 0.05f);
     EXPECT_LT(maxSlip, 0.05f) << "a straight run at full throttle never slides";
     EXPECT_GT(minUp, 0.99f);
     EXPECT_LT(std::abs(c.car->position().x), 2.f) << "it runs straight";
@@ -175,18 +176,45 @@ TEST_F(Driving, TheRampLaunchesTheCarSettingJumpingAndClearingGrounded) {
     c.run(0.1f);
     EXPECT_FALSE(jump.value()) << "standing on four wheels";
     c.hold(1.f);
-    int airborne = 0;
+    int airborne = 0, jumpingSteps = 0;
     float minUp = 1.f;
     for (int i = 0; i < 300; ++i) {
         c.run(0.02f);
         airborne += c.ctl->isGrounded ? 0 : 1;
+        jumpingSteps += jump.value() ? 1 : 0;
         minUp = std::min(minUp, c.car->up().y);
     }
     EXPECT_GT(airborne, 25) << "half a second or more in the air";
-    EXPECT_TRUE(jump.value());
+    EXPECT_GT(jumpingSteps, 20) << "the flight off the ramp is a jump";
+    EXPECT_FALSE(jump.value()) << "and it ends on landing";
     EXPECT_TRUE(c.ctl->isGrounded) << "landed";
     EXPECT_GT(minUp, 0.8f) << "lands on its wheels";
     EXPECT_GT(c.car->position().z, course::kRampStart + course::kRampLength + 10.f);
+}
+
+// Into the wall at speed, straight and at an angle: the car stops against it, and whatever
+// the crash does to the wheels, no jump is flagged.
+TEST_F(Driving, AWallHitIsNoJump) {
+    for (float yaw : {0.f, 30.f}) {
+        course::Course run;
+        Hook jump{"JumpPointHandler", "jumping"};
+        jump.attach(*run.car);
+        run.run(0.5f);
+        run.rt.teleportPlayer({course::kWallLane - 80.f * std::tan(glm::radians(yaw)), 0.05f, -40.f},
+                              glm::angleAxis(glm::radians(yaw), glm::vec3(0.f, 1.f, 0.f)));
+        run.run(0.5f);
+        run.hold(1.f);
+        bool jumped = false;
+        float peak = 0.f;
+        for (int i = 0; i < 400 && run.car->position().z < 60.f; ++i) {
+            run.run(0.02f);
+            jumped = jumped || jump.value();
+            peak = std::max(peak, run.ctl->speed);
+        }
+        EXPECT_GT(peak, 60.f) << yaw << " at z " << run.car->position().z;
+        EXPECT_LT(run.car->position().z, 40.f) << "the wall stops the car, " << yaw;
+        EXPECT_FALSE(jumped) << yaw;
+    }
 }
 
 TEST_F(Driving, AKinematicCarHoldsStillAndRestartsFromRest) {

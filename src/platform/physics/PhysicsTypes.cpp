@@ -56,6 +56,10 @@ void registerPhysicsTypes(Registry& r) {
             .field("maxReverseSpeed", &C::maxReverseSpeed).field("brakeForce", &C::brakeForce)
             .field("handbrakeForce", &C::handbrakeForce).field("frontGrip", &C::frontGrip).field("rearGrip", &C::rearGrip)
             .field("handbrakeGrip", &C::handbrakeGrip).field("driveType", &C::driveType)
+            .field("driftGrip", &C::driftGrip).field("powerOversteer", &C::powerOversteer)
+            .field("driftMaxAngle", &C::driftMaxAngle).field("spinAngle", &C::spinAngle)
+            .field("driftTraction", &C::driftTraction)
+            .field("driftKick", &C::driftKick).field("driftSpeedLoss", &C::driftSpeedLoss)
             .field("maxSteerAngle", &C::maxSteerAngle).field("highSpeedSteerAngle", &C::highSpeedSteerAngle)
             .field("steerFadeSpeed", &C::steerFadeSpeed).field("steerSpeed", &C::steerSpeed)
             .field("suspensionStiffness", &C::suspensionStiffness).field("suspensionCompression", &C::suspensionCompression)
@@ -72,6 +76,7 @@ void registerPhysicsTypes(Registry& r) {
             .field("gasInput", &C::gasInput).field("brakeInput", &C::brakeInput).field("steerInput", &C::steerInput)
             .field("handbrakeInput", &C::handbrakeInput).field("engineRPM", &C::engineRPM)
             .field("currentGear", &C::currentGear).field("steerAngle", &C::steerAngle)
+            .field("sliding", &C::sliding).field("slideAngle", &C::slideAngle)
             .method("StartEngine", &C::StartEngine).method("StopEngine", &C::StopEngine);
     });
     r.add<VehicleSceneManager>("VehicleSceneManager", [](Describe<VehicleSceneManager>& d) {

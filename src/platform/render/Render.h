@@ -39,7 +39,11 @@ private:
 };
 using MaterialRef = std::shared_ptr<Material>;
 
-enum class MeshKind { Box, Cylinder, Sphere, Plane, Ramp, Capsule };
+// CarBody and CarCabin are the car's own shapes, seen from the side as profiles and drawn
+// narrower towards the top: the body with a sloping bonnet and a rounded tail, the cabin (the
+// glasshouse) with a raked windscreen and rear window. Like the others they fill the unit cube
+// (nose towards +z); the size stretches them into each car's proportions.
+enum class MeshKind { Box, Cylinder, Sphere, Plane, Ramp, Capsule, CarBody, CarCabin };
 
 class MeshRenderer : public Component {
 public:

@@ -183,6 +183,13 @@ void CarController::teleport(const glm::vec3& position, const glm::quat& rotatio
         rb->angularVelocity = glm::vec3(0.f);
     }
     steerAngle = 0.f;
+    sliding = false;
+    slideAngle = 0.f;
+    rearGripFactor = 1.f;
+    slideGrace_ = 0.f;
+    handHeld_ = 0.f;
+    airStretch_ = wasAirborne_ = false;
+    wallTimer_ = 0.f;
     if (vehicle_) {
         btRaycastVehicle& car = *vehicle_->car;
         vehicle_->chassis->setLinearVelocity(btVector3(0, 0, 0));
@@ -242,6 +249,10 @@ void CarController::beforePhysicsStep(float dt) {
             braking = std::max(braking, brake);
     }
 
+    int onGround = 0;
+    for (const auto& w : wheels_) onGround += w.grounded ? 1 : 0;
+    updateSlide(dt, gas, hand, kmh, onGround);
+
     const bool frontDriven = driveType == 1 || driveType == 2;
     const bool rearDriven = driveType != 1;
     const int driven = (frontDriven ? 2 : 0) + (rearDriven ? 2 : 0);
@@ -256,7 +267,7 @@ void CarController::beforePhysicsStep(float dt) {
         if (drive == 0.f && braking == 0.f && hand == 0.f) brakeN = rollingResistance * 0.25f;
         w.m_engineForce = force;
         w.m_brake = brakeN * dt;
-        w.m_frictionSlip = front ? frontGrip : rearGrip * (1.f + (handbrakeGrip - 1.f) * hand);
+        w.m_frictionSlip = front ? frontGrip : rearGrip * rearGripFactor;
     }
 
     // Steering: less lock at speed keeps the car stable on the motorway.
@@ -268,22 +279,111 @@ void CarController::beforePhysicsStep(float dt) {
     car.setSteeringValue(glm::radians(steerAngle), 1);
 
     // Downforce grows with the square of speed, through the tyres that touch the ground.
-    int onGround = 0;
-    for (const auto& w : wheels_) onGround += w.grounded ? 1 : 0;
     const btVector3 vel = v.chassis->getLinearVelocity();
     const btVector3 up = v.chassis->getWorldTransform().getBasis().getColumn(1);
     if (onGround > 0 && up.y() > 0.5f)
         v.chassis->applyCentralForce(-up * (downforce * vel.length2() * static_cast<float>(onGround) * 0.25f));
 }
 
-void CarController::afterPhysicsStep(float) {
+void CarController::updateSlide(float dt, float gas, float hand, float kmh, int onGround) {
+    btRigidBody& body = *vehicle_->chassis;
+    const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+    const btVector3 side = basis.getColumn(0), up = basis.getColumn(1), nose = basis.getColumn(2);
+    const btVector3 vel = body.getLinearVelocity();
+    const btVector3 flat = vel - up * up.dot(vel); // the path in the car's plane
+    const float fwd = flat.dot(nose), lat = flat.dot(side), planar = flat.length();
+    slideAngle = planar > 2.f ? glm::degrees(std::atan2(lat, fwd)) : 0.f;
+    const float angle = std::abs(slideAngle);
+    const bool grounded = onGround >= 3 && up.y() > 0.5f;
+    const float steer = std::abs(std::clamp(steerInput, -1.f, 1.f));
+    handHeld_ = hand > 0.1f ? handHeld_ + dt : 0.f;
+
+    // What starts (and re-arms) a slide: a handbrake pull, or power on a driven rear axle.
+    const bool pull = hand > 0.1f && kmh > 20.f && grounded;
+    const bool power = driveType != 1 && powerOversteer > 0.f && gas > 0.7f && steer > 0.5f && kmh > 35.f && fwd > 0.f &&
+                       grounded;
+    if (pull || power) {
+        if (!sliding) {
+            slideSpeed_ = planar;
+            // The kick that swings the tail out at once, towards the steering.
+            if (steer > 0.3f)
+                body.setAngularVelocity(body.getAngularVelocity() +
+                                        up * (glm::radians(std::max(driftKick, 0.f)) * std::clamp(steerInput, -1.f, 1.f)));
+        }
+        sliding = true;
+        slideGrace_ = 0.5f;
+    } else {
+        slideGrace_ = std::max(slideGrace_ - dt, 0.f);
+    }
+    if (sliding) {
+        const bool held = gas >= 0.5f && kmh > 15.f && angle > 3.f;
+        if (angle > spinAngle || fwd <= 0.f || (!held && slideGrace_ <= 0.f)) sliding = false;
+    }
+
+    // The rear grip: lost quickly, regained over about half a second.
+    float target = 1.f;
+    if (sliding) target = std::clamp(driftGrip, 0.05f, 1.f);
+    // Wheelspin on the driven rear axle: below the slide's grip while the power stays on.
+    if (power) target = std::min(target, std::clamp(driftGrip, 0.05f, 1.f) * (1.f - 0.35f * std::clamp(powerOversteer, 0.f, 2.f)));
+    if (hand > 0.f) target = std::min(target, 1.f + (std::clamp(handbrakeGrip, 0.05f, 1.f) - 1.f) * hand);
+    const float rate = target < rearGripFactor ? 12.f : 3.f;
+    rearGripFactor += (target - rearGripFactor) * (1.f - std::exp(-rate * dt));
+
+    if (!sliding || !grounded || planar < 3.f || angle > 90.f) return;
+    // The help through the slide fades once the handbrake has been held past a turn's worth
+    // (1.5 s): held on, the car spins.
+    const float help = 1.f - std::clamp(hand, 0.f, 1.f) * std::clamp((handHeld_ - 1.5f) / 0.5f, 0.f, 1.f);
+    btVector3 axis = flat.cross(nose); // turning about it moves the path towards the nose
+    if (axis.length2() < 1e-8f) return;
+    axis.normalize();
+    const float turn = std::min(glm::radians(angle), glm::radians(std::max(driftTraction, 0.f)) * dt * (0.5f + 0.5f * gas) * help);
+    btVector3 path = flat.rotate(axis, turn);
+    // With the throttle held the slide keeps its speed, but for a slow bleed.
+    if (gas >= 0.5f) {
+        slideSpeed_ = std::max(slideSpeed_ - std::max(driftSpeedLoss, 0.f) * dt, 0.f);
+        if (planar < slideSpeed_) path *= 1.f + (slideSpeed_ / planar - 1.f) * help;
+        slideSpeed_ = std::max(slideSpeed_, std::min(planar, slideSpeed_ + 2.f * dt));
+    } else {
+        slideSpeed_ = std::min(slideSpeed_, planar);
+    }
+    body.setLinearVelocity(path + up * up.dot(vel));
+    if (angle > driftMaxAngle) {
+        // Past the held angle: damp the yaw that opens it and nudge the nose back.
+        const float over = std::clamp((angle - driftMaxAngle) / std::max(spinAngle - driftMaxAngle, 1.f), 0.f, 1.f);
+        btVector3 w = body.getAngularVelocity();
+        const float closing = w.dot(-axis); // + turns the nose towards the path
+        float change = 0.f;
+        if (closing < 0.f) change -= closing * std::min(1.f, dt * 14.f * (0.4f + over) * help);
+        change += glm::radians(150.f) * over * dt * help;
+        w += -axis * change;
+        body.setAngularVelocity(w);
+    }
+}
+
+bool CarController::touchesWall() const {
+    btDispatcher* d = vehicle_->world->getDispatcher();
+    const btRigidBody* chassis = vehicle_->chassis;
+    for (int i = 0; i < d->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        const bool first = m->getBody0() == chassis;
+        if (!first && m->getBody1() != chassis) continue;
+        const btCollisionObject* other = first ? m->getBody1() : m->getBody0();
+        if (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) continue; // a trigger
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            if (p.getDistance() < 0.05f && std::abs(p.m_normalWorldOnB.y()) < 0.6f) return true;
+        }
+    }
+    return false;
+}
+
+void CarController::afterPhysicsStep(float dt) {
     if (!isActiveAndEnabled() || !vehicle_) return;
     Rigidbody* rb = rigidbody();
     if (!rb) return;
     Vehicle& v = *vehicle_;
     btRaycastVehicle& car = *v.car;
 
-    speed = glm::length(rb->velocity) * 3.6f;
     if (!rb->isKinematic) {
         bool all = true;
         for (int i = 0; i < 4; ++i) {
@@ -312,9 +412,27 @@ void CarController::afterPhysicsStep(float) {
             s.sidewaysSlip = lateral / std::max(std::abs(forward), std::max(slipSpeedFloor, 0.1f));
         }
         isGrounded = all;
+        // Airborne stretches: they start from the ground, with the body clear of walls.
+        bool any = false;
+        for (const auto& w : wheels_) any = any || w.grounded;
+        wallTimer_ = touchesWall() ? 0.5f : std::max(wallTimer_ - dt, 0.f);
+        if (any) airStretch_ = false;
+        else if (!wasAirborne_) airStretch_ = wallTimer_ <= 0.f;
+        wasAirborne_ = !any;
     } else {
         for (auto& s : wheels_) s.sidewaysSlip = s.forwardSpeed = 0.f;
     }
+    // On its wheels the car's speed is its motion along the ground: the suspension's small
+    // up-and-down (a resting car's step of gravity against the springs) is no speed.
+    glm::vec3 motion = rb->velocity;
+    bool anyGrounded = false;
+    for (const auto& w : wheels_) anyGrounded = anyGrounded || w.grounded;
+    if (anyGrounded) {
+        const glm::vec3 up = object().up();
+        motion -= up * glm::dot(motion, up);
+    }
+    speed = glm::length(motion) * 3.6f;
+    if (speed < 0.3f) speed = 0.f;
 
     // Revs: a simple gearbox over the speed range.
     if (!engineRunning) {
@@ -344,7 +462,7 @@ void CarController::afterPhysicsStep(float) {
 void CarController::writeHooks() {
     SceneObject& o = object();
     vehicle_->drifting.write(o, std::abs(wheels_[3].sidewaysSlip) > kDriftSlip);
-    if (!isGrounded) vehicle_->jumping.write(o, true);
+    vehicle_->jumping.write(o, airStretch_);
 }
 
 } // namespace sk

@@ -2,7 +2,8 @@
 // The car controller of a vehicle: four ray-cast wheels with suspension on the object's
 // Rigidbody, an engine with a simple gearbox, brakes, handbrake and speed-sensitive steering.
 //
-// What the game reads: `speed` (km/h, the body's velocity magnitude x 3.6), `steerInput`,
+// What the game reads: `speed` (km/h: the body's speed along the ground while a wheel touches
+// it, the whole velocity in the air; 0 below 0.3), `steerInput`,
 // `isGrounded` (every wheel touches the ground; recomputed each physics step), `rigidbody()`,
 // `engineRunning`, `engineRPM`, and per wheel `wheel(i)` with its sideways slip.
 // What drives it: `gasInput`, `brakeInput` (0..1; brake reverses once the car is at rest),
@@ -15,9 +16,22 @@
 // tangent of the wheel's slip angle: a few hundredths in ordinary cornering, well above 0.25
 // when the tail swings out under the handbrake.
 //
+// The slide (drift) model, on top of the tyres: a slide starts with a handbrake pull (any
+// drive) or, on rear- and all-wheel drive cars with `powerOversteer` > 0, with hard throttle and
+// steering at speed. While it lasts the rear tyres hold `driftGrip` of their grip, so the tail
+// swings out; throttle (>= half) keeps it going and counter-steer trims its angle. The slide
+// angle is held near `driftMaxAngle`: past it the yaw that opens the angle further is damped,
+// and the car's path turns towards its nose at `driftTraction` deg/s, so the car carries its
+// speed through the slide (with the throttle held it loses at most `driftSpeedLoss`). A slide
+// starts with a yaw kick of `driftKick` towards the steering. Past `spinAngle` the help lets go and the car spins; it fades too once the
+// handbrake has been held for more than 1.5 s. Letting go of
+// the throttle, or straightening up, ends the slide and the rear grip comes back.
+//
 // Hooks for the game, written every physics step and only when the component is there:
 // `drifting` of a "DriftPointController" on this object (rear right wheel |slip| > 0.25) and
-// `jumping` = true of a "JumpPointHandler" on this object whenever not all wheels touch ground.
+// `jumping` of a "JumpPointHandler" on this object: true through an airborne stretch (no wheel
+// on the ground) that took off from the ground with the body clear of walls, false otherwise. A
+// car thrown up by a wall, or falling off a kerb on two wheels, is not jumping.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -57,6 +71,13 @@ public:
     float rearGrip = 1.7f;            // friction slip of the rear tyres
     float handbrakeGrip = 0.3f;       // rear grip factor while the handbrake is fully pulled
     int driveType = 0;                // 0 rear-wheel, 1 front-wheel, 2 all-wheel drive
+    float driftGrip = 0.55f;          // rear grip factor through a slide
+    float powerOversteer = 1.f;       // 0: throttle never starts a slide; scales how hard it breaks loose
+    float driftMaxAngle = 40.f;       // degrees of slide the help holds
+    float spinAngle = 80.f;           // degrees: past it the car spins
+    float driftTraction = 55.f;       // deg/s the path turns towards the nose in a slide
+    float driftKick = 35.f;           // deg/s of yaw towards the steering when a slide starts
+    float driftSpeedLoss = 1.2f;      // m/s^2: the most speed a held slide loses
     float maxSteerAngle = 34.f;       // degrees at rest
     float highSpeedSteerAngle = 6.f;  // degrees at steerFadeSpeed and above
     float steerFadeSpeed = 140.f;     // km/h
@@ -86,6 +107,7 @@ public:
     bool engineRunning = false;
     float speed = 0.f;        // km/h
     bool isGrounded = false;
+    bool inAirStretch() const { return airStretch_; } // the `jumping` hook's value
     float gasInput = 0.f;
     float brakeInput = 0.f;
     float steerInput = 0.f;
@@ -93,6 +115,9 @@ public:
     float engineRPM = 0.f;
     int currentGear = 1;
     float steerAngle = 0.f;   // degrees, current front wheel angle (+ right)
+    bool sliding = false;     // in a slide (see the slide model)
+    float slideAngle = 0.f;   // degrees between the nose and the path (+: path to the right)
+    float rearGripFactor = 1.f;
 
     void StartEngine() { engineRunning = true; }
     void StopEngine() { engineRunning = false; }
@@ -118,6 +143,14 @@ private:
     bool ensureVehicle();
     void dropVehicle();
     void writeHooks();
+    void updateSlide(float dt, float gas, float hand, float kmh, int onGround);
+    float slideGrace_ = 0.f; // s left in which a fresh slide counts as held
+    float slideSpeed_ = 0.f; // m/s a held slide keeps at least
+    float handHeld_ = 0.f;   // s the handbrake has been held
+    bool touchesWall() const;
+    float wallTimer_ = 0.f;  // s since the body last touched a wall, counting down from 0.5
+    bool airStretch_ = false;
+    bool wasAirborne_ = false;
     std::unique_ptr<Vehicle> vehicle_;
     std::array<WheelState, 4> wheels_{};
     PhysicsWorld* world_ = nullptr;

@@ -1,0 +1,33 @@
+#pragma once
+// The HUD's map: a north-up picture of the whole ground (the roads are its authored children),
+// with marks that follow the world each frame: the player's car turned to its heading, a dot
+// for each briefing zone that is shown, and the running event's next objective.
+//
+// The map's RectTransform spans `worldSize` metres (x across, z up) centred on `worldCentre`.
+// Marks are interface objects under the map, placed by their anchored position; a mark whose
+// world object is missing or switched off is hidden.
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+class MiniMap : public sk::Component {
+public:
+    glm::vec2 worldCentre{0.f};       // x, z
+    glm::vec2 worldSize{2400.f, 1400.f};
+    sk::Ref<sk::SceneObject> carMark;
+    sk::Ref<sk::SceneObject> targetMark;
+    std::vector<sk::Ref<sk::SceneObject>> zones;     // world objects...
+    std::vector<sk::Ref<sk::SceneObject>> zoneMarks; // ...and their marks, pair by pair
+
+    // Where a world point shows on the map, in the map's own units from its centre.
+    glm::vec2 toMap(const glm::vec3& world) const;
+
+    void onLateUpdate() override;
+
+    static void describe(sk::Describe<MiniMap>& d);
+};
