@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
+#include <cctype>
+
 namespace StoreLinks {
 
 namespace {
