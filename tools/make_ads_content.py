@@ -37,11 +37,11 @@ def label(name, txt, pos=(0, 0), size=(400, 40), font=24, color=None):
     return ui(name, pos, size, comps=[{"type": "Text", "text": txt, "fontSize": font, "color": color or WHITE}])
 
 
-def image(name, pos, size, color, anchor=(0.5, 0.5), active=True, children=None, sprite=None, raycast=True):
+def image(name, pos, size, color, anchor=(0.5, 0.5), active=True, children=None, sprite=None, raycast=True, extra=None):
     img = {"type": "Image", "color": color, "raycastTarget": raycast}
     if sprite:
         img["sprite"] = sprite
-    return ui(name, pos, size, anchor, [img], children, active)
+    return ui(name, pos, size, anchor, [img] + (extra or []), children, active)
 
 
 def overlay(name, caption):
@@ -50,6 +50,62 @@ def overlay(name, caption):
         image("Card", (0, 0), (420, 120), SLATE, sprite="rounded", raycast=False, children=[
             label("Text", caption, (0, 0), (400, 60), 28, LIGHT),
         ]),
+    ])
+
+# Our own games that the cross-promotion pictures advertise (made up; their pictures are drawn
+# by the window under the sprite names "promo/<key>/title" and "promo/<key>/1" to "/3").
+PROMOTED = [
+    ("rally", "com.skidline.example.rally"),
+    ("harbor", "com.skidline.example.harbordrift"),
+    ("dune", "com.skidline.example.dunejumper"),
+    ("tow", "com.skidline.example.towtruck"),
+]
+
+
+def promo(key, view):
+    return f"promo/{key}/{view}"
+
+
+def cp_banner():
+    """The stand-in for the standard banner, at the top centre: a title picture and three more
+    of one game at a time, rotating every 3 s; a tap opens that game's store page."""
+    pictures = [("Title", (-97, 0), (150, 50))] + [(f"Pic{i}", (13 + 60 * (i - 1), 0), (50, 50)) for i in (1, 2, 3)]
+    return image("CPBanner", (0, -33), (360, 66), SLATE, anchor=(0.5, 1), active=False, sprite="rounded", children=[
+        image(name, pos, size, WHITE, raycast=False) for name, pos, size in pictures
+    ] + [label("Tag", "SAMPLE", (157, 22), (40, 16), 9, ORANGE)], extra=[
+        {"type": "BannerCp",
+         "banner": [{"packageName": pkg, "gamebg": promo(key, "title"), "Image1": promo(key, 1),
+                     "Image2": promo(key, 2), "Image3": promo(key, 3)} for key, pkg in PROMOTED],
+         "cpmain": ".", "cptitle": "./Title", "Image1": "./Pic1", "Image2": "./Pic2", "Image3": "./Pic3",
+         "StoreDetailsPrefix": STORE_DETAILS_PREFIX},
+        {"type": "Button", "onClick": [{"target": ".", "component": "BannerCp", "method": "GameOpenLink"}]},
+    ])
+
+
+def cp_native():
+    """The stand-in for the medium rectangle, in its corner: one of our games drawn at random
+    every 3 s; a tap opens its store page."""
+    return image("CPNative", (165, 140), (310, 260), SLATE, anchor=(0, 0), active=False, sprite="rounded", children=[
+        image("Picture", (0, 0), (300, 250), WHITE, children=[label("Tag", "SAMPLE", (-120, 110), (60, 20), 12, ORANGE)],
+              extra=[
+                  {"type": "BannerRandom", "randFlag": True, "StoreDetailsPrefix": STORE_DETAILS_PREFIX,
+                   "Ads": [{"NativeAD": promo(key, "title"), "ADPackageName": pkg} for key, pkg in PROMOTED]},
+                  {"type": "Button", "onClick": [{"target": ".", "component": "BannerRandom", "method": "RateLinks"}]},
+              ]),
+    ])
+
+
+def cp_slot():
+    """A medium-rectangle slot beside the pause panel, clear of its buttons: online the ad
+    controller's medium rectangle takes it, offline our pictures rotate every 5 s."""
+    return ui("CPSlot", (-190, -35), (300, 250), anchor=(0, 0), comps=[
+        {"type": "CPAds", "isEnablebool": False, "Adsimg": "./Picture",
+         "cpAdsInfo": [{"cpImg": promo(key, view), "linkgame": STORE_DETAILS_PREFIX + pkg}
+                       for (key, pkg), view in zip(PROMOTED, ("title", 1, "title", 2))]},
+    ], children=[
+        image("Picture", (0, 0), (300, 250), WHITE, active=False, children=[
+            label("Tag", "SAMPLE", (-120, 110), (60, 20), 12, ORANGE),
+        ], extra=[{"type": "Button", "onClick": [{"target": "..", "component": "CPAds", "method": "ClickAds"}]}]),
     ])
 
 
@@ -76,16 +132,8 @@ def ads_controller_template():
         "widthPadding": 30,
     }
     canvas = obj("AdsCanvas", comps=[{"type": "Canvas", "sortingOrder": 50}], children=[
-        # The stand-in for the standard banner, at the top centre.
-        image("CPBanner", (0, -30), (340, 60), SLATE, anchor=(0.5, 1), active=False, sprite="rounded", children=[
-            label("Text", "SAMPLE  ·  More Skidline games", (0, 0), (330, 50), 18, ORANGE),
-        ]),
-        # The stand-in for the medium rectangle, in its corner.
-        image("CPNative", (165, 140), (310, 260), SLATE, anchor=(0, 0), active=False, sprite="rounded", children=[
-            label("Title", "SAMPLE", (0, 95), (300, 40), 18, LIGHT),
-            label("Text", "Skidline Rally", (0, 20), (300, 60), 32, ORANGE),
-            label("Hint", "free on the store", (0, -60), (300, 40), 18, LIGHT),
-        ]),
+        cp_banner(),
+        cp_native(),
         overlay("LoadingScreen", "Loading..."),
         overlay("RewardedLoading", "Loading video..."),
     ])
@@ -136,6 +184,7 @@ def place_gameplay_ads(scene):
             if c["type"] == "Button":
                 c["onClick"] = []
         button["components"].append(watch_video([gm_call(reward)]))
+    find(canvas, "PausePanel").setdefault("children", []).append(cp_slot())
     scene["objects"].insert(len(scene["objects"]) - 1, obj("AdPopEnabler", comps=[{"type": "AdPopEnabler"}]))
     # The free-cash popup's attention animation: the amount pulses on an orange glow; the
     # controller switches the animator on with the popup. A popup left alone closes itself at

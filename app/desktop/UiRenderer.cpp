@@ -342,6 +342,34 @@ const sk::SceneObject* UiRenderer::hoveredButton(const sk::Scene& scene, const U
     return nullptr;
 }
 
+void UiRenderer::promoPicture(const std::string& sprite, const PixelRect& r, float alpha, float scale) {
+    std::string_view view;
+    const PromoGame* g = promoGame(sprite, &view);
+    if (!g) return;
+    auto hex = [alpha](int v) {
+        return glm::vec4(static_cast<float>((v >> 16) & 255) / 255.f, static_cast<float>((v >> 8) & 255) / 255.f,
+                         static_cast<float>(v & 255) / 255.f, alpha);
+    };
+    roundedRect(r, std::min(std::min(r.width, r.height) * 0.2f, 10.f * scale), hex(g->top), hex(g->bottom));
+    const glm::vec4 accent = hex(g->accent);
+    if (view == "title") {
+        // The game's icon on the left, its name beside it, an accent line under both.
+        const float side = std::min(r.height * 0.8f, r.width * 0.4f);
+        if (const SpriteUv* uv = atlas_.icon(g->icon))
+            icon(*uv, {r.x + r.height * 0.1f, r.y + (r.height - side) * 0.5f, side, side}, accent);
+        sk::Text name;
+        name.text = std::string(g->name);
+        name.color = glm::vec4(1.f);
+        const PixelRect area{r.x + side + r.height * 0.2f, r.y, r.width - side - r.height * 0.3f, r.height};
+        const int size = std::max(4, static_cast<int>(std::lround(std::min(area.height * 0.3f, area.width * 0.14f))));
+        text(name, area, size, sk::TextAnchor::MiddleLeft, alpha);
+        rect({r.x + r.width * 0.08f, r.y + r.height * 0.86f, r.width * 0.84f, std::max(1.f, r.height * 0.04f)}, accent);
+        return;
+    }
+    const std::string_view shown = view == "2" ? std::string_view("star") : view == "3" ? std::string_view("play") : g->icon;
+    if (const SpriteUv* uv = atlas_.icon(shown)) icon(*uv, r, accent, 0.7f);
+}
+
 void UiRenderer::text(const sk::Text& t, const PixelRect& r, int atlasSize, sk::TextAnchor alignment, float alpha, float stretch) {
     if (!fontOk_ || t.text.empty() || alpha <= 0.f) return;
     const auto& atlas = font_.atlas(atlasSize);
@@ -566,6 +594,8 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
                 framedPanel(node.rect, look(kSelectFill * image->color * tint), c * kAccent, std::max(2.f, std::round(3.f * textScale)), textScale);
             } else if (kind == SpriteKind::Unselect) {
                 framedPanel(node.rect, look(kSlate * image->color * tint), c * kFrameGrey, std::max(1.f, std::round(1.5f * textScale)), textScale);
+            } else if (kind == SpriteKind::Promo) {
+                promoPicture(image->sprite, node.rect, c.a, textScale * node.scale);
             } else if (kind == SpriteKind::Icon) {
                 const SpriteUv& uv = *atlas_.icon(image->sprite);
                 // The pointing hand is shown over the road and the sky: a soft shadow keeps it legible.

@@ -68,6 +68,8 @@ private:
     void framedPanel(const PixelRect& r, const glm::vec4& fill, const glm::vec4& frame, float border, float scale);
     // An icon fitted square and centred in the rect; `shrink` below 1 draws it smaller.
     void icon(const SpriteUv& uv, const PixelRect& r, const glm::vec4& color, float shrink = 1.f);
+    // A cross-promotion picture ("promo/<game>/<view>") filling the rect.
+    void promoPicture(const std::string& sprite, const PixelRect& r, float alpha, float scale);
     // The button under the mouse that a click would reach, if any.
     const sk::SceneObject* hoveredButton(const sk::Scene& scene, const UiScreen& screen, int width, int height) const;
     // Lays out and batches a text in its rect. The glyphs come from the atlas of `atlasSize`

@@ -236,8 +236,33 @@ constexpr int kIconMargin = 8;
 
 } // namespace
 
+namespace {
+// Made up, ours: nothing here exists on any store.
+constexpr PromoGame kPromoGames[] = {
+    {"rally", "Skidline Rally", 0xd9534f, 0x6e1f1c, 0xffd86b, "car"},
+    {"harbor", "Harbor Drift", 0x1f7fb8, 0x0b3550, 0xbff1ea, "car"},
+    {"dune", "Dune Jumper", 0xe0a040, 0x7a4a12, 0xfff1c9, "star"},
+    {"tow", "Tow Truck Tycoon", 0x3cb371, 0x17502f, 0xf3f3f3, "cash"},
+};
+} // namespace
+
+const PromoGame* promoGame(std::string_view sprite, std::string_view* view) {
+    constexpr std::string_view prefix = "promo/";
+    if (sprite.substr(0, prefix.size()) != prefix) return nullptr;
+    sprite.remove_prefix(prefix.size());
+    const auto slash = sprite.find('/');
+    const std::string_view key = sprite.substr(0, slash);
+    for (const PromoGame& g : kPromoGames)
+        if (g.key == key) {
+            if (view) *view = slash == std::string_view::npos ? std::string_view{} : sprite.substr(slash + 1);
+            return &g;
+        }
+    return nullptr;
+}
+
 SpriteKind spriteKind(std::string_view name) {
     if (name == "rounded") return SpriteKind::Rounded;
+    if (promoGame(name)) return SpriteKind::Promo;
     if (name == "select") return SpriteKind::Select;
     if (name == "unselect") return SpriteKind::Unselect;
     for (const IconShape& icon : kIcons)

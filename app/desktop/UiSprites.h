@@ -15,8 +15,20 @@ enum class SpriteKind {
     Select,   // a thumbnail backing: rounded panel with an orange frame
     Unselect, // a thumbnail backing: rounded dark panel with a thin grey frame
     Icon,     // a picture kept square and centred in the rect
+    Promo,    // "promo/<game>/<view>": a promotion picture of one of our own games
 };
 SpriteKind spriteKind(std::string_view name);
+
+// The games our cross-promotion pictures advertise: their look. A picture "promo/<key>/title"
+// shows the name beside the game's icon; "promo/<key>/1" to "/3" show the icon, a star and a
+// play sign on the game's colours.
+struct PromoGame {
+    std::string_view key, name;
+    int top, bottom, accent; // 0xRRGGBB
+    std::string_view icon;   // an icon sprite
+};
+// The game of a promotion picture's name and its view ("title", "1", ...); null for none.
+const PromoGame* promoGame(std::string_view sprite, std::string_view* view = nullptr);
 
 struct SpriteUv {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;

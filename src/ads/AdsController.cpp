@@ -233,6 +233,9 @@ void AdsController::RequestBanner() {
         view->OnAdLoaded.subscribe([post] {
             post([](AdsController& c) {
                 c.GetBannerHeightWidth();
+                // The SDK shows a fresh view by itself: its box comes with it (a view hidden
+                // before its ad loaded stays hidden, and so does its box).
+                c.showBannerAdBG = c.bannerView && c.bannerView->visible();
                 c.PrintStatus("Banner ad loaded.");
                 c.OnAdLoadedEvent.invoke();
                 if (!c.runtime().prefs().hasKey(keys::Policy)) c.HideBanner();

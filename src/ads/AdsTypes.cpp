@@ -2,6 +2,9 @@
 
 #include "ads/AdPopEnabler.h"
 #include "ads/AdsController.h"
+#include "ads/BannerCp.h"
+#include "ads/BannerRandom.h"
+#include "ads/CPAds.h"
 #include "ads/InitializeAds.h"
 #include "ads/ShowAdsOnPannels.h"
 #include "ads/WatchAnimationEvent.h"
@@ -17,4 +20,10 @@ void registerAdsTypes(sk::Registry& registry) {
     registry.add<WatchAnimationEvent>("WatchAnimationEvent");
     registry.add<ShowAdsOnPannels>("ShowAdsOnPannels");
     registry.add<InitializeAds>("InitializeAds");
+    registry.addRecord<BannerData>("BannerData");
+    registry.addRecord<AdData>("AdData");
+    registry.addRecord<CPAdInfo>("CPAdInfo");
+    registry.add<BannerCp>("BannerCp");
+    registry.add<BannerRandom>("BannerRandom");
+    registry.add<CPAds>("CPAds");
 }

@@ -219,7 +219,7 @@ void GameManager::onCreate() {
 void GameManager::onFirstFrame() {
     runtime().prefs().setString(keys::Mode, ModeCatalogue::None);
     startSequence(startloadingwait());
-    OptionalServices::bannerToTopLeft();
+    OptionalServices::bannerToTopLeft(runtime());
 }
 
 sk::Sequence GameManager::startloadingwait() {

@@ -70,7 +70,11 @@ AdsController* ads() {
 
 bool adsControllerPresent() { return ads() != nullptr; }
 
-bool bannerToTopLeft() { return changeBannerPosition(static_cast<int>(AdAnchor::TopLeft)); }
+bool bannerToTopLeft(sk::Runtime& runtime) {
+    AdsController* c = AdsController::Instance(runtime);
+    if (c) c->ChangeBannerPosition(AdAnchor::TopLeft);
+    return c != nullptr;
+}
 
 bool hideBannerNative() {
     AdsController* c = ads();

@@ -4,8 +4,12 @@
 // when it does not. Each function returns whether the service was there and the step ran.
 //
 // The ad controller counts as present when one is registered (AdsController::_instance); asking
-// here never creates one.
+// here never creates one, except for the gameplay scene's banner anchor (below).
 #include <string>
+
+namespace sk {
+class Runtime;
+}
 
 namespace OptionalServices {
 
@@ -22,7 +26,10 @@ bool effectSound(const std::string& clipField);     // an effect clip by its fie
 
 // Ad controller.
 bool adsControllerPresent();
-bool bannerToTopLeft();            // move the banner to the top-left anchor
+// Move the banner to the top-left anchor. The gameplay scene may be the first to want the
+// controller (a run started there): it is looked up and made here, so the anchor is stored
+// before any banner is requested and not lost to the template's default later.
+bool bannerToTopLeft(sk::Runtime& runtime);
 bool hideBannerNative();           // hide the second banner, show the normal one
 bool showBanner();                 // the policy was accepted: show the standard banner
 bool changeBannerPosition(int anchor); // move the standard banner (0 top)

@@ -131,6 +131,34 @@ TEST_F(Ads, PreloadTakesOneAndAHalfSecondsAndABoxOnlyBacksAShownBanner) {
     EXPECT_TRUE(rt.gui().draws().empty());
 }
 
+// A banner that loads shows with its box at once, not only from the next ShowBanner; a view
+// hidden before its ad loaded, or hidden because the policy is not accepted, gets none.
+TEST_F(Ads, AFreshlyLoadedBannerGetsItsBoxOnlyWhenItShows) {
+    struct Case {
+        bool policy, hiddenBeforeLoad, boxed;
+    };
+    for (const Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
+        AdsController::_instance.reset(); // the fixture's controller is not this run's
+        sk::Runtime r;
+        r.app().internetReachability = sk::NetworkReachability::ReachableViaLocalAreaNetwork;
+        r.app().systemMemorySize = 4096;
+        if (c.policy) r.prefs().setString("Policy", "yes");
+        auto* a = r.scene().createObject("Ads")->addComponent<AdsController>();
+        a->BannerID = a->NativeBannerID = "banner-unit";
+        auto frames = [&](double seconds) {
+            for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) r.frame(1.f / 60.f);
+        };
+        frames(0.9); // the preload has asked for the banner; it loads 0.5 s later
+        ASSERT_TRUE(a->bannerView && !a->bannerView->isLoaded());
+        if (c.hiddenBeforeLoad) a->HideBanner();
+        frames(0.55); // loaded, and the preload (which ends in ShowBanner) still runs
+        ASSERT_TRUE(a->bannerView->isLoaded());
+        EXPECT_EQ(a->showBannerAdBG, c.boxed) << c.policy << c.hiddenBeforeLoad;
+        EXPECT_EQ(r.gui().draws().size(), c.boxed ? 1u : 0u) << c.policy << c.hiddenBeforeLoad;
+        AdsController::_instance.reset();
+    }
+}
+
 TEST_F(Ads, AnSdkFailureIsLoggedAndTheOperationDoesNothing) {
     ads->BannerID.clear(); // the SDK refuses a banner without a unit id
     run(2.5);
