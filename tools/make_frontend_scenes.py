@@ -357,9 +357,10 @@ def menu_canvas():
     ] + offers())
     main["components"].append({"type": "OfferPanel",
                                "offerPanel": [f"{SCREENS}/MainMenu/Offer{i}" for i in range(len(OFFERS))]})
+    # Titles at the top centre sit below the standard banner's place (320 x 50 at the top).
     garage_screen = screen("Garage", "Garage", [
-        label("Heading", "GARAGE", (0, -50), (400, 60), HEADING, GREY, anchor=(0.5, 1)),
-        label("Name", "", (0, -100), (600, 70), TITLE, WHITE, anchor=(0.5, 1)),
+        label("Heading", "GARAGE", (0, -80), (400, 60), HEADING, GREY, anchor=(0.5, 1)),
+        label("Name", "", (0, -125), (600, 70), TITLE, WHITE, anchor=(0.5, 1)),
         ui("Get", (-170, 250), (300, 76), anchor=(1, 0), comps=[
             {"type": "Image", "color": GREEN}, {"type": "Button", "onClick": [garage("OnClickGet")]}], children=[
             image("Cash", "cash", (-105, 0), (40, 40), WHITE),
@@ -385,7 +386,7 @@ def menu_canvas():
         ]),
     ])
     mode = screen("ModeSelction", "ModeSelction", [
-        label("Title", "CHOOSE A MODE", (0, -70), (700, 70), TITLE, WHITE, anchor=(0.5, 1)),
+        label("Title", "CHOOSE A MODE", (0, -100), (700, 70), TITLE, WHITE, anchor=(0.5, 1)),
         card("FreeRoam", (-230, -10), (400, 380), [
             image("Icon", "car", (0, 95), (150, 90), ORANGE),
             label("Title", "FREE ROAM", (0, 10), (360, 50), HEADING, WHITE),
@@ -410,8 +411,8 @@ def menu_canvas():
         ("Checkpoints", "Drive through every checkpoint of the course in time."),
     ]
     levels = screen("LevelSelection", "LevelSelection", [
-        label("Title", "CHALLENGES", (0, -70), (700, 70), TITLE, WHITE, anchor=(0.5, 1)),
-        label("Hint", "Drive into an event's zone on the map to see its briefing and start it.", (0, -130),
+        label("Title", "CHALLENGES", (0, -100), (700, 70), TITLE, WHITE, anchor=(0.5, 1)),
+        label("Hint", "Drive into an event's zone on the map to see its briefing and start it.", (0, -150),
               (900, 40), BODY - 2, LIGHT, anchor=(0.5, 1)),
     ] + [card(k, (-450 + i * 300, 10), (280, 250), [
         label("Title", k.upper(), (0, 80), (260, 50), HEADING - 4, ORANGE),
@@ -482,7 +483,7 @@ def menu_canvas():
         ]),
     ])
     view = screen("VehicleView", "VehicleView", [
-        label("Name", "CLOSE-UP", (0, -50), (600, 60), HEADING, WHITE, anchor=(0.5, 1)),
+        label("Name", "CLOSE-UP", (0, -90), (600, 60), HEADING, WHITE, anchor=(0.5, 1)),
         label("Hint", "Back returns to the garage", (0, 40), (600, 36), SMALL, GREY, anchor=(0.5, 0)),
     ])
     daily = daily_reward_screen()
