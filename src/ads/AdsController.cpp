@@ -204,11 +204,14 @@ bool AdsController::sdk(const char* operation, F&& call) const {
     }
 }
 
-void AdsController::onMain(std::function<void(AdsController&)> steps) {
+std::function<void(AdsController::Steps)> AdsController::mainThreadPoster() {
     sk::Ref<AdsController> self = sk::refTo(this);
-    network().executor().post([self, steps = std::move(steps)] {
-        if (AdsController* c = self.get(); c && !c->isDestroyed()) steps(*c);
-    });
+    sk::MainThreadExecutor& exec = network().executor();
+    return [self, &exec](Steps steps) {
+        exec.post([self, steps = std::move(steps)] {
+            if (AdsController* c = self.get(); c && !c->isDestroyed()) steps(*c);
+        });
+    };
 }
 
 // --- banners ----------------------------------------------------------------------------------
@@ -223,13 +226,7 @@ void AdsController::RequestBanner() {
     sdk("RequestBanner", [&] {
         auto view = net.createBanner(BannerID, sk::ads::AdSize::Banner(), positionOf(_BannerPostions));
         bannerView = view;
-        sk::Ref<AdsController> self = sk::refTo(this);
-        auto& exec = net.executor();
-        auto post = [self, &exec](std::function<void(AdsController&)> steps) {
-            exec.post([self, steps = std::move(steps)] {
-                if (AdsController* c = self.get()) steps(*c);
-            });
-        };
+        auto post = mainThreadPoster();
         view->OnAdLoaded.subscribe([post] {
             post([](AdsController& c) {
                 c.GetBannerHeightWidth();
@@ -281,13 +278,7 @@ void AdsController::RequestBannerNative() {
     sdk("RequestBannerNative", [&] {
         auto view = net.createBanner(NativeBannerID, sk::ads::AdSize::MediumRectangle(), positionOf(_NativeBannerPostions));
         bannerViewNative = view;
-        sk::Ref<AdsController> self = sk::refTo(this);
-        auto& exec = net.executor();
-        auto post = [self, &exec](std::function<void(AdsController&)> steps) {
-            exec.post([self, steps = std::move(steps)] {
-                if (AdsController* c = self.get()) steps(*c);
-            });
-        };
+        auto post = mainThreadPoster();
         view->OnAdLoaded.subscribe([post] {
             post([](AdsController& c) {
                 c.GetNativeHeightWidth();
@@ -440,13 +431,7 @@ void AdsController::onGui(sk::Gui& gui) {
 // --- interstitials ----------------------------------------------------------------------------
 
 void AdsController::subscribeInterstitial(sk::ads::InterstitialAd& ad, bool gp) {
-    sk::Ref<AdsController> self = sk::refTo(this);
-    auto& exec = network().executor();
-    auto post = [self, &exec](std::function<void(AdsController&)> steps) {
-        exec.post([self, steps = std::move(steps)] {
-            if (AdsController* c = self.get()) steps(*c);
-        });
-    };
+    auto post = mainThreadPoster();
     ad.OnAdLoaded.subscribe([post] {
         post([](AdsController& c) {
             c.PrintStatus("Interstitial ad loaded.");
@@ -465,13 +450,12 @@ void AdsController::subscribeInterstitial(sk::ads::InterstitialAd& ad, bool gp) 
             c.OnAdOpeningEvent.invoke();
         });
     });
-    ad.OnAdClosed.subscribe([post, self, &exec, gp] {
-        post([self, &exec, gp](AdsController& c) {
+    ad.OnAdClosed.subscribe([post, gp] {
+        post([gp](AdsController& c) {
             c.PrintStatus("Interstitial ad closed.");
             c.OnAdClosedEvent.invoke();
-            exec.post([self, gp] {
-                if (AdsController* ctl = self.get()) gp ? ctl->RequestInterstitialGP() : ctl->RequestInterstitial();
-            });
+            // The next one is asked for once this closing has been handled.
+            c.onMain([gp](AdsController& ctl) { gp ? ctl.RequestInterstitialGP() : ctl.RequestInterstitial(); });
         });
     });
     ad.OnAdFailedToLoad.subscribe([post](AdError) {
@@ -553,15 +537,11 @@ void AdsController::RequestRewardBasedVideo() {
     sdk("RequestRewardBasedVideo", [&] {
         auto ad = network().createRewarded(RewardedVideoID);
         rewardedAd = ad;
-        sk::Ref<AdsController> self = sk::refTo(this);
-        auto& exec = network().executor();
         std::weak_ptr<sk::ads::RewardedAd> weakAd = ad;
         // Steps of an event of this ad; they do nothing once the ad has been replaced.
-        auto post = [self, &exec, weakAd](std::function<void(AdsController&)> steps) {
-            exec.post([self, weakAd, steps = std::move(steps)] {
-                AdsController* c = self.get();
-                auto a = weakAd.lock();
-                if (c && a && c->rewardedAd == a) steps(*c);
+        auto post = [main = mainThreadPoster(), weakAd](Steps steps) {
+            main([weakAd, steps = std::move(steps)](AdsController& c) {
+                if (auto a = weakAd.lock(); a && c.rewardedAd == a) steps(c);
             });
         };
         ad->OnAdLoaded.subscribe([post] {
@@ -589,14 +569,13 @@ void AdsController::RequestRewardBasedVideo() {
                 c.OnAdFailedToShowEvent.invoke();
             });
         });
-        ad->OnAdClosed.subscribe([post, self, &exec] {
-            post([self, &exec](AdsController& c) {
+        ad->OnAdClosed.subscribe([post] {
+            post([](AdsController& c) {
                 c.showRewardedOverlay(false);
                 c.PrintStatus("Reward ad closed.");
                 c.OnAdClosedEvent.invoke();
-                exec.post([self] {
-                    if (AdsController* ctl = self.get()) ctl->RequestRewardBasedVideo();
-                });
+                // The next one is asked for once this closing has been handled.
+                c.onMain([](AdsController& ctl) { ctl.RequestRewardBasedVideo(); });
             });
         });
         ad->OnUserEarnedReward.subscribe([post](sk::ads::Reward r) {

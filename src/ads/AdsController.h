@@ -118,8 +118,12 @@ private:
     // Runs an SDK call; a failure is logged and the call has no effect.
     template <class F>
     bool sdk(const char* operation, F&& call) const;
-    // Moves a handler's steps to the main thread (the SDK raises its events on a worker).
-    void onMain(std::function<void(AdsController&)> steps);
+    // Moves a handler's steps to the main thread (the SDK raises its events on a worker). The
+    // poster is made on the main thread and may then be called from any thread; the steps run
+    // only while this controller is alive.
+    using Steps = std::function<void(AdsController&)>;
+    std::function<void(Steps)> mainThreadPoster();
+    void onMain(Steps steps) { mainThreadPoster()(std::move(steps)); }
     sk::ads::AdNetwork& network() const;
     void subscribeInterstitial(sk::ads::InterstitialAd& ad, bool gp);
     void playAdSequence(sk::Sequence s) { startSequence(std::move(s)); }
