@@ -7,9 +7,7 @@ game=${1:?usage: car_bodies.sh PATH-TO-SKIDLINE}
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 source "$(dirname "$0")/common.bash"
 
-prefs="$work/prefs.sqlite"
-run_on_display "$game" --prefs "$prefs" --mute --scene 2 --frames 3 >"$work/first.log" 2>&1
-check_first_run $? "$work/first.log"
+use_up_first_gameplay_start
 
 for i in 0 1 2 3 4 5 6; do
   cp "$prefs" "$work/car$i.sqlite"

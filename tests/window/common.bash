@@ -35,3 +35,11 @@ check_first_run() {
     echo "FAIL: the first run exited with $rc"; cat "$log"; exit 1
   fi
 }
+
+# The first gameplay start of an installation shows a 12 s loading screen: a first short run
+# into $work/prefs.sqlite uses it up, so later runs with that store show the drive. Sets $prefs.
+use_up_first_gameplay_start() {
+  prefs="$work/prefs.sqlite"
+  run_on_display "$game" --prefs "$prefs" --mute --scene 2 --frames 3 >"$work/first.log" 2>&1
+  check_first_run $? "$work/first.log"
+}

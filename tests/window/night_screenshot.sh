@@ -8,10 +8,7 @@ game=${1:?usage: night_screenshot.sh PATH-TO-SKIDLINE}
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 source "$(dirname "$0")/common.bash"
 
-# The first gameplay start shows the loading screen; a short first run uses it up.
-prefs="$work/prefs.sqlite"
-run_on_display "$game" --prefs "$prefs" --mute --scene 2 --frames 3 >"$work/first.log" 2>&1
-check_first_run $? "$work/first.log"
+use_up_first_gameplay_start
 
 cp -r "$repo/assets" "$work/night-assets"
 python3 - "$work/night-assets/scenes/2.json" <<'PY' || { echo "FAIL: no day-night cycle in the gameplay scene"; exit 1; }

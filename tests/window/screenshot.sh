@@ -10,11 +10,7 @@ source "$(dirname "$0")/common.bash"
 # The window opens on the start-up scene; this test looks at the gameplay scene.
 scene_flag=(--scene 2)
 
-# The first gameplay start of an installation shows a 12 s loading screen; a first short run
-# uses it up, so the picture shows the drive.
-prefs="$work/prefs.sqlite"
-run_on_display "$game" --prefs "$prefs" --mute "${scene_flag[@]}" --frames 3 >"$work/first.log" 2>&1
-check_first_run $? "$work/first.log"
+use_up_first_gameplay_start
 
 shot="$work/out.png"
 run_on_display "$game" --prefs "$prefs" --mute "${scene_flag[@]}" --screenshot "$shot" --frames 60 >"$work/run.log" 2>&1
