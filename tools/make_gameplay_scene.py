@@ -671,7 +671,8 @@ def vehicle_template(index):
          "driftMaxAngle": dangle, "driftKick": kick, "wheelFL": "./WheelFL", "wheelFR": "./WheelFR", "wheelRL": "./WheelRL",
          "wheelRR": "./WheelRR"},
         {"type": "Player", "brakeemission": "./BrakeLights"},
-        {"type": "BrakeLight"},
+        # Red while braking: the brake-light strip between the tail lights.
+        {"type": "BrakeLight", "brakeMaterial": "./BrakeLights"},
         # Below the map or on its roof for 3 s: back on the road.
         {"type": "CarRecovery"},
         # Skid marks and tyre smoke while it slides.

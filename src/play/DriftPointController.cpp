@@ -37,7 +37,14 @@ void DriftPointController::onFirstFrame() {
     lastMultiply = multiplyRate;
 }
 
-void DriftPointController::onUpdate() { scoreStep(time().deltaTime); }
+void DriftPointController::onUpdate() {
+    followCar();
+    scoreStep(time().deltaTime);
+}
+
+void DriftPointController::followCar() {
+    if (const auto* car = object().getComponent<sk::CarController>()) drifting = car->isDrifting();
+}
 
 void DriftPointController::setDrag(float drag) {
     if (auto* body = rigid.get()) body->drag = drag;

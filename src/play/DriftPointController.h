@@ -15,7 +15,7 @@ class DriftPointController : public sk::Component {
 public:
     static sk::Ref<DriftPointController> Instance;
 
-    bool drifting = false;  // written by the car controller every physics step
+    bool drifting = false;  // the car's drift state, taken from it each frame
     bool stopdrift = false; // set while a jump is being scored
     sk::Ref<sk::CarController> carControl;
     float minDriftSpeed = 10.f;   // mph, must be exceeded
@@ -38,6 +38,10 @@ public:
 
     // One scoring step of `dt` seconds of game time (the per-frame call uses the frame's delta).
     void scoreStep(float dt);
+    // `drifting` := the drift state of the car on this object as of its latest physics step
+    // (kept when there is no car). The per-frame call does it before scoring; jump scoring asks
+    // for it too, so it never sees last frame's state whichever of the two runs first.
+    void followCar();
 
     // Read-only views of the private state, for the HUD's tests and scenarios.
     float lastMultiplyValue() const { return lastMultiply; }

@@ -33,7 +33,12 @@ void JumpPointHandler::onFirstFrame() {
     jumplastMultiply = jumpmultiplyRate;
 }
 
-void JumpPointHandler::onUpdate() { scoreStep(time().deltaTime, castGroundRay()); }
+void JumpPointHandler::onUpdate() {
+    // The car's state as of its latest physics step, for this scorer and the drift scorer alike.
+    if (const auto* car = object().getComponent<sk::CarController>()) jumping = car->inAirStretch();
+    if (DriftPointController* drift = DriftPointController::Instance.get()) drift->followCar();
+    scoreStep(time().deltaTime, castGroundRay());
+}
 
 bool JumpPointHandler::castGroundRay() const {
     sk::PhysicsWorld* world = sk::PhysicsWorld::find(runtime());

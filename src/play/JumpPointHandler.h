@@ -18,7 +18,7 @@ public:
     int jumpMultiplier = 1;
     float currentjumpPoints = 0.f;
     float currentjumpTime = 0.f;
-    bool jumping = false;  // set by the car controller once a wheel leaves the ground
+    bool jumping = false;  // the car is in an air stretch: taken from the car each frame
     bool grounded = false; // this frame's ground ray hit something
     float jumpbonuspoints = 0.f;
     // Where the ground ray starts: this far above the object's origin along its up axis. 0 is

@@ -15,7 +15,8 @@ class Collider;
 class Player : public sk::Component {
 public:
     static sk::Ref<Player> instance;
-    // The brake-light material of this vehicle; the vehicle package tints it while braking.
+    // The brake-light material of this vehicle. The car's BrakeLight holds the same material
+    // (its `brakeMaterial`, set by content) and tints it while braking.
     sk::MaterialRef brakeemission;
 
     void onCreate() override;

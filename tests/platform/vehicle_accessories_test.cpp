@@ -1,4 +1,4 @@
-// The vehicle package around the car: rev needle, brake lights on the player's material,
+// The vehicle package around the car: rev needle, brake lights and their material,
 // the chase camera, the control mode and the registered names scenarios use.
 #include "physics_course.h"
 
@@ -40,17 +40,11 @@ TEST_F(Accessories, TheRevNeedleFollowsTheEngine) {
     EXPECT_NEAR(-z, revving, 0.01f);
 }
 
-TEST_F(Accessories, BrakeLightsTintThePlayersMaterialWhileBraking) {
+TEST_F(Accessories, BrakeLightsTintTheirMaterialWhileBraking) {
     auto* light = c.car->addComponent<sk::BrakeLight>();
-    c.run(0.1f); // no player component: nothing to tint, nothing breaks
-    const sk::TypeInfo* player = sk::Registry::global().find("Player");
-    if (!player) GTEST_SKIP() << "the game's Player is not registered";
-    sk::Component* p = c.car->attachComponent(sk::Registry::global().create("Player"));
-    const sk::FieldInfo* f = player->field("brakeemission");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(f->codec, sk::codecFor<sk::MaterialRef>());
-    auto& material = *static_cast<sk::MaterialRef*>(f->address(player->fromComponent(p)));
-    material = std::make_shared<sk::Material>();
+    c.run(0.1f); // no material: nothing to tint, nothing breaks
+    auto material = std::make_shared<sk::Material>();
+    light->brakeMaterial = material;
 
     for (float brake : {0.5f, 0.1f, 0.05f, 0.f, 1.f}) {
         c.hold(0.f, 0.f, brake);
@@ -58,9 +52,8 @@ TEST_F(Accessories, BrakeLightsTintThePlayersMaterialWhileBraking) {
         const glm::vec4 want = brake >= 0.1f ? glm::vec4(1, 0, 0, 1) : glm::vec4(0, 0, 0, 1);
         EXPECT_EQ(material->getColor("_EmissionColor"), want) << "brake " << brake;
     }
-    material.reset();
+    light->brakeMaterial.reset();
     c.run(0.04f); // absent material: skipped
-    (void)light;
 }
 
 TEST_F(Accessories, TheChaseCameraFollowsThePlayerVehicle) {

@@ -13,37 +13,6 @@
 
 namespace {
 
-// Stand-ins for the game's drift and jump scorers, used only when the game has not registered
-// its own: the car writes their flags through the registry either way.
-class DriftProbe : public sk::Component {
-public:
-    bool drifting = false;
-    static void describe(sk::Describe<DriftProbe>& d) { d.field("drifting", &DriftProbe::drifting); }
-};
-class JumpProbe : public sk::Component {
-public:
-    bool jumping = false;
-    static void describe(sk::Describe<JumpProbe>& d) { d.field("jumping", &JumpProbe::jumping); }
-};
-
-// A game component on the car, created and read by class name.
-struct Hook {
-    const char* cls;
-    const char* field;
-    sk::Component* c = nullptr;
-    void attach(sk::SceneObject& o) { c = o.attachComponent(sk::Registry::global().create(cls)); }
-    bool value() const {
-        const sk::TypeInfo* t = sk::Registry::global().find(cls);
-        const sk::FieldInfo* f = t->field(field);
-        return f->codec->read(f->address(t->fromComponent(c))).boolean;
-    }
-    void set(bool v) const {
-        const sk::TypeInfo* t = sk::Registry::global().find(cls);
-        const sk::FieldInfo* f = t->field(field);
-        f->codec->write(f->address(t->fromComponent(c)), sk::Value::of(v));
-    }
-};
-
 float yawDegrees(const sk::SceneObject& o) {
     const glm::vec3 f = o.forward();
     return glm::degrees(std::atan2(f.x, f.z));
@@ -51,12 +20,7 @@ float yawDegrees(const sk::SceneObject& o) {
 
 class Driving : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        registerAllTypes();
-        auto& r = sk::Registry::global();
-        if (!r.find("DriftPointController")) r.add<DriftProbe>("DriftPointController");
-        if (!r.find("JumpPointHandler")) r.add<JumpProbe>("JumpPointHandler");
-    }
+    static void SetUpTestSuite() { registerAllTypes(); }
     course::Course c;
     void SetUp() override { c.run(0.5f); } // settle on the suspension
 };
@@ -132,20 +96,16 @@ TEST_F(Driving, SteeringTurnsTheCarWithoutSlidingOrRolling) {
 }
 
 TEST_F(Driving, AHandbrakeTurnAtCitySpeedDriftsAndAStraightRunNeverDoes) {
-    Hook drift{"DriftPointController", "drifting"};
-    drift.attach(*c.car);
     bool everDrifted = false;
     c.accelerateTo(120.f);
     for (int i = 0; i < 100; ++i) {
         c.run(0.02f);
-        everDrifted = everDrifted || drift.value();
+        everDrifted = everDrifted || c.ctl->isDrifting();
     }
     EXPECT_FALSE(everDrifted);
 
     for (float kmh : {50.f, 70.f}) {
         course::Course run;
-        Hook d{"DriftPointController", "drifting"};
-        d.attach(*run.car);
         run.run(0.5f);
         run.accelerateTo(kmh);
         run.hold(0.2f, 1.f, 0.f, 1.f);
@@ -153,8 +113,8 @@ TEST_F(Driving, AHandbrakeTurnAtCitySpeedDriftsAndAStraightRunNeverDoes) {
         float minUp = 1.f;
         for (int i = 0; i < 75; ++i) {
             run.run(0.02f);
-            driftingSteps += d.value() ? 1 : 0;
-            EXPECT_EQ(d.value(), std::abs(run.ctl->wheel(3).sidewaysSlip) > 0.25f);
+            driftingSteps += run.ctl->isDrifting() ? 1 : 0;
+            EXPECT_EQ(run.ctl->isDrifting(), std::abs(run.ctl->wheel(3).sidewaysSlip) > 0.25f);
             minUp = std::min(minUp, run.car->up().y);
         }
         EXPECT_GT(driftingSteps, 10) << kmh << " km/h";
@@ -162,31 +122,28 @@ TEST_F(Driving, AHandbrakeTurnAtCitySpeedDriftsAndAStraightRunNeverDoes) {
         // Back on the straight: the flag clears.
         run.hold(0.f);
         run.run(3.f);
-        EXPECT_FALSE(d.value());
+        EXPECT_FALSE(run.ctl->isDrifting());
     }
 }
 
 TEST_F(Driving, TheRampLaunchesTheCarSettingJumpingAndClearingGrounded) {
-    Hook jump{"JumpPointHandler", "jumping"};
-    jump.attach(*c.car);
     c.place({course::kRampLane, 0.05f, 0.f});
     c.run(0.5f); // the drop after the teleport may already count as airborne
     EXPECT_TRUE(c.ctl->isGrounded);
-    jump.set(false);
     c.run(0.1f);
-    EXPECT_FALSE(jump.value()) << "standing on four wheels";
+    EXPECT_FALSE(c.ctl->inAirStretch()) << "standing on four wheels";
     c.hold(1.f);
     int airborne = 0, jumpingSteps = 0;
     float minUp = 1.f;
     for (int i = 0; i < 300; ++i) {
         c.run(0.02f);
         airborne += c.ctl->isGrounded ? 0 : 1;
-        jumpingSteps += jump.value() ? 1 : 0;
+        jumpingSteps += c.ctl->inAirStretch() ? 1 : 0;
         minUp = std::min(minUp, c.car->up().y);
     }
     EXPECT_GT(airborne, 25) << "half a second or more in the air";
     EXPECT_GT(jumpingSteps, 20) << "the flight off the ramp is a jump";
-    EXPECT_FALSE(jump.value()) << "and it ends on landing";
+    EXPECT_FALSE(c.ctl->inAirStretch()) << "and it ends on landing";
     EXPECT_TRUE(c.ctl->isGrounded) << "landed";
     EXPECT_GT(minUp, 0.8f) << "lands on its wheels";
     EXPECT_GT(c.car->position().z, course::kRampStart + course::kRampLength + 10.f);
@@ -197,8 +154,6 @@ TEST_F(Driving, TheRampLaunchesTheCarSettingJumpingAndClearingGrounded) {
 TEST_F(Driving, AWallHitIsNoJump) {
     for (float yaw : {0.f, 30.f}) {
         course::Course run;
-        Hook jump{"JumpPointHandler", "jumping"};
-        jump.attach(*run.car);
         run.run(0.5f);
         run.rt.teleportPlayer({course::kWallLane - 80.f * std::tan(glm::radians(yaw)), 0.05f, -40.f},
                               glm::angleAxis(glm::radians(yaw), glm::vec3(0.f, 1.f, 0.f)));
@@ -208,7 +163,7 @@ TEST_F(Driving, AWallHitIsNoJump) {
         float peak = 0.f;
         for (int i = 0; i < 400 && run.car->position().z < 60.f; ++i) {
             run.run(0.02f);
-            jumped = jumped || jump.value();
+            jumped = jumped || run.ctl->inAirStretch();
             peak = std::max(peak, run.ctl->speed);
         }
         EXPECT_GT(peak, 60.f) << yaw << " at z " << run.car->position().z;

@@ -89,6 +89,7 @@ void registerPhysicsTypes(Registry& r) {
     });
     r.add<BrakeLight>("BrakeLight", [](Describe<BrakeLight>& d) {
         d.field("car", &BrakeLight::car).field("lightRenderer", &BrakeLight::lightRenderer)
+            .field("brakeMaterial", &BrakeLight::brakeMaterial)
             .field("onColor", &BrakeLight::onColor).field("offColor", &BrakeLight::offColor);
     });
     r.add<MobileControls>("MobileControls", [](Describe<MobileControls>& d) {

@@ -8,13 +8,10 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/registry/Registry.h"
 #include "platform/vehicle/VehicleSceneManager.h"
 
 #include <algorithm>
 #include <cmath>
-#include <typeindex>
-#include <typeinfo>
 
 namespace sk {
 
@@ -41,33 +38,6 @@ private:
     const btCollisionObject* self_;
 };
 
-// A bool field of a game component on the car's object, named by class and field, written
-// when the component is there. Registry entries live as long as the program, so the names are
-// resolved once; each step then matches the component by its C++ type, with no lookup by name.
-struct HookField {
-    const char* className;
-    const char* fieldName;
-    const TypeInfo* type = nullptr;
-    const FieldInfo* field = nullptr;
-
-    void write(SceneObject& o, bool value) {
-        if (!field && !resolve()) return;
-        for (const auto& c : o.components()) {
-            const Component& component = *c;
-            if (c->isDestroyed() || std::type_index(typeid(component)) != type->cpp) continue;
-            if (void* self = type->fromComponent(c.get())) field->codec->write(field->address(self), Value::of(value));
-            return;
-        }
-    }
-
-    bool resolve() {
-        type = Registry::global().find(className);
-        const FieldInfo* f = type && type->fromComponent ? type->field(fieldName) : nullptr;
-        field = f && f->codec ? f : nullptr;
-        return field != nullptr;
-    }
-};
-
 } // namespace
 
 struct CarController::Vehicle {
@@ -76,8 +46,6 @@ struct CarController::Vehicle {
     std::unique_ptr<CarRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> car;
     bool acting = false; // registered as an action of the world
-    HookField drifting{"DriftPointController", "drifting"};
-    HookField jumping{"JumpPointHandler", "jumping"};
 
     ~Vehicle() {
         if (acting) world->removeAction(car.get());
@@ -446,7 +414,8 @@ void CarController::afterPhysicsStep(float dt) {
         engineRPM += (target - engineRPM) * 0.25f;
     }
 
-    writeHooks();
+    // The drift state read by the game: the rear right tyre sliding sideways.
+    drifting_ = std::abs(wheels_[3].sidewaysSlip) > kDriftSlip;
 
     if (!rb->isKinematic)
         for (int i = 0; i < 4; ++i) car.updateWheelTransform(i, false);
@@ -457,12 +426,6 @@ void CarController::afterPhysicsStep(float dt) {
             const btTransform& t = car.getWheelInfo(i).m_worldTransform;
             w->setPose(bt::v(t.getOrigin()), glm::normalize(bt::q(t.getRotation())));
         }
-}
-
-void CarController::writeHooks() {
-    SceneObject& o = object();
-    vehicle_->drifting.write(o, std::abs(wheels_[3].sidewaysSlip) > kDriftSlip);
-    vehicle_->jumping.write(o, airStretch_);
 }
 
 } // namespace sk

@@ -27,11 +27,11 @@
 // handbrake has been held for more than 1.5 s. Letting go of
 // the throttle, or straightening up, ends the slide and the rear grip comes back.
 //
-// Hooks for the game, written every physics step and only when the component is there:
-// `drifting` of a "DriftPointController" on this object (rear right wheel |slip| > 0.25) and
-// `jumping` of a "JumpPointHandler" on this object: true through an airborne stretch (no wheel
-// on the ground) that took off from the ground with the body clear of walls, false otherwise. A
-// car thrown up by a wall, or falling off a kerb on two wheels, is not jumping.
+// Drift and jump state, for whoever scores them, as of the latest physics step of the car:
+// isDrifting() while the rear right wheel's |slip| > 0.25; inAirStretch() through an airborne
+// stretch (no wheel on the ground) that took off from the ground with the body clear of walls.
+// A car thrown up by a wall, or falling off a kerb on two wheels, is in no air stretch. Both keep
+// their value while the car takes no step (switched off, or without a body).
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -107,7 +107,8 @@ public:
     bool engineRunning = false;
     float speed = 0.f;        // km/h
     bool isGrounded = false;
-    bool inAirStretch() const { return airStretch_; } // the `jumping` hook's value
+    bool isDrifting() const { return drifting_; }
+    bool inAirStretch() const { return airStretch_; }
     float gasInput = 0.f;
     float brakeInput = 0.f;
     float steerInput = 0.f;
@@ -142,7 +143,6 @@ private:
     struct Vehicle;
     bool ensureVehicle();
     void dropVehicle();
-    void writeHooks();
     void updateSlide(float dt, float gas, float hand, float kmh, int onGround);
     float slideGrace_ = 0.f; // s left in which a fresh slide counts as held
     float slideSpeed_ = 0.f; // m/s a held slide keeps at least
@@ -150,6 +150,7 @@ private:
     bool touchesWall() const;
     float wallTimer_ = 0.f;  // s since the body last touched a wall, counting down from 0.5
     bool airStretch_ = false;
+    bool drifting_ = false;
     bool wasAirborne_ = false;
     std::unique_ptr<Vehicle> vehicle_;
     std::array<WheelState, 4> wheels_{};
