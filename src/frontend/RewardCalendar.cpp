@@ -4,6 +4,7 @@
 #include "frontend/Garage.h"
 #include "frontend/RewardCalendarWindow.h"
 #include "frontend/SoundManager.h"
+#include "gameplay/Cash.h"
 #include "gameplay/SavedKeys.h"
 #include "platform/calendar/RoundTripTime.h"
 #include "platform/core/Log.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/Widgets.h"
 
 #include <algorithm>
-#include <climits>
 
 sk::Ref<RewardCalendar> RewardCalendar::instance;
 
@@ -130,8 +130,6 @@ void RewardCalendar::pay(int day) {
         sk::Log::write("RewardCalendar: day " + std::to_string(day) + " pays a negative amount; nothing paid");
         return;
     }
-    auto& prefs = runtime().prefs();
-    const long long cash = std::min<long long>(static_cast<long long>(prefs.getInt(keys::Cash)) + amount, INT_MAX);
-    prefs.setInt(keys::Cash, static_cast<int>(cash));
+    const int cash = addCash(runtime().prefs(), amount);
     if (garage) sk::setText(garage->TotalCoins, std::to_string(cash));
 }

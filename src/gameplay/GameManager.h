@@ -3,6 +3,12 @@
 // vehicle, plays the first-launch loading screen and the two area cutscenes, runs challenge
 // events with their countdown, completes, fails and pays them, and answers the buttons for
 // pause, retry, next event and leaving.
+//
+// One class in three files: GameManager.cpp (registration, start-up, the car, cutscenes),
+// GameManagerEvents.cpp (briefings, starts, the running event, completion, failure and payout)
+// and GameManagerPanels.cpp (pause, retry, next event, leaving, resets and the other buttons).
+// The four event kinds share one path each for briefing, start, checkpoints and completion; what
+// differs between them is the mode catalogue's data (ModeCatalogue.h).
 #include "gameplay/LevelRecords.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -81,7 +87,8 @@ public:
     void startcutscene();
     void Ostartcutscene();
 
-    // Briefings and starts.
+    // Briefings and starts: one entry per kind, each calling the shared path with its kind.
+    void showBriefing(const ModeInfo& kind, bool val);
     void DriftInfoloader(bool val);
     void ParkingInfoloader(bool val);
     void DestructionInfoloader(bool val);
@@ -140,10 +147,7 @@ private:
     sk::Sequence startloadingwait();
     sk::Sequence camshiftingwait();
     sk::Sequence Ocamshiftingwait();
-    sk::Sequence driftwait();
-    sk::Sequence parkingwait();
-    sk::Sequence Destructionwait();
-    sk::Sequence checkpointwait();
+    sk::Sequence eventstartwait(const ModeInfo* kind);
     sk::Sequence EventCompleteWait();
     sk::Sequence ScoreCounterDelay();
     sk::Sequence EventFailedsWait();
@@ -151,12 +155,13 @@ private:
 
     // Steps shared by the four kinds.
     void showTutorialOnce();
-    void beforeStart(const ModeInfo& kind);
-    void afterStartSteps();
-    void startFirstStep(const ModeInfo& kind, const sk::Ref<sk::SceneObject>& popup);
+    void startEvent(const ModeInfo& kind);
+    void startFirstStep(const ModeInfo& kind);
     void startSecondStep();
-    void startThirdStep();
+    void startThirdStep(const ModeInfo& kind);
+    void runStartStep(const ModeInfo& kind, const LevelView& level, StartStep step);
     void startByMode();
+    bool objectiveMet(const ModeInfo& kind) const;
     void spawnPlayer();
     void freezeCar();
     void releaseCar();
@@ -165,7 +170,7 @@ private:
     sk::Rigidbody* carBody() const;
     sk::CarController* activePlayerVehicle() const;
     void putPlayerAt(const sk::Ref<sk::SceneObject>& pose, bool alsoResetPosition);
-    sk::SceneObject* courseSetOf(const std::string& kind, int level) const;
+    sk::SceneObject* courseSetOf(const std::string& mode, int level) const;
     void deactivateCourseSet(int level);
     void hideEventDisplays();
     void showTotals();

@@ -1,13 +1,10 @@
 #include "play/CashCheckpoint.h"
 
+#include "gameplay/Cash.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/OptionalServices.h"
-#include "gameplay/SavedKeys.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
-#include "platform/prefs/PreferenceStore.h"
-
-#include <climits>
 
 void faceThePlayer(sk::SceneObject& self) {
     GameManager* gm = GameManager::instance.get();
@@ -27,9 +24,7 @@ void CashCheckpoint::onUpdate() { faceThePlayer(object()); }
 void CashCheckpoint::onTriggerEnter(sk::Collider& other) {
     if (other.tag() != "Player") return;
     OptionalServices::effectSound("checkpoint");
-    sk::PreferenceStore& prefs = runtime().prefs();
-    const int cash = prefs.getInt(keys::Cash);
-    prefs.setInt(keys::Cash, cash > INT_MAX - kCash ? INT_MAX : cash + kCash);
+    addCash(runtime().prefs(), kCash);
     if (GameManager* gm = GameManager::instance.get()) gm->showSavedCash();
     if (auto* o = chk.get()) o->setActive(false);
     invoke("ReEnable", kHiddenSeconds);

@@ -1,6 +1,7 @@
 #include "play/Player.h"
 
 #include "gameplay/GameManager.h"
+#include "gameplay/ModeCatalogue.h"
 #include "gameplay/OptionalServices.h"
 #include "gameplay/SavedKeys.h"
 #include "platform/core/Runtime.h"
@@ -49,22 +50,12 @@ void Player::onTriggerEnter(sk::Collider& other) {
     // Every other zone talks to the gameplay controller.
     if (!gm) return;
 
-    if (tag == "Drift") {
-        gm->DriftInfoloader(true);
+    if (const ModeInfo* kind = ModeCatalogue::byBriefingTag(tag)) {
+        // A briefing zone of one of the four event kinds.
+        if (!kind->soundAfterBriefing) checkpointSound();
+        gm->showBriefing(*kind, true);
         copyPose(gm->PlayerSpawnPos, zone);
-        checkpointSound();
-    } else if (tag == "park") {
-        checkpointSound();
-        gm->ParkingInfoloader(true);
-        copyPose(gm->PlayerSpawnPos, zone);
-    } else if (tag == "dest") {
-        checkpointSound();
-        gm->DestructionInfoloader(true);
-        copyPose(gm->PlayerSpawnPos, zone);
-    } else if (tag == "chkpoint") {
-        checkpointSound();
-        gm->CheckpointsInfoloader(true);
-        copyPose(gm->PlayerSpawnPos, zone);
+        if (kind->soundAfterBriefing) checkpointSound();
     } else if (tag == "watchvideo") {
         checkpointSound();
         gm->WatchvideoInfo(true);
@@ -104,11 +95,7 @@ void Player::onTriggerEnter(sk::Collider& other) {
 void Player::onTriggerExit(sk::Collider& other) {
     GameManager* gm = GameManager::instance.get();
     if (!gm) return;
-    const std::string& tag = other.object().tag;
-    if (tag == "Drift") gm->DriftInfoloader(false);
-    else if (tag == "park") gm->ParkingInfoloader(false);
-    else if (tag == "dest") gm->DestructionInfoloader(false);
-    else if (tag == "chkpoint") gm->CheckpointsInfoloader(false);
+    if (const ModeInfo* kind = ModeCatalogue::byBriefingTag(other.object().tag)) gm->showBriefing(*kind, false);
 }
 
 sk::Sequence Player::AddingForce() { return boost(1.2f); }

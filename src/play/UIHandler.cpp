@@ -1,7 +1,6 @@
 #include "play/UIHandler.h"
 
-#include "platform/core/Saturate.h"
-
+#include "gameplay/Cash.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/ModeCatalogue.h"
 #include "gameplay/OptionalServices.h"
@@ -15,7 +14,6 @@
 #include "play/JumpPointHandler.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 sk::Ref<UIHandler> UIHandler::Instance;
@@ -91,9 +89,7 @@ void UIHandler::JumpUI() {
 }
 
 void UIHandler::payCash(float bonus) {
-    sk::PreferenceStore& prefs = runtime().prefs();
-    const long long sum = static_cast<long long>(prefs.getInt(keys::Cash)) + sk::saturatingCast<int>(bonus);
-    prefs.setInt(keys::Cash, static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
+    addCash(runtime().prefs(), bonus);
     if (GameManager* gm = GameManager::instance.get()) gm->showSavedCash();
 }
 

@@ -1,0 +1,179 @@
+// The gameplay controller's buttons: pause and resume, home, retry, next event and leaving an
+// event, the car's reset and drag buttons, and the music buttons.
+#include "gameplay/GameManager.h"
+
+#include "ads/AdPopEnabler.h"
+#include "frontend/Analytics.h"
+#include "gameplay/ModeCatalogue.h"
+#include "gameplay/OptionalServices.h"
+#include "gameplay/SavedKeys.h"
+#include "platform/core/Runtime.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "platform/vehicle/CarController.h"
+#include "platform/vehicle/VehicleSceneManager.h"
+
+std::string GameManager::modeNumberName(const char* prefix, int level) const {
+    // "Mode" holds text; its integer read is what the names carry.
+    return AnalyticsName(prefix, runtime().prefs().getInt(keys::Mode), level);
+}
+
+void GameManager::pause() {
+    SendAnalyticsEvent(runtime(), modeNumberName("Pause", currentLevel));
+    timerIsRunning = false;
+    if (auto* rb = carBody()) rb->isKinematic = true;
+    stopEngine();
+    if (OptionalServices::buttonSound()) OptionalServices::pauseAudio();
+    setActive(PausePanel, true);
+}
+
+void GameManager::resume() {
+    if (runtime().prefs().getString(keys::Mode) != ModeCatalogue::None) timerIsRunning = true;
+    if (OptionalServices::buttonSound()) OptionalServices::resumeAudio();
+    setActive(PausePanel, false);
+    AllPannelOff();
+    if (auto* rb = carBody()) rb->isKinematic = false;
+    startEngine();
+}
+
+void GameManager::home() {
+    if (OptionalServices::buttonSound()) OptionalServices::resumeAudio();
+    startSequence(Sceneloadwait(1));
+    AllPannelOff();
+}
+
+sk::Sequence GameManager::Sceneloadwait(int sceneindex) {
+    setActive(loading, true);
+    setActive(PausePanel, false);
+    co_await sk::wait(3.5f);
+    runtime().loadScene(sceneindex);
+}
+
+void GameManager::RestartScene() {
+    // The menu is never silent because the game was paused when the player left it.
+    OptionalServices::resumeAudio();
+    runtime().loadScene(1);
+    OptionalServices::hideBannerNative();
+}
+
+void GameManager::NextEvent() {
+    AllPannelOff();
+    SendAnalyticsEvent(runtime(), modeNumberName("Next", currentLevel - 1));
+    OptionalServices::buttonSound();
+    ResetEnviornment();
+    setActive(Controls, true);
+    putPlayerAt(PlayerSpawnPos, false);
+    if (!mode.empty()) {
+        setActive(CompletePanel, false);
+        deactivateCourseSet(currentLevel);
+        startByMode();
+    }
+    if (auto* rb = carBody()) rb->isKinematic = false;
+    startEngine();
+    hideEventDisplays();
+}
+
+void GameManager::Restart() {
+    SendAnalyticsEvent(runtime(), modeNumberName("Retry", currentLevel));
+    OptionalServices::buttonSound();
+    setActive(Controls, true);
+    AllPannelOff();
+    ResetEnviornment();
+    if (auto* rb = carBody()) rb->isKinematic = false;
+    startEngine();
+    startByMode();
+}
+
+void GameManager::leave() {
+    SendAnalyticsEvent(runtime(), modeNumberName("Leave", currentLevel));
+    if (auto* rb = carBody()) rb->isKinematic = false;
+    // The free-cash countdown runs on from where the event stopped it.
+    AdPopEnabler::WatchVideotimerIsRunning = true;
+    startEngine();
+    if (OptionalServices::buttonSound()) {
+        const int clip = runtime().prefs().getInt(keys::ClipID);
+        setText(musicText, OptionalServices::gameplayClipName(clip));
+        OptionalServices::playGameplayClip(clip);
+    }
+    ResetEnviornment();
+    setActive(Controls, true);
+    deactivateCourseSet(currentLevel);
+    runtime().prefs().setString(keys::Mode, ModeCatalogue::None);
+    hideEventDisplays();
+    if (auto* rb = carBody()) rb->isKinematic = false;
+    startEngine();
+    startTimer(500.f, false);
+    setActive(FailPanel, false);
+    setActive(FailMessage, false);
+    setActive(CompletePanel, false);
+    setActive(Dashboard, true);
+    setActive(LevelStartCheckpoints, true);
+    putPlayerAt(PlayerSpawnPos, true);
+}
+
+// The vehicle package's active player vehicle.
+sk::CarController* GameManager::activePlayerVehicle() const { return sk::VehicleSceneManager::player(); }
+
+void GameManager::ResetPlayer() {
+    OptionalServices::buttonSound();
+    putPlayerAt(ResetPosition, false);
+    sk::CarController* active = activePlayerVehicle();
+    sk::Rigidbody* rb = active ? active->rigidbody() : nullptr;
+    if (rb && rb->isKinematic) {
+        setActive(HandPng, false);
+        active->StartEngine();
+        rb->isKinematic = false;
+    }
+}
+
+void GameManager::ResetEnviornment() {
+    setActive(City, true);
+    setActive(Offroad, false);
+    setActive(Airport, false);
+}
+
+void GameManager::AllPannelOff() {
+    setActive(PausePanel, false);
+    setActive(FailPanel, false);
+    setActive(FailMessage, false); // a failure message never stays over the next drive
+    setActive(CompletePanel, false);
+}
+
+float GameManager::dragFor(bool press, bool handbrakeHeld, float steerInput) {
+    if (!press && !handbrakeHeld) return 0.01f;
+    return (steerInput >= 0.1f || steerInput <= -0.1f) ? 0.01f : 0.5f;
+}
+
+void GameManager::_drag(bool press) {
+    sk::CarController* car = ActiveCarPlayer.get();
+    sk::Rigidbody* rb = carBody();
+    if (!car || !rb) return;
+    rb->drag = dragFor(press, handbrake, car->steerInput);
+}
+
+void GameManager::Handbrakedrag(bool press) {
+    handbrake = press;
+    if (auto* rb = carBody()) rb->drag = press ? 0.5f : 0.01f;
+}
+
+void GameManager::ChangeMusic(int id) {
+    // Choosing a track needs the sound manager; without one the buttons do nothing.
+    const int count = OptionalServices::gameplayClipCount();
+    if (!OptionalServices::soundManagerPresent() || count <= 0) return;
+    if (id != 0) {
+        bgSourceID += 1;
+        if (bgSourceID >= count) bgSourceID = 0;
+    } else {
+        bgSourceID -= 1;
+        if (bgSourceID < 0) bgSourceID = count - 1;
+    }
+    for (const auto& h : musicHighlighters) setActive(h, false);
+    if (id >= 0 && id < static_cast<int>(musicHighlighters.size()))
+        setActive(musicHighlighters[static_cast<std::size_t>(id)], true);
+    runtime().prefs().setInt(keys::ClipID, bgSourceID);
+    const int clip = runtime().prefs().getInt(keys::ClipID);
+    setText(musicText, OptionalServices::gameplayClipName(clip));
+    OptionalServices::playGameplayClip(clip);
+}
+
+void GameManager::ClickButtonSound() { OptionalServices::buttonSound(); }
