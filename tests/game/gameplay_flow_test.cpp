@@ -4,6 +4,7 @@
 // music buttons without a sound manager).
 #include "../../app/AllTypes.h"
 #include "ads/AdPopEnabler.h"
+#include "gameplay/Cash.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelRecords.h"
 #include "gameplay/checkpointhandler.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -52,6 +55,34 @@ TEST(GameplayDrag, StrongWhileStraightLightWhileSteeringOrReleased) {
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(GameManager::dragFor(c.press, c.handbrake, c.steer), c.drag)
             << c.press << " " << c.handbrake << " " << c.steer;
+}
+
+// Every payment into "Cash" goes through addCash: the whole part of the amount (toward zero),
+// NaN leaves the balance, and the sum stops at the ends of the saved integer.
+TEST(GameplayCash, AddsTheWholePartAndStopsAtTheIntLimits) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct CashCase {
+        int balance;
+        double amount;
+        int after;
+    } cases[] = {
+        {0, 149.99, 149},           {40, 1000.0, 1040},       {100, -0.9, 100},      {100, -50.5, 50},
+        {INT_MAX - 5, 10.0, INT_MAX}, {INT_MAX, 1e30, INT_MAX}, {5, inf, INT_MAX},     {INT_MIN + 5, -10.0, INT_MIN},
+        {5, -inf, INT_MIN},         {5, nan, 5},              {-100, 3e9, INT_MAX},  {INT_MAX, -1.0, INT_MAX - 1},
+        {INT_MAX - 1, 0.999999, INT_MAX - 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cashPlus(c.balance, c.amount), c.after) << c.balance << " + " << c.amount;
+
+    // Read-add-write of the saved key, which is 0 while missing; a NaN amount writes it back as it was.
+    sk::Runtime rt;
+    auto& prefs = rt.prefs();
+    EXPECT_EQ(addCash(prefs, 10.f), 10);
+    EXPECT_EQ(addCash(prefs, std::nanf("")), 10);
+    EXPECT_EQ(prefs.getInt("Cash"), 10);
+    prefs.setInt("Cash", INT_MAX - 3);
+    EXPECT_EQ(addCash(prefs, 10), INT_MAX);
+    EXPECT_EQ(prefs.getInt("Cash"), INT_MAX);
 }
 
 // A gameplay scene in miniature: every object the controller names, five levels of each kind
@@ -326,6 +357,44 @@ TEST_F(GameplayFlow, CheckpointEventPlaysFromBriefingToPayout) {
     EXPECT_EQ(gm->TotalCash->text, "1040");
     advance(0.5f);
     EXPECT_TRUE(active(gm->Watchvideobutton));
+}
+
+// The four briefing zones, matched by tag: each opens its own popup with its level's reward,
+// moves the spawn point to the zone, and closes the popup again when the car leaves.
+TEST_F(GameplayFlow, EachBriefingZoneOpensItsOwnPopupWithItsLevelsReward) {
+    build();
+    frames(1);
+    struct Zone {
+        const char* tag;
+        sk::Ref<SceneObject> GameManager::*popup;
+        sk::Ref<sk::Text> GameManager::*reward;
+        const char* text;
+    } zones[] = {{"Drift", &GameManager::DriftPopUp, &GameManager::rewardDr, "100"},
+                 {"park", &GameManager::ParkingPopUp, &GameManager::rewardpk, "150"},
+                 {"dest", &GameManager::DestructionPopUp, &GameManager::rewardDs, "200"},
+                 {"chkpoint", &GameManager::CheckpointPopup, &GameManager::rewardck, "1000"}};
+    float x = 0.f;
+    for (const auto& z : zones) {
+        SceneObject* zone = obj(std::string("Briefing ") + z.tag, nullptr);
+        zone->tag = z.tag;
+        zone->setPosition({x += 25.f, 0.f, -30.f});
+        auto* collider = zone->addComponent<sk::BoxCollider>();
+        collider->isTrigger = true;
+        enter(zone);
+        for (const auto& other : zones) EXPECT_EQ(active(gm->*other.popup), &other == &z) << z.tag << " shows " << other.tag;
+        EXPECT_EQ((gm->*z.reward)->text, z.text) << z.tag;
+        EXPECT_FLOAT_EQ(gm->Totalreward, std::stof(z.text)) << z.tag;
+        EXPECT_EQ(gm->PlayerSpawnPos->position(), zone->position()) << z.tag;
+        gm->CurrentPlayer->getComponent<Player>()->onTriggerExit(*collider);
+        EXPECT_FALSE(active(gm->*z.popup)) << z.tag;
+    }
+    // Leaving the checkpoint briefing writes no text: the free-cash popup's 500 stays.
+    gm->WatchvideoInfo(true);
+    gm->CheckpointsInfoloader(false);
+    EXPECT_EQ(gm->rewardck->text, "500");
+    gm->rewardDr->text = "";
+    gm->DriftInfoloader(false);
+    EXPECT_EQ(gm->rewardDr->text, "100") << "the other kinds write it either way";
 }
 
 TEST_F(GameplayFlow, RoundMoneyFiguresShowInPlainDigits) {

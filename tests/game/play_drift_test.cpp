@@ -1,5 +1,6 @@
 // Drift scoring on scripted inputs: the speed test, banking, truncation, quality texts, the
-// multiplier step, paused frames, jump suspension and the drag it leaves on the car.
+// multiplier step, paused frames, jump suspension and the drag it leaves on the car; and on the
+// test course, scoring from the car's own drift state.
 #include "play_fixture.h"
 
 namespace {
@@ -142,6 +143,35 @@ TEST_F(DriftScoring, BonusIsPaidIntoCashASecondAfterTheBank) {
     EXPECT_EQ(drift->bonuspoints, 0.f);
     EXPECT_EQ(text(ui->DriftQuality), "");
     EXPECT_EQ(text(ui->totalDriftPoints), "");
+}
+
+// The scorer takes its car's drift state every frame: a straight run scores nothing, a
+// handbrake turn is scored while the rear slides and banked once the car runs straight again.
+using DriftOnTheCourse = ScorersOnTheCourse;
+
+TEST_F(DriftOnTheCourse, AHandbrakeTurnIsScoredFromTheCarsOwnState) {
+    drift->driftincrement = 100.f; // whole points from a short slide
+    c.run(0.5f);
+    c.accelerateTo(50.f);
+    EXPECT_FALSE(drift->drifting);
+    EXPECT_EQ(drift->currentDriftPoints, 0.f) << "the straight run is no drift";
+
+    c.hold(0.2f, 1.f, 0.f, 1.f);
+    int differing = 0, driftingFrames = 0;
+    for (int i = 0; i < 75; ++i) {
+        c.run(0.02f);
+        differing += drift->drifting != c.ctl->isDrifting() ? 1 : 0;
+        driftingFrames += drift->drifting ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "the flag is the car's, frame by frame";
+    EXPECT_GT(driftingFrames, 10);
+    EXPECT_GT(drift->currentDriftPoints + drift->totalDriftPoints, 10.f);
+
+    c.hold(0.f);
+    c.run(5.f);
+    EXPECT_FALSE(drift->drifting);
+    EXPECT_EQ(drift->currentDriftPoints, 0.f);
+    EXPECT_GE(drift->totalDriftPoints, 10.f) << "banked";
 }
 
 } // namespace

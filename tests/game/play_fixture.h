@@ -2,7 +2,9 @@
 // A small driving scene for the scorers and the HUD: a HUD with every text, a car with a body
 // and both scorers, and a gameplay controller that is never started (its object stays
 // inactive) but answers as GameManager.instance with a stand-still car controller.
+// ScorersOnTheCourse: both scorers on the physics test course's car, reading its state.
 #include "../../app/AllTypes.h"
+#include "../platform/physics_course.h"
 #include "gameplay/GameManager.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
@@ -88,6 +90,29 @@ protected:
     sk::CarController* standIn = nullptr;
     SceneObject* car = nullptr;
     sk::Rigidbody* body = nullptr;
+    DriftPointController* drift = nullptr;
+    JumpPointHandler* jump = nullptr;
+};
+
+// The physics test course's car with both scorers on it (no HUD), and a controller that is never
+// started but answers as GameManager.instance with that car, for the jump scorer's speed.
+class ScorersOnTheCourse : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerAllTypes();
+        sk::SceneObject* off = c.rt.scene().createObject("Inactive");
+        off->setActive(false);
+        GameManager* gm = c.rt.scene().createObject("GameManager", off)->addComponent<GameManager>();
+        GameManager::instance = sk::refTo(gm);
+        gm->ActiveCarPlayer = sk::refTo(c.ctl);
+        drift = c.car->addComponent<DriftPointController>();
+        drift->driftDrag = 0.05f; // as on the player cars
+        jump = c.car->addComponent<JumpPointHandler>();
+        jump->groundRayHeight = 0.85f; // the course car's origin sits at road level
+    }
+    void TearDown() override { GameManager::instance.reset(); }
+
+    course::Course c;
     DriftPointController* drift = nullptr;
     JumpPointHandler* jump = nullptr;
 };

@@ -1,6 +1,9 @@
 // Jump scoring on scripted inputs: what makes a jumping frame, banking and quality texts, the
-// suspension of drift scoring and the bonus paid by the jump message.
+// suspension of drift scoring and the bonus paid by the jump message; and on the test course,
+// scoring the flight off the ramp from the car's own state.
 #include "play_fixture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -106,6 +109,33 @@ TEST_F(JumpScoring, RayFromAnOriginAtRoadLevelStartsInTheChassis) {
     EXPECT_FALSE(jump->castGroundRay()) << "a ray starting inside the ground never finds it";
     jump->groundRayHeight = 0.85f;
     EXPECT_TRUE(jump->castGroundRay());
+}
+
+// The scorer takes its car's air-stretch state every frame: the flight off the ramp is scored
+// and suspends drift scoring; the run up the ramp, on four wheels, is not.
+using JumpOnTheCourse = ScorersOnTheCourse;
+
+TEST_F(JumpOnTheCourse, TheFlightOffTheRampIsScoredFromTheCarsOwnState) {
+    c.place({course::kRampLane, 0.05f, 0.f});
+    c.run(0.5f);
+    c.hold(1.f);
+    int differing = 0, airFrames = 0;
+    float most = 0.f;
+    bool scoredBeforeTheEdge = false;
+    for (int i = 0; i < 300; ++i) {
+        c.run(0.02f);
+        differing += jump->jumping != c.ctl->inAirStretch() ? 1 : 0;
+        airFrames += jump->jumping ? 1 : 0;
+        most = std::max(most, jump->currentjumpPoints);
+        if (c.car->position().z < course::kRampStart + course::kRampLength)
+            scoredBeforeTheEdge = scoredBeforeTheEdge || jump->currentjumpPoints > 0.f;
+    }
+    EXPECT_EQ(differing, 0) << "the flag is the car's, frame by frame";
+    EXPECT_GT(airFrames, 20);
+    EXPECT_FALSE(scoredBeforeTheEdge);
+    EXPECT_GT(most, 0.f) << "the flight scored";
+    EXPECT_TRUE(drift->stopdrift) << "drift scoring is suspended (no HUD message ends it here)";
+    EXPECT_FALSE(jump->jumping) << "landed";
 }
 
 } // namespace

@@ -36,7 +36,7 @@ public:
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
     bool isDestroyed() const { return destroyed_; }
-    // The registered class name ("GameManager"); empty for unregistered helper classes.
+    // The registered class name ("CarController"); empty for unregistered helper classes.
     const std::string& className() const;
 
     // Engine services of the run this component lives in.

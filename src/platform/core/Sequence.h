@@ -2,7 +2,7 @@
 // Timed sequences as coroutines. A component starts one with startSequence(mySequence());
 // it runs at once up to its first wait, then the scheduler resumes it after each wait:
 //
-//     sk::Sequence GameManager::driftwait() {
+//     sk::Sequence Door::openwait() {
 //         co_await sk::wait(6.f);          // game time
 //         co_await sk::waitRealtime(0.5f); // real time, goes on at time scale 0
 //         co_await sk::nextFrame();

@@ -4,12 +4,12 @@
 // callable by name and its static fields. Scene loading, bound callback lists, button bindings
 // and the scenario runner all go through it.
 //
-//     void GameManager::describe(sk::Describe<GameManager>& d) {
-//         d.field("timeRemaining", &GameManager::timeRemaining)
-//          .method("StartDrifting", &GameManager::StartDrifting)
-//          .staticField("instance", &GameManager::instance);
+//     void Door::describe(sk::Describe<Door>& d) {
+//         d.field("openTime", &Door::openTime)
+//          .method("Open", &Door::Open)
+//          .staticField("instance", &Door::instance);
 //     }
-//     registry.add<GameManager>("GameManager");
+//     registry.add<Door>("Door");
 #include "platform/core/CallbackList.h"
 #include "platform/core/Component.h"
 #include "platform/core/Saturate.h"
