@@ -10,6 +10,7 @@
 // The four event kinds share one path each for briefing, start, checkpoints and completion; what
 // differs between them is the mode catalogue's data (ModeCatalogue.h).
 #include "gameplay/LevelRecords.h"
+#include "gameplay/ModeCatalogue.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
@@ -170,7 +171,7 @@ private:
     sk::Rigidbody* carBody() const;
     sk::CarController* activePlayerVehicle() const;
     void putPlayerAt(const sk::Ref<sk::SceneObject>& pose, bool alsoResetPosition);
-    sk::SceneObject* courseSetOf(const std::string& mode, int level) const;
+    sk::SceneObject* courseSetOf(const std::string& kindMode, int level) const;
     void deactivateCourseSet(int level);
     void hideEventDisplays();
     void showTotals();
