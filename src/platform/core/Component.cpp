@@ -39,6 +39,7 @@ void Component::create() {
 void Component::enableNow() {
     if (enableCalled_ || destroyed_) return;
     enableCalled_ = true;
+    if (!started_ && object_->scene()) object_->scene()->awaitStart(*this);
     onEnable();
 }
 

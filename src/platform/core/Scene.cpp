@@ -6,6 +6,7 @@
 #include "platform/core/SceneObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace sk {
 
@@ -18,6 +19,7 @@ SceneObject* Scene::createObject(std::string objectName, SceneObject* parent) {
 SceneObject* Scene::add(std::shared_ptr<SceneObject> root, SceneObject* parent) {
     SceneObject* raw = root.get();
     root->setSceneRecursive(this);
+    root->markPoseDirty();
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(std::move(root));
@@ -56,11 +58,11 @@ SceneObject* Scene::instantiate(const Template& t, const glm::vec3& position, co
     spawnedObjects_ += objects;
     // Pose first, in world space, then into the tree so creation hooks see the final pose.
     if (parent) {
-        copy->localPosition = glm::vec3(glm::inverse(parent->worldMatrix()) * glm::vec4(position, 1.f));
-        copy->localRotation = glm::normalize(glm::inverse(parent->rotation()) * rotation);
+        copy->setLocalPosition(glm::vec3(glm::inverse(parent->worldMatrix()) * glm::vec4(position, 1.f)));
+        copy->setLocalRotation(glm::normalize(glm::inverse(parent->rotation()) * rotation));
     } else {
-        copy->localPosition = position;
-        copy->localRotation = rotation;
+        copy->setLocalPosition(position);
+        copy->setLocalRotation(rotation);
     }
     ++spawnDepth_;
     SceneObject* added = add(std::move(copy), parent);
@@ -102,9 +104,58 @@ SceneObject* Scene::findWithTag(std::string_view tag) const {
     return nullptr;
 }
 
+namespace {
+// One count for the whole program, so components kept across a load stay ahead of the new
+// scene's in creation order.
+std::atomic<std::uint64_t> nextCreationOrder{1};
+} // namespace
+
+std::uint8_t Scene::passBit(Pass pass) {
+    switch (pass) {
+    case Pass::FixedUpdate: return Component::kFixedUpdateHook;
+    case Pass::Update: return Component::kUpdateHook;
+    case Pass::LateUpdate: return Component::kLateUpdateHook;
+    case Pass::Gui: return Component::kGuiHook;
+    case Pass::Count: break;
+    }
+    return 0;
+}
+
 void Scene::registerCreated(Component& c) {
-    c.creationOrder_ = nextOrder_++;
-    ordered_.push_back(c.weak_from_this());
+    c.creationOrder_ = nextCreationOrder.fetch_add(1, std::memory_order_relaxed);
+    ordered_.push_back(&c);
+    for (std::size_t p = 0; p < static_cast<std::size_t>(Pass::Count); ++p)
+        if (!(c.unusedHooks_ & passBit(static_cast<Pass>(p)))) passes_[p].push_back(&c);
+}
+
+void Scene::awaitStart(Component& c) {
+    if (c.awaitingStart_ || c.started_) return;
+    c.awaitingStart_ = true;
+    starting_.push_back(&c);
+}
+
+void Scene::startPending() {
+    if (starting_.empty()) return;
+    std::vector<Component*> batch = std::move(starting_);
+    starting_.clear();
+    for (Component* c : batch) c->awaitingStart_ = false;
+    std::erase_if(batch, [](const Component* c) { return c->started_ || !c->created_ || !c->isActiveAndEnabled(); });
+    std::sort(batch.begin(), batch.end(),
+              [](const Component* a, const Component* b) { return a->creationOrder_ < b->creationOrder_; });
+    for (Component* c : batch) {
+        // An earlier first-frame call may have switched this one off.
+        if (c->started_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        c->onFirstFrame();
+    }
+}
+
+void Scene::releaseDestroyed() {
+    auto gone = [](const Component* c) { return c->destroyed_; };
+    std::erase_if(ordered_, gone);
+    for (auto& list : passes_) std::erase_if(list, gone);
+    std::erase_if(starting_, gone);
+    graveyard_.clear();
 }
 
 void Scene::activate() {
@@ -117,24 +168,38 @@ void Scene::activate() {
 
 void Scene::adopt(std::vector<std::shared_ptr<SceneObject>> kept) {
     // Kept objects were created in the previous scene: they keep their place first in the order.
-    std::vector<std::weak_ptr<Component>> order;
-    std::vector<std::pair<std::uint64_t, std::weak_ptr<Component>>> found;
+    std::vector<std::pair<std::uint64_t, Component*>> found;
     std::vector<SceneObject*> stack;
     for (auto& k : kept) stack.push_back(k.get());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
         for (auto& c : o->components_)
-            if (c->created_ && !c->destroyed_) found.emplace_back(c->creationOrder_, c);
+            if (c->created_ && !c->destroyed_) found.emplace_back(c->creationOrder_, c.get());
         for (auto& ch : o->children_) stack.push_back(ch.get());
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [n, w] : found) order.push_back(w);
-    order.insert(order.end(), ordered_.begin(), ordered_.end());
-    ordered_ = std::move(order);
+    auto putFirst = [&found](std::vector<Component*>& list, auto&& wanted) {
+        std::vector<Component*> merged;
+        merged.reserve(found.size() + list.size());
+        for (auto& [n, c] : found)
+            if (wanted(*c)) merged.push_back(c);
+        merged.insert(merged.end(), list.begin(), list.end());
+        list = std::move(merged);
+    };
+    putFirst(ordered_, [](const Component&) { return true; });
+    for (std::size_t p = 0; p < static_cast<std::size_t>(Pass::Count); ++p) {
+        const std::uint8_t bit = passBit(static_cast<Pass>(p));
+        putFirst(passes_[p], [bit](const Component& c) { return !(c.unusedHooks_ & bit); });
+    }
+    for (auto& [n, c] : found) {
+        c->awaitingStart_ = false; // the old scene's list goes with it
+        if (!c->started_ && c->enableCalled_) awaitStart(*c);
+    }
     for (auto& k : kept) {
         k->setSceneRecursive(this);
         k->parent_ = nullptr;
+        k->markPoseDirty();
         roots_.insert(roots_.begin(), k);
     }
 }
@@ -180,8 +245,12 @@ void Scene::destroyNow(SceneObject& o) {
     else
         std::erase(roots_, keep);
     o.parent_ = nullptr;
-    // Dropping the last owner frees the tree; weak handles now read as empty.
-    for (SceneObject* x : all) x->components_.clear();
+    // Dropping the last owner frees the tree; weak handles now read as empty. The components
+    // wait in the graveyard until the frame's lists have let go of them.
+    for (SceneObject* x : all) {
+        for (auto& c : x->components_) bury(std::move(c));
+        x->components_.clear();
+    }
     o.children_.clear();
 }
 
@@ -200,13 +269,14 @@ void Scene::processDestroys() {
             c->destroyed_ = true;
             if (wasCreated) c->onDestroy();
             if (SceneObject* o = c->object_) std::erase(o->components_, c);
+            bury(std::move(c));
         }
         auto objs = std::move(pendingObjects_);
         pendingObjects_.clear();
         for (auto& w : objs)
             if (auto o = w.lock()) destroyNow(*o);
     }
-    std::erase_if(ordered_, [](const std::weak_ptr<Component>& w) { return w.expired(); });
+    releaseDestroyed();
 }
 
 void Scene::destroyAll() {
@@ -215,7 +285,10 @@ void Scene::destroyAll() {
     auto roots = roots_;
     for (auto& r : roots) destroyNow(*r);
     roots_.clear();
+    releaseDestroyed();
     ordered_.clear();
+    for (auto& list : passes_) list.clear();
+    starting_.clear();
 }
 
 } // namespace sk

@@ -1,5 +1,6 @@
 #pragma once
 // The loaded scene: its root objects, the components in creation order, and the destroy queue.
+#include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Render.h"
@@ -7,6 +8,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,8 +69,32 @@ public:
     template <class F>
     void forEachComponent(F&& f) const {
         for (std::size_t i = 0; i < ordered_.size(); ++i)
-            if (auto c = ordered_[i].lock()) f(*c);
+            if (Component* c = ordered_[i]; !c->destroyed_) f(*c);
     }
+
+    // The frame's passes: each per-frame hook calls, in creation order, the started, active and
+    // enabled components whose class has that hook. A component whose class leaves the hook to
+    // the empty default drops off its list at the first call; the destroyed go at the end of the
+    // frame (components are freed only after every list has let go of them).
+    enum class Pass : std::size_t { FixedUpdate, Update, LateUpdate, Gui, Count };
+    template <class F>
+    void runPass(Pass pass, F&& call) {
+        std::vector<Component*>& list = passes_[static_cast<std::size_t>(pass)];
+        const std::uint8_t bit = passBit(pass);
+        bool prune = false;
+        // Index loop: a hook may create components, which join the end of the list.
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Component* c = list[i];
+            if (c->started_ && c->isActiveAndEnabled()) {
+                call(*c);
+                prune = prune || (c->unusedHooks_ & bit);
+            }
+        }
+        if (prune) std::erase_if(list, [bit](const Component* c) { return (c->unusedHooks_ & bit) != 0; });
+    }
+    // Runs onFirstFrame for the components enabled since the last call that have not started,
+    // in creation order. Those switched on during this call start at the next one.
+    void startPending();
     // First live component of a type among loaded objects, in scene order.
     template <class T>
     T* findComponent(bool includeInactive = false) const {
@@ -94,14 +121,23 @@ private:
     friend class SceneObject;
     friend class Component;
     void registerCreated(Component& c);
+    void awaitStart(Component& c);
     void destroyNow(SceneObject& o);
+    void bury(std::shared_ptr<Component> c) { graveyard_.push_back(std::move(c)); }
+    // Drops the destroyed from every list, then frees them.
+    void releaseDestroyed();
+    static std::uint8_t passBit(Pass pass);
 
     Runtime* runtime_;
     std::vector<std::shared_ptr<SceneObject>> roots_;
-    std::vector<std::weak_ptr<Component>> ordered_;
+    // Created components in creation order, and per pass those that may have the hook. Plain
+    // pointers: a destroyed component is kept in graveyard_ until these lists are clean.
+    std::vector<Component*> ordered_;
+    std::vector<Component*> passes_[static_cast<std::size_t>(Pass::Count)];
+    std::vector<Component*> starting_;
+    std::vector<std::shared_ptr<Component>> graveyard_;
     std::vector<std::weak_ptr<SceneObject>> pendingObjects_;
     std::vector<std::weak_ptr<Component>> pendingComponents_;
-    std::uint64_t nextOrder_ = 1;
     bool activationDeferred_ = false;
     int spawnDepth_ = 0;
     std::size_t spawnedObjects_ = 0; // by the outermost instantiate running now

@@ -223,11 +223,11 @@ struct PoseAccess {
 namespace {
 
 void placeStandalone(btDiscreteDynamicsWorld& world, ColliderRec& c) {
-    const SceneObject& o = c.col->object();
-    const glm::vec3 p = o.position();
-    const glm::quat r = o.rotation();
+    const SceneObject::WorldPose& pose = c.col->object().worldPose();
+    const glm::vec3 p = pose.position;
+    const glm::quat r = pose.rotation;
     if (c.placed && p == c.writtenPos && r == c.writtenRot) return;
-    c.standalone->setWorldTransform(colliderFrame(*c.col));
+    c.standalone->setWorldTransform(bt::pose(p + r * (c.col->center * pose.scale), r));
     c.standalone->setInterpolationWorldTransform(c.standalone->getWorldTransform());
     c.writtenPos = p;
     c.writtenRot = r;
@@ -345,8 +345,11 @@ void PhysicsWorld::sync() {
     // Shapes: built on first use and again when the object's scale or the trigger flag changes.
     for (auto& cp : m.colliders) {
         ColliderRec& c = *cp;
-        const glm::vec3 scale = c.col->object().lossyScale();
-        if (c.shape && scale == c.builtScale && c.col->isTrigger == c.builtTrigger) continue;
+        const glm::vec3 scale = c.col->object().worldPose().scale;
+        if (c.shape && scale == c.builtScale && c.col->isTrigger == c.builtTrigger) {
+            if (c.standalone) placeStandalone(m.world, c); // the pose is at hand now
+            continue;
+        }
         const bool hadShape = static_cast<bool>(c.shape);
         if (c.owner) {
             if (c.owner->inWorld) m.world.removeRigidBody(c.owner->body.get());
@@ -423,8 +426,8 @@ void PhysicsWorld::sync() {
         }
         m.world.updateSingleAabb(b.body.get());
     }
-    for (auto& cp : m.colliders)
-        if (cp->standalone) placeStandalone(m.world, *cp);
+    // Standalone colliders built or rebuilt above were placed as they were built; the rest were
+    // placed in the shape loop.
 }
 
 // --- the step ----------------------------------------------------------------------------------
@@ -772,7 +775,7 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
                            const SceneObject* ignore, unsigned layerMask) {
     const float len = glm::length(direction);
     if (len < 1e-6f || !(length > 0.f)) return false;
-    sync();
+    sync(); // what code moved since the last step
     const glm::vec3 dir = direction / len;
     phys::RayResult r;
     if (!impl_->rayTest(bt::v(origin), bt::v(origin + dir * length), r, nullptr, ignore, layerMask)) return false;
