@@ -151,6 +151,7 @@ void Scene::startPending() {
 }
 
 void Scene::releaseDestroyed() {
+    if (graveyard_.empty()) return;
     auto gone = [](const Component* c) { return c->destroyed_; };
     std::erase_if(ordered_, gone);
     for (auto& list : passes_) std::erase_if(list, gone);

@@ -110,6 +110,13 @@ public:
     // Takes objects kept from the previous scene (already created) into this one.
     void adopt(std::vector<std::shared_ptr<SceneObject>> kept);
 
+    // The followed objects (SceneObject::followPose) whose pose went out of date since the last
+    // call, appended to `out`. They may have been destroyed since: compare, do not dereference.
+    void takeMovedObjects(std::vector<SceneObject*>& out) {
+        out.insert(out.end(), moved_.begin(), moved_.end());
+        moved_.clear();
+    }
+
     // Runs at the end of the frame: destroys what was marked, compacts the lists.
     void processDestroys();
     // Moves the objects marked keepOnLoad out of this scene (for the next one).
@@ -136,6 +143,7 @@ private:
     std::vector<Component*> passes_[static_cast<std::size_t>(Pass::Count)];
     std::vector<Component*> starting_;
     std::vector<std::shared_ptr<Component>> graveyard_;
+    std::vector<SceneObject*> moved_;
     std::vector<std::weak_ptr<SceneObject>> pendingObjects_;
     std::vector<std::weak_ptr<Component>> pendingComponents_;
     bool activationDeferred_ = false;

@@ -91,6 +91,7 @@ void SceneObject::markPoseDirty() {
         SceneObject* o = stack.back();
         stack.pop_back();
         if (o->poseDirty_ && o != this) continue;
+        if (!o->poseDirty_ && o->poseFollowers_ > 0 && o->scene_) o->scene_->moved_.push_back(o);
         o->poseDirty_ = true;
         for (const auto& ch : o->children_) stack.push_back(ch.get());
     }

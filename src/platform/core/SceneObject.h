@@ -60,6 +60,9 @@ public:
         if (poseDirty_) updateWorldPose();
         return pose_;
     }
+    // Followed objects (those with colliders, counted) are listed on their scene when their pose
+    // goes out of date after it was read (Scene::takeMovedObjects).
+    void followPose(bool on) { poseFollowers_ += on ? 1 : -1; }
 
     glm::mat4 localMatrix() const;
     glm::mat4 worldMatrix() const;
@@ -168,6 +171,7 @@ private:
     glm::vec3 localScale_{1.f};
     mutable WorldPose pose_;
     mutable bool poseDirty_ = true;
+    int poseFollowers_ = 0;
 };
 
 // Switches an object that may be gone (then nothing happens).
