@@ -89,6 +89,7 @@ private:
     bool destroyed_ = false;
     bool awaitingStart_ = false;   // on its scene's list of components to start
     std::uint8_t unusedHooks_ = 0; // per-frame hooks left to the empty default
+    std::uint8_t inPasses_ = 0;    // the scene's pass lists it is on
     std::uint64_t creationOrder_ = 0;
 };
 

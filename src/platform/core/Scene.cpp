@@ -124,8 +124,34 @@ std::uint8_t Scene::passBit(Pass pass) {
 void Scene::registerCreated(Component& c) {
     c.creationOrder_ = nextCreationOrder.fetch_add(1, std::memory_order_relaxed);
     ordered_.push_back(&c);
-    for (std::size_t p = 0; p < static_cast<std::size_t>(Pass::Count); ++p)
-        if (!(c.unusedHooks_ & passBit(static_cast<Pass>(p)))) passes_[p].push_back(&c);
+}
+
+void Scene::joinPasses(Component& c) {
+    if (!c.started_ || c.destroyed_) return;
+    for (std::size_t p = 0; p < kPasses; ++p) {
+        const std::uint8_t bit = passBit(static_cast<Pass>(p));
+        if ((c.unusedHooks_ & bit) || (c.inPasses_ & bit)) continue;
+        std::vector<Component*>& list = passes_[p];
+        const auto at = std::upper_bound(list.begin(), list.end(), c.creationOrder_,
+                                         [](std::uint64_t order, const Component* x) { return order < x->creationOrder_; });
+        const auto index = static_cast<std::size_t>(at - list.begin());
+        list.insert(at, &c);
+        c.inPasses_ |= bit;
+        // Joining at or before the running pass's cursor: it would have come earlier in creation
+        // order, when it was off; the pass goes on with the component it was at.
+        if (cursor_[p] != kNoCursor && index <= cursor_[p]) ++cursor_[p];
+    }
+}
+
+void Scene::prunePass(Pass pass) {
+    const auto p = static_cast<std::size_t>(pass);
+    const std::uint8_t bit = passBit(pass);
+    prune_[p] = false;
+    std::erase_if(passes_[p], [bit](Component* c) {
+        if (!c->destroyed_ && c->enableCalled_ && !(c->unusedHooks_ & bit)) return false;
+        c->inPasses_ &= static_cast<std::uint8_t>(~bit);
+        return true;
+    });
 }
 
 void Scene::awaitStart(Component& c) {
@@ -146,6 +172,7 @@ void Scene::startPending() {
         // An earlier first-frame call may have switched this one off.
         if (c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
+        joinPasses(*c);
         c->onFirstFrame();
     }
 }
@@ -154,7 +181,7 @@ void Scene::releaseDestroyed() {
     if (graveyard_.empty()) return;
     auto gone = [](const Component* c) { return c->destroyed_; };
     std::erase_if(ordered_, gone);
-    for (auto& list : passes_) std::erase_if(list, gone);
+    for (std::size_t p = 0; p < kPasses; ++p) prunePass(static_cast<Pass>(p));
     std::erase_if(starting_, gone);
     graveyard_.clear();
 }
@@ -180,22 +207,20 @@ void Scene::adopt(std::vector<std::shared_ptr<SceneObject>> kept) {
         for (auto& ch : o->children_) stack.push_back(ch.get());
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto putFirst = [&found](std::vector<Component*>& list, auto&& wanted) {
-        std::vector<Component*> merged;
-        merged.reserve(found.size() + list.size());
-        for (auto& [n, c] : found)
-            if (wanted(*c)) merged.push_back(c);
-        merged.insert(merged.end(), list.begin(), list.end());
-        list = std::move(merged);
-    };
-    putFirst(ordered_, [](const Component&) { return true; });
-    for (std::size_t p = 0; p < static_cast<std::size_t>(Pass::Count); ++p) {
-        const std::uint8_t bit = passBit(static_cast<Pass>(p));
-        putFirst(passes_[p], [bit](const Component& c) { return !(c.unusedHooks_ & bit); });
-    }
+    std::vector<Component*> order;
+    order.reserve(found.size() + ordered_.size());
+    for (auto& [n, c] : found) order.push_back(c);
+    order.insert(order.end(), ordered_.begin(), ordered_.end());
+    ordered_ = std::move(order);
+    // The old scene's pass and start lists go with it.
     for (auto& [n, c] : found) {
-        c->awaitingStart_ = false; // the old scene's list goes with it
-        if (!c->started_ && c->enableCalled_) awaitStart(*c);
+        c->inPasses_ = 0;
+        c->awaitingStart_ = false;
+        if (!c->enableCalled_) continue;
+        if (c->started_)
+            joinPasses(*c);
+        else
+            awaitStart(*c);
     }
     for (auto& k : kept) {
         k->setSceneRecursive(this);

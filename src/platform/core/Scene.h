@@ -73,24 +73,27 @@ public:
     }
 
     // The frame's passes: each per-frame hook calls, in creation order, the started, active and
-    // enabled components whose class has that hook. A component whose class leaves the hook to
-    // the empty default drops off its list at the first call; the destroyed go at the end of the
-    // frame (components are freed only after every list has let go of them).
+    // enabled components whose class has that hook. A pass's list holds only started components
+    // switched on (they join when they start or come back on, in creation order, and leave after
+    // a pass once switched off or destroyed); a class that leaves the hook to the empty default
+    // drops off that list at its first call. Components are freed only after every list has let
+    // go of them (the graveyard).
     enum class Pass : std::size_t { FixedUpdate, Update, LateUpdate, Gui, Count };
     template <class F>
     void runPass(Pass pass, F&& call) {
-        std::vector<Component*>& list = passes_[static_cast<std::size_t>(pass)];
-        const std::uint8_t bit = passBit(pass);
-        bool prune = false;
-        // Index loop: a hook may create components, which join the end of the list.
-        for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto p = static_cast<std::size_t>(pass);
+        std::vector<Component*>& list = passes_[p];
+        // Index loop: a hook may switch components on, which join the list in creation order;
+        // those joining behind the cursor move it on (see joinPasses).
+        for (std::size_t& i = cursor_[p] = 0; i < list.size(); ++i) {
             Component* c = list[i];
-            if (c->started_ && c->isActiveAndEnabled()) {
+            if (c->isActiveAndEnabled()) {
                 call(*c);
-                prune = prune || (c->unusedHooks_ & bit);
+                if (c->unusedHooks_ & passBit(pass)) prune_[p] = true;
             }
         }
-        if (prune) std::erase_if(list, [bit](const Component* c) { return (c->unusedHooks_ & bit) != 0; });
+        cursor_[p] = kNoCursor;
+        if (prune_[p]) prunePass(pass);
     }
     // Runs onFirstFrame for the components enabled since the last call that have not started,
     // in creation order. Those switched on during this call start at the next one.
@@ -129,6 +132,13 @@ private:
     friend class Component;
     void registerCreated(Component& c);
     void awaitStart(Component& c);
+    // A started component switched on joins the lists of the hooks its class may have; one
+    // switched off is let go after the next pass.
+    void joinPasses(Component& c);
+    void leavePasses() {
+        for (bool& p : prune_) p = true;
+    }
+    void prunePass(Pass pass);
     void destroyNow(SceneObject& o);
     void bury(std::shared_ptr<Component> c) { graveyard_.push_back(std::move(c)); }
     // Drops the destroyed from every list, then frees them.
@@ -140,7 +150,11 @@ private:
     // Created components in creation order, and per pass those that may have the hook. Plain
     // pointers: a destroyed component is kept in graveyard_ until these lists are clean.
     std::vector<Component*> ordered_;
-    std::vector<Component*> passes_[static_cast<std::size_t>(Pass::Count)];
+    static constexpr std::size_t kPasses = static_cast<std::size_t>(Pass::Count);
+    static constexpr std::size_t kNoCursor = static_cast<std::size_t>(-1);
+    std::vector<Component*> passes_[kPasses];
+    std::size_t cursor_[kPasses] = {kNoCursor, kNoCursor, kNoCursor, kNoCursor};
+    bool prune_[kPasses] = {};
     std::vector<Component*> starting_;
     std::vector<std::shared_ptr<Component>> graveyard_;
     std::vector<SceneObject*> moved_;
