@@ -86,13 +86,20 @@ glm::mat4 SceneObject::localMatrix() const {
 }
 
 void SceneObject::markPoseDirty() {
-    std::vector<SceneObject*> stack{this};
+    auto mark = [](SceneObject& o) {
+        if (!o.poseDirty_ && o.poseFollowers_ > 0 && o.scene_) o.scene_->moved_.push_back(&o);
+        o.poseDirty_ = true;
+    };
+    mark(*this);
+    if (children_.empty()) return; // most objects that move every frame
+    // Depth first through the children; a child already out of date has only such below it.
+    std::vector<SceneObject*> stack;
+    for (const auto& ch : children_) stack.push_back(ch.get());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        if (o->poseDirty_ && o != this) continue;
-        if (!o->poseDirty_ && o->poseFollowers_ > 0 && o->scene_) o->scene_->moved_.push_back(o);
-        o->poseDirty_ = true;
+        if (o->poseDirty_) continue;
+        mark(*o);
         for (const auto& ch : o->children_) stack.push_back(ch.get());
     }
 }

@@ -85,6 +85,8 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const SceneObject*, std::vector<phys::ColliderRec*>> byObject;
     std::vector<phys::ColliderRec*> queued;
     std::vector<SceneObject*> moved; // reused buffer
+    btAlignedObjectArray<const btDbvtNode*> rayStack; // reused by every ray test
+    std::vector<btCollisionObject*> rayCandidates;    // the same
     std::vector<PhysicsStepListener*> listeners;
     bool topologyDirty = true; // bodies came or went: every collider's owner is looked at again
     std::uint64_t nextId = 1;

@@ -18,6 +18,8 @@ namespace {
 
 // A manifold point counts as touching within this distance (metres); triggers need overlap.
 constexpr float kTouchDistance = 0.01f;
+// Colliders built in one sync past which the broadphase is rebalanced.
+constexpr std::size_t kRebalanceAfter = 64;
 
 bool layerIn(const SceneObject& o, unsigned mask) {
     return o.layer < 0 || o.layer >= 32 || (mask & (1u << o.layer)) != 0;
@@ -380,7 +382,7 @@ void PhysicsWorld::sync() {
 // standalone colliders placed where their objects are.
 void PhysicsWorld::placeQueued() {
     Impl& m = *impl_;
-    // Index loop: building may queue nothing more, but keeps to the list's order either way.
+    std::size_t built = 0;
     for (std::size_t i = 0; i < m.queued.size(); ++i) {
         ColliderRec& c = *m.queued[i];
         c.queued = false;
@@ -406,9 +408,13 @@ void PhysicsWorld::placeQueued() {
             if (!c.shape) Log::write("Collider on " + c.col->object().path() + " has no shape and is ignored");
             if (!c.owner) buildStandalone(m.world, c);
             if (ownerMayChange) assignOwner(m, c);
+            ++built;
         }
     }
     m.queued.clear();
+    // Many colliders at once (a scene coming in): the broadphase trees were grown one leaf at a
+    // time; rebuilt top-down they answer rays and overlaps with fewer visits.
+    if (built >= kRebalanceAfter) m.broadphase.optimize();
 }
 
 // Ownership of every collider, after bodies came or went: colliders of a body join its compound;
@@ -682,7 +688,9 @@ namespace {
 
 // Broadphase candidates along a ray that pass the filter.
 struct Candidates : btBroadphaseRayCallback {
-    Candidates(const btVector3& from, const btVector3& to, const RayCallback& f) : filter(&f) {
+    Candidates(const btVector3& from, const btVector3& to, const RayCallback& f, std::vector<btCollisionObject*>& out)
+        : filter(&f), found(out) {
+        found.clear();
         btVector3 dir = to - from;
         dir.normalize();
         for (int i = 0; i < 3; ++i) {
@@ -697,7 +705,7 @@ struct Candidates : btBroadphaseRayCallback {
         return true;
     }
     const RayCallback* filter;
-    std::vector<btCollisionObject*> found;
+    std::vector<btCollisionObject*>& found; // the world's buffer, reused ray after ray
 };
 
 // Exact ray against a box (Bullet's iterative ray test is unreliable on large boxes). Rays that
@@ -748,8 +756,18 @@ bool PhysicsWorld::Impl::rayTest(const btVector3& from, const btVector3& to, phy
     filter.origin = bt::v(from);
     filter.m_collisionFilterGroup = phys::kBodies; // meets bodies, static solids and triggers (then skipped)
     filter.m_collisionFilterMask = phys::kBodies | phys::kStatic | phys::kTriggers;
-    Candidates candidates(from, to, filter);
-    broadphase.rayTest(from, to, candidates);
+    Candidates candidates(from, to, filter, rayCandidates);
+    // Both broadphase trees walked with our own stack, kept between rays: the broadphase's own
+    // ray test builds a new stack on the heap for every ray.
+    struct Leaves : btDbvt::ICollide {
+        explicit Leaves(Candidates& c) : candidates(&c) {}
+        void Process(const btDbvtNode* leaf) override { candidates->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+        Candidates* candidates;
+    } leaves(candidates);
+    const btVector3 none(0, 0, 0);
+    for (btDbvt& tree : broadphase.m_sets)
+        tree.rayTestInternal(tree.m_root, from, to, candidates.m_rayDirectionInverse, candidates.m_signs,
+                             candidates.m_lambda_max, none, none, rayStack, leaves);
 
     float best = 2.f;
     btVector3 bestNormal(0, 1, 0);
