@@ -33,7 +33,7 @@ public:
         heading += in.steer * dt * std::clamp(speed / 8.f, -1.f, 1.f) * 1.6f;
         const glm::quat rot = glm::angleAxis(heading, glm::vec3(0, 1, 0));
         sk::SceneObject& car = object();
-        glm::vec3 p = car.localPosition + rot * glm::vec3(0, 0, 1) * speed * dt;
+        glm::vec3 p = car.localPosition() + rot * glm::vec3(0, 0, 1) * speed * dt;
         p.x = std::clamp(p.x, -190.f, 190.f);
         p.z = std::clamp(p.z, -190.f, 190.f);
         car.setPose(p, rot);
@@ -74,13 +74,13 @@ bool buildDemoScene(sk::Scene& scene, std::string&) {
     auto* ground = scene.createObject("Ground");
     mesh(ground, sk::MeshKind::Plane, {400.f, 1.f, 400.f}, {0.33f, 0.55f, 0.25f, 1.f}, "grass");
     auto* road = scene.createObject("Road");
-    road->localPosition = {0.f, 0.02f, 0.f};
+    road->setLocalPosition({0.f, 0.02f, 0.f});
     mesh(road, sk::MeshKind::Plane, {10.f, 1.f, 380.f}, {0.32f, 0.32f, 0.34f, 1.f}, "road");
     auto* cross = scene.createObject("Cross road");
-    cross->localPosition = {0.f, 0.015f, 60.f};
+    cross->setLocalPosition({0.f, 0.015f, 60.f});
     mesh(cross, sk::MeshKind::Plane, {380.f, 1.f, 10.f}, {0.32f, 0.32f, 0.34f, 1.f}, "road");
     auto* lot = scene.createObject("Parking lot");
-    lot->localPosition = {-30.f, 0.018f, 20.f};
+    lot->setLocalPosition({-30.f, 0.018f, 20.f});
     mesh(lot, sk::MeshKind::Plane, {30.f, 1.f, 24.f}, {0.5f, 0.5f, 0.52f, 1.f}, "checker");
 
     const glm::vec4 blockColors[] = {{0.85f, 0.8f, 0.7f, 1}, {0.6f, 0.65f, 0.75f, 1}, {0.8f, 0.6f, 0.45f, 1}, {0.7f, 0.7f, 0.7f, 1}};
@@ -88,46 +88,46 @@ bool buildDemoScene(sk::Scene& scene, std::string&) {
         auto* b = scene.createObject("Building " + std::to_string(i));
         const float side = i % 2 ? 1.f : -1.f;
         const float h = 8.f + static_cast<float>((i * 7) % 5) * 4.f;
-        b->localPosition = {side * (18.f + static_cast<float>(i % 3) * 4.f), h * 0.5f, -120.f + static_cast<float>(i / 2) * 34.f};
+        b->setLocalPosition({side * (18.f + static_cast<float>(i % 3) * 4.f), h * 0.5f, -120.f + static_cast<float>(i / 2) * 34.f});
         mesh(b, sk::MeshKind::Box, {10.f, h, 12.f}, blockColors[i % 4]);
     }
     auto* ramp = scene.createObject("Ramp");
-    ramp->localPosition = {0.f, 0.75f, 30.f};
+    ramp->setLocalPosition({0.f, 0.75f, 30.f});
     mesh(ramp, sk::MeshKind::Ramp, {6.f, 1.5f, 8.f}, {0.95f, 0.55f, 0.1f, 1.f}, "stripes");
     for (int i = 0; i < 6; ++i) {
         auto* cone = scene.createObject("Cone " + std::to_string(i));
-        cone->localPosition = {-3.5f + static_cast<float>(i % 2) * 7.f, 0.4f, 10.f + static_cast<float>(i / 2) * 5.f};
+        cone->setLocalPosition({-3.5f + static_cast<float>(i % 2) * 7.f, 0.4f, 10.f + static_cast<float>(i / 2) * 5.f});
         mesh(cone, sk::MeshKind::Cylinder, {0.5f, 0.8f, 0.5f}, {1.f, 0.4f, 0.05f, 1.f});
     }
     auto* zone = scene.createObject("Checkpoint zone");
-    zone->localPosition = {0.f, 1.5f, 90.f};
+    zone->setLocalPosition({0.f, 1.5f, 90.f});
     auto* zr = mesh(zone, sk::MeshKind::Cylinder, {8.f, 3.f, 8.f}, {0.2f, 0.9f, 0.3f, 0.35f});
     zr->sharedMaterial().setColor("_EmissionColor", {0.05f, 0.3f, 0.08f, 1.f});
     auto* coin = scene.createObject("Cash");
-    coin->localPosition = {3.f, 1.f, 45.f};
+    coin->setLocalPosition({3.f, 1.f, 45.f});
     auto* cr = mesh(coin, sk::MeshKind::Sphere, {1.f, 1.f, 1.f}, {1.f, 0.85f, 0.1f, 1.f});
     cr->sharedMaterial().setColor("_EmissionColor", {0.4f, 0.3f, 0.f, 1.f});
 
     auto* sun = scene.createObject("Sun");
-    sun->localRotation = glm::quat(glm::radians(glm::vec3(50.f, -30.f, 0.f)));
+    sun->setLocalRotation(glm::quat(glm::radians(glm::vec3(50.f, -30.f, 0.f))));
     sun->addComponent<sk::Light>();
 
     auto* camera = scene.createObject("Main Camera");
-    camera->localPosition = {0.f, 3.2f, -18.f};
+    camera->setLocalPosition({0.f, 3.2f, -18.f});
     camera->addComponent<sk::Camera>();
 
     auto* car = scene.createObject("Car");
-    car->localPosition = {0.f, 0.f, -10.f};
+    car->setLocalPosition({0.f, 0.f, -10.f});
     auto* body = scene.createObject("Body", car);
-    body->localPosition = {0.f, 0.65f, 0.f};
+    body->setLocalPosition({0.f, 0.65f, 0.f});
     mesh(body, sk::MeshKind::Box, {1.8f, 0.7f, 4.2f}, {0.85f, 0.1f, 0.1f, 1.f});
     auto* cabin = scene.createObject("Cabin", car);
-    cabin->localPosition = {0.f, 1.25f, -0.3f};
+    cabin->setLocalPosition({0.f, 1.25f, -0.3f});
     mesh(cabin, sk::MeshKind::Box, {1.6f, 0.55f, 2.f}, {0.15f, 0.18f, 0.22f, 1.f});
     for (int i = 0; i < 4; ++i) {
         auto* w = scene.createObject("Wheel " + std::to_string(i), car);
-        w->localPosition = {(i % 2 ? 0.85f : -0.85f), 0.36f, (i < 2 ? 1.35f : -1.35f)};
-        w->localRotation = glm::angleAxis(glm::radians(90.f), glm::vec3(0, 0, 1));
+        w->setLocalPosition({(i % 2 ? 0.85f : -0.85f), 0.36f, (i < 2 ? 1.35f : -1.35f)});
+        w->setLocalRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0, 0, 1)));
         mesh(w, sk::MeshKind::Cylinder, {0.72f, 0.3f, 0.72f}, {0.08f, 0.08f, 0.08f, 1.f});
     }
     auto* driver = car->addComponent<DemoDriver>();

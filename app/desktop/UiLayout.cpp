@@ -71,7 +71,7 @@ void visitTree(sk::SceneObject& o, float offsetX, const PixelRect& parentRect, c
     if (placed) {
         const PixelRect r = toPixels(o.getComponent<sk::RectTransform>()->canvasRect(), offsetX, screen);
         // Its own scale about its centre, on top of what its parents' scales do.
-        const glm::vec2 k{std::fabs(o.localScale.x), std::fabs(o.localScale.y)};
+        const glm::vec2 k{std::fabs(o.localScale().x), std::fabs(o.localScale().y)};
         if (k != glm::vec2(1.f) && std::isfinite(k.x) && std::isfinite(k.y)) {
             const glm::vec2 c{r.x + r.width * 0.5f, r.y + r.height * 0.5f};
             zoom.offset += zoom.scale * (1.f - k) * c;

@@ -89,7 +89,7 @@ glm::vec4 disabledLook(const glm::vec4& c) {
 
 // How far a widget is turned about the screen's normal, in radians (anticlockwise positive).
 float zTurn(const sk::SceneObject& o) {
-    const glm::quat& q = o.localRotation;
+    const glm::quat& q = o.localRotation();
     const float turn = 2.f * std::atan2(q.z, q.w);
     return std::abs(turn) < 1e-4f ? 0.f : turn;
 }

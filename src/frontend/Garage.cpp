@@ -211,7 +211,7 @@ void Garage::CamShifter(bool vehicleview) {
 
 void Garage::backfromVehiclview() {
     CamShifter(false);
-    if (sk::SceneObject* cam = vehicleviewCam.get()) cam->localRotation = glm::quat(glm::radians(garagecam_defaultRot));
+    if (sk::SceneObject* cam = vehicleviewCam.get()) cam->setLocalRotation(glm::quat(glm::radians(garagecam_defaultRot)));
 }
 
 // --- the menu's utility buttons -----------------------------------------------------------------

@@ -38,7 +38,7 @@ void CustomRpm::onUpdate() {
     if (!source || !needle) return;
     const float z = sk::eulerDegrees(source->rotation()).z;
     rotation = divf != 0.f ? turnedBelowZero(z) / divf : 0.f;
-    glm::vec3 e = sk::eulerDegrees(needle->localRotation);
+    glm::vec3 e = sk::eulerDegrees(needle->localRotation());
     e.z = minR - rotation;
-    needle->localRotation = sk::fromEulerDegrees(e);
+    needle->setLocalRotation(sk::fromEulerDegrees(e));
 }

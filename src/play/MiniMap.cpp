@@ -53,7 +53,7 @@ void MiniMap::onLateUpdate() {
         // The mark points up for north (+z); it turns clockwise as the car turns east.
         const glm::vec3 f = carObject->forward();
         const float yaw = std::atan2(f.x, f.z);
-        if (sk::SceneObject* m = carMark.get()) m->localRotation = glm::angleAxis(-yaw, glm::vec3(0.f, 0.f, 1.f));
+        if (sk::SceneObject* m = carMark.get()) m->setLocalRotation(glm::angleAxis(-yaw, glm::vec3(0.f, 0.f, 1.f)));
     }
 
     sk::SceneObject* target = EventTarget::next(runtime());

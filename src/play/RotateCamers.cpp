@@ -46,6 +46,6 @@ void RotateCamers::step(const sk::Input& input, sk::Camera* camera, float dt) {
     const float want = moving ? std::clamp(one->deltaPosition.x, -2.f, 2.f) * cameraRotateSpeed : cameraRotateSpeed * 0.02f;
     x += (want - x) * std::clamp(3.f * dt, 0.f, 1.f);
     if (sk::SceneObject* models = VehicleModels.get())
-        models->localRotation =
-            glm::normalize(glm::angleAxis(glm::radians(x * kTurnPerUnit * dt), glm::vec3(0.f, 1.f, 0.f)) * models->localRotation);
+        models->setLocalRotation(
+            glm::normalize(glm::angleAxis(glm::radians(x * kTurnPerUnit * dt), glm::vec3(0.f, 1.f, 0.f)) * models->localRotation()));
 }

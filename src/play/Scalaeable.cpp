@@ -29,6 +29,6 @@ void Scalaeable::onUpdate() {
     if (inverseFrequency != 0.f) rectDiff = offset / inverseFrequency;
     if (auto scale = scaleFor(offset, inverseFrequency, scaleMagnitude, defaultScale)) {
         rectDiff = std::clamp(rectDiff, 0.f, 1.f) * scaleMagnitude;
-        object().localScale = *scale;
+        object().setLocalScale(*scale);
     }
 }

@@ -73,7 +73,7 @@ void TyreEffects::layMark(int, const glm::vec3& from, const glm::vec3& to) {
     // Flat on the ground along the strip, a hair above the road.
     m->setPose((from + to) * 0.5f + glm::vec3(0.f, 0.03f, 0.f),
                glm::angleAxis(std::atan2(d.x, d.z), glm::vec3(0.f, 1.f, 0.f)));
-    m->localScale = {1.f, 1.f, len + 0.05f};
+    m->setLocalScale({1.f, 1.f, len + 0.05f});
     m->setActive(true);
     ++marksLaid;
 }
@@ -101,7 +101,7 @@ void TyreEffects::onLateUpdate() {
             continue;
         }
         o->setPose(p.at + glm::vec3(0.f, 0.3f + 0.9f * t, 0.f), glm::quat(1.f, 0.f, 0.f, 0.f));
-        o->localScale = glm::vec3(0.5f + 1.8f * t);
+        o->setLocalScale(glm::vec3(0.5f + 1.8f * t));
         if (auto* r = o->getComponent<sk::MeshRenderer>()) {
             sk::Material& mat = r->sharedMaterial();
             mat.color = {kSmoke.r, kSmoke.g, kSmoke.b, kSmoke.a * (1.f - t)};

@@ -119,22 +119,22 @@ TEST_F(MenuExtras, SceneTilesShowTheirDaysStatesAndThePulse) {
     // The open day breathes to 1.1 over 0.75 s and back, again and again; the others stay put.
     sk::SceneObject& open = tile(2)->object();
     run(0.75f);
-    EXPECT_NEAR(open.localScale.x, 1.1f, 0.01f);
+    EXPECT_NEAR(open.localScale().x, 1.1f, 0.01f);
     run(0.75f);
-    EXPECT_NEAR(open.localScale.x, 1.f, 0.01f);
+    EXPECT_NEAR(open.localScale().x, 1.f, 0.01f);
     run(0.4f);
-    EXPECT_GT(open.localScale.x, 1.03f);
-    EXPECT_EQ(tile(3)->object().localScale.x, 1.f);
+    EXPECT_GT(open.localScale().x, 1.03f);
+    EXPECT_EQ(tile(3)->object().localScale().x, 1.f);
 
     // Claimed: white, rewound to its size at once, the claim button gone.
     find("/Window/Claim")->getComponent<sk::Button>()->click();
     EXPECT_EQ(rt_.prefs().getInt(keys::LastReward), 3);
     EXPECT_EQ(rt_.prefs().getInt(keys::Cash), 300);
     EXPECT_EQ(tile(2)->state, TileState::Claimed);
-    EXPECT_EQ(open.localScale, glm::vec3(1.f));
+    EXPECT_EQ(open.localScale(), glm::vec3(1.f));
     EXPECT_EQ(tile(2)->background->color, sk::Color(1.f));
     run(0.5f);
-    EXPECT_EQ(open.localScale, glm::vec3(1.f)) << "the pulse stays stopped";
+    EXPECT_EQ(open.localScale(), glm::vec3(1.f)) << "the pulse stays stopped";
     EXPECT_FALSE(shown("/Window/Claim"));
     EXPECT_TRUE(shown("/Window/Close"));
 }

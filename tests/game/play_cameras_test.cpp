@@ -48,9 +48,9 @@ protected:
         registerAllTypes();
         car = rt.scene().createObject("Car");
         car->tag = "Player";
-        car->localPosition = {10.f, 0.f, 20.f};
+        car->setLocalPosition({10.f, 0.f, 20.f});
         SceneObject* camObj = rt.scene().createObject("OrbitCam");
-        camObj->localRotation = sk::fromEulerDegrees({20.f, 0.f, 0.f});
+        camObj->setLocalRotation(sk::fromEulerDegrees({20.f, 0.f, 0.f}));
         camObj->addComponent<sk::Camera>();
         cam = camObj->addComponent<CameraMove>();
         cam->canDrag = true;
@@ -148,7 +148,7 @@ TEST_F(Orbit, HoldsItsPoseWhileItMayNotDrag) {
     step({});
     const glm::vec3 at = cam->object().position();
     cam->canDrag = false;
-    car->localPosition += glm::vec3(50.f, 0.f, 0.f);
+    car->setLocalPosition(car->localPosition() + glm::vec3(50.f, 0.f, 0.f));
     step({touchAt(0, {500, 300}, {30, 0})});
     EXPECT_EQ(cam->object().position(), at);
     EXPECT_FLOAT_EQ(cam->yaw(), 30.f);
@@ -168,7 +168,7 @@ TEST(OrbitTarget, KeepsLookingForTheCarAfterItsStartSequence) {
     EXPECT_FALSE(cam->target);
     SceneObject* car = rt.scene().createObject("Car");
     car->tag = "Player";
-    car->localPosition = {100.f, 0.f, -40.f};
+    car->setLocalPosition({100.f, 0.f, -40.f});
     rt.frame(1.f / 60.f);
     ASSERT_EQ(cam->target.get(), car);
     EXPECT_NEAR(glm::distance(camObj->position(), car->position()), 6.f, 1e-3f);
@@ -186,14 +186,14 @@ protected:
     void SetUp() override {
         registerAllTypes();
         from = rt.scene().createObject("Start");
-        from->localPosition = {0.f, 10.f, 0.f};
-        from->localRotation = sk::fromEulerDegrees({0.f, 170.f, 0.f});
+        from->setLocalPosition({0.f, 10.f, 0.f});
+        from->setLocalRotation(sk::fromEulerDegrees({0.f, 170.f, 0.f}));
         to = rt.scene().createObject("End");
-        to->localPosition = {30.f, 10.f, 60.f};
-        to->localRotation = sk::fromEulerDegrees({0.f, -170.f, 0.f});
+        to->setLocalPosition({30.f, 10.f, 60.f});
+        to->setLocalRotation(sk::fromEulerDegrees({0.f, -170.f, 0.f}));
         cam = rt.scene().createObject("Cam");
         cam->setActive(false);
-        cam->localRotation = sk::fromEulerDegrees({5.f, 0.f, 0.f});
+        cam->setLocalRotation(sk::fromEulerDegrees({5.f, 0.f, 0.f}));
         move = cam->addComponent<CutSceneStuntMode>();
         move->startPosition = sk::refTo(from);
         move->endPosition = sk::refTo(to);
@@ -266,7 +266,7 @@ TEST(GarageFieldOfView, NarrowsWhileOneFingerDragsAndEasesBackWithout) {
     for (int i = 0; i < 200; ++i) rotate->step(in, camera, 0.05f);
     EXPECT_NEAR(camera->fieldOfView, 60.f, 0.01f);
     EXPECT_NEAR(rotate->turnRate(), rotate->cameraRotateSpeed * 0.02f, 1e-3f); // ...and they idle on slowly
-    EXPECT_GT(glm::angle(models->localRotation), 0.f);
+    EXPECT_GT(glm::angle(models->localRotation()), 0.f);
     in.setTouches({touchAt(0, {510, 300}, {-10, 0})});
     for (int i = 0; i < 60; ++i) rotate->step(in, camera, 0.05f);
     EXPECT_NEAR(rotate->turnRate(), -2.f * rotate->cameraRotateSpeed, 0.01f);

@@ -76,7 +76,7 @@ TEST_F(Course, PickupsAndLabelsTurnToThePlayerOnlyBetweenTenAndSixty) {
     SceneObject* o = rt.scene().createObject("Label");
     o->addComponent<lookat>();
     for (float d : {10.f, 60.f, 5.f, 80.f, 30.f}) {
-        o->localRotation = glm::quat(1.f, 0.f, 0.f, 0.f);
+        o->setLocalRotation(glm::quat(1.f, 0.f, 0.f, 0.f));
         player->setPosition({d, 0.f, 0.f});
         rt.frame(0.05f);
         const bool turned = glm::dot(o->forward(), glm::vec3(1.f, 0.f, 0.f)) > 0.99f;

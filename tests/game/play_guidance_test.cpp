@@ -29,7 +29,7 @@ protected:
         course->setActive(false);
         for (glm::vec3 at : {glm::vec3(300.f, 0.f, 90.f), glm::vec3(-600.f, 0.f, -225.f)}) {
             SceneObject* c = s.createObject("Checkpoint", course);
-            c->localPosition = at;
+            c->setLocalPosition(at);
             c->setActive(false);
             chain.push_back(c);
         }
@@ -37,10 +37,10 @@ protected:
         for (auto* c : chain) set->checkpoints.push_back(sk::refTo(c));
 
         zone = s.createObject("Zone");
-        zone->localPosition = {-150.f, 0.f, 45.f};
+        zone->setLocalPosition({-150.f, 0.f, 45.f});
         car = s.createObject("Car");
-        car->localPosition = {150.f, 0.f, -90.f};
-        car->localRotation = glm::angleAxis(glm::radians(90.f), glm::vec3(0.f, 1.f, 0.f)); // facing east
+        car->setLocalPosition({150.f, 0.f, -90.f});
+        car->setLocalRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0.f, 1.f, 0.f))); // facing east
         car->addComponent<sk::CarController>();
 
         SceneObject* m = s.createObject("MiniMap");
@@ -83,7 +83,7 @@ TEST_F(Guidance, MapMarksFollowTheCarTheZonesAndTheNextCheckpoint) {
     rt.prefs().setString(keys::Mode, "null");
     rt.frame(0.02f);
     EXPECT_EQ(at(carMark), glm::vec2(30.f, -18.f)); // 150 m east, 90 m south on a 5 m/px map
-    EXPECT_NEAR(glm::degrees(2.f * std::atan2(carMark->localRotation.z, carMark->localRotation.w)), -90.f, 0.1f)
+    EXPECT_NEAR(glm::degrees(2.f * std::atan2(carMark->localRotation().z, carMark->localRotation().w)), -90.f, 0.1f)
         << "facing east turns the arrow a quarter clockwise";
     EXPECT_EQ(at(zoneMark), glm::vec2(-30.f, 9.f));
     EXPECT_FALSE(targetMark->activeSelf());
@@ -107,7 +107,7 @@ TEST_F(Guidance, MapMarksFollowTheCarTheZonesAndTheNextCheckpoint) {
     rt.frame(0.02f);
     EXPECT_EQ(at(targetMark), glm::vec2(-120.f, -45.f));
     EXPECT_NEAR(markerObject->position().z, -225.f, 1e-3f);
-    chain[1]->localPosition = {-1500.f, 0.f, 0.f};
+    chain[1]->setLocalPosition({-1500.f, 0.f, 0.f});
     rt.frame(0.02f);
     EXPECT_EQ(at(targetMark), glm::vec2(-150.f, 0.f));
 

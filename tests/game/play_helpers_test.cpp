@@ -115,14 +115,14 @@ TEST(ScaleByPosition, GrowsToTheRightOfThePivotAndLeavesTheRestAlone) {
 TEST_F(Helpers, ScaledObjectLeftOfThePivotKeepsWhateverScaleItHad) {
     SceneObject* pivot = rt.scene().createObject("Pivot");
     SceneObject* right = rt.scene().createObject("Right");
-    right->localPosition = {10.f, 0.f, 0.f};
+    right->setLocalPosition({10.f, 0.f, 0.f});
     SceneObject* left = rt.scene().createObject("Left");
-    left->localPosition = {-3.f, 0.f, 0.f};
-    left->localScale = glm::vec3(2.5f);
+    left->setLocalPosition({-3.f, 0.f, 0.f});
+    left->setLocalScale(glm::vec3(2.5f));
     for (SceneObject* o : {right, left}) o->addComponent<Scalaeable>()->centrePivot = sk::refTo(pivot);
     frames(1);
-    EXPECT_EQ(right->localScale, glm::vec3(1.375f));
-    EXPECT_EQ(left->localScale, glm::vec3(2.5f));
+    EXPECT_EQ(right->localScale(), glm::vec3(1.375f));
+    EXPECT_EQ(left->localScale(), glm::vec3(2.5f));
 }
 
 TEST(RevNeedle, ReadsTheDashboardNeedleWithoutAWrapAtRest) {
@@ -143,7 +143,7 @@ TEST_F(Helpers, TheHudNeedleFollowsTheDashboard) {
     SceneObject* hud = rt.scene().createObject("RevCounter");
     SceneObject* source = rt.scene().createObject("RPMNeedle", hud);
     SceneObject* needle = rt.scene().createObject("Needle", hud);
-    needle->localRotation = sk::fromEulerDegrees({0.f, 0.f, 77.f});
+    needle->setLocalRotation(sk::fromEulerDegrees({0.f, 0.f, 77.f}));
     auto* dash = hud->addComponent<sk::CarDashboard>();
     dash->RPMNeedle = sk::refTo(source);
     auto* rpm = hud->addComponent<CustomRpm>();
@@ -153,10 +153,10 @@ TEST_F(Helpers, TheHudNeedleFollowsTheDashboard) {
     frames(1); // no car: the dashboard rests at 0
     EXPECT_FLOAT_EQ(rpm->totaldiff, 180.f);
     EXPECT_FLOAT_EQ(rpm->divf, 1.f);
-    EXPECT_NEAR(sk::eulerDegrees(needle->localRotation).z, 270.f, 1e-3f); // -90
-    source->localRotation = glm::angleAxis(glm::radians(-45.f), glm::vec3(0, 0, 1));
+    EXPECT_NEAR(sk::eulerDegrees(needle->localRotation()).z, 270.f, 1e-3f); // -90
+    source->setLocalRotation(glm::angleAxis(glm::radians(-45.f), glm::vec3(0, 0, 1)));
     rpm->onUpdate();
-    EXPECT_NEAR(sk::eulerDegrees(needle->localRotation).z, 360.f - 135.f, 1e-3f);
+    EXPECT_NEAR(sk::eulerDegrees(needle->localRotation()).z, 360.f - 135.f, 1e-3f);
 }
 
 TEST(ResolutionArithmetic, TruncatesToWholePixels) {

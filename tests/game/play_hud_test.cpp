@@ -62,7 +62,7 @@ TEST_F(Hud, MessagePlaysTheBonusLabelTween) {
     drift->startSequence(ui->ShowDriftQualityInfo("Good drift", {}));
     EXPECT_TRUE(pop->isPlaying());
     advance(0.6f);
-    EXPECT_FLOAT_EQ(label->localScale.x, 1.5f);
+    EXPECT_FLOAT_EQ(label->localScale().x, 1.5f);
 }
 
 TEST_F(Hud, NoDriftMessageMeansNoPaymentAndNoClearing) {

@@ -46,39 +46,39 @@ TEST_F(Tweens, ScaleToReachesItsEndAndRewindGoesBackToTheFirstStart) {
     SceneObject* box = rt.scene().createObject("RewardBox");
     sk::tween::scaleTo(*box, 2.f, 4.f);
     advance(2.f);
-    EXPECT_FLOAT_EQ(box->localScale.x, 1.5f);
-    EXPECT_FLOAT_EQ(box->localScale.z, 1.5f);
+    EXPECT_FLOAT_EQ(box->localScale().x, 1.5f);
+    EXPECT_FLOAT_EQ(box->localScale().z, 1.5f);
     advance(3.f);
-    EXPECT_FLOAT_EQ(box->localScale.y, 2.f);
+    EXPECT_FLOAT_EQ(box->localScale().y, 2.f);
     sk::tween::scaleTo(*box, 3.f, 1.f); // a second event: same component, start kept
     EXPECT_EQ(sk::tween::count(*box), 1);
     advance(0.5f);
-    EXPECT_FLOAT_EQ(box->localScale.x, 2.5f);
+    EXPECT_FLOAT_EQ(box->localScale().x, 2.5f);
     sk::tween::rewind(*box);
-    EXPECT_FLOAT_EQ(box->localScale.x, 1.f);
+    EXPECT_FLOAT_EQ(box->localScale().x, 1.f);
     advance(1.f);
-    EXPECT_FLOAT_EQ(box->localScale.x, 1.f) << "a rewound tween waits for play";
+    EXPECT_FLOAT_EQ(box->localScale().x, 1.f) << "a rewound tween waits for play";
 }
 
 TEST_F(Tweens, PulseBreathesUntilPausedAndRewinds) {
     SceneObject* tile = rt.scene().createObject("Tile");
-    tile->localScale = glm::vec3(2.f);
+    tile->setLocalScale(glm::vec3(2.f));
     sk::ScalePulse& p = sk::tween::pulse(*tile, 1.1f, 0.75f);
     advance(0.75f);
-    EXPECT_NEAR(tile->localScale.x, 2.2f, 1e-5f);
+    EXPECT_NEAR(tile->localScale().x, 2.2f, 1e-5f);
     advance(0.75f);
-    EXPECT_NEAR(tile->localScale.x, 2.f, 1e-5f);
+    EXPECT_NEAR(tile->localScale().x, 2.f, 1e-5f);
     advance(7.5f);
     EXPECT_TRUE(p.isPlaying()) << "without end";
     rt.frame(0.125f);
     rt.frame(0.25f);
-    const float held = tile->localScale.x;
+    const float held = tile->localScale().x;
     EXPECT_GT(held, 2.f);
     sk::tween::pause(*tile);
     advance(0.5f);
-    EXPECT_EQ(tile->localScale.x, held);
+    EXPECT_EQ(tile->localScale().x, held);
     sk::tween::rewind(*tile);
-    EXPECT_EQ(tile->localScale, glm::vec3(2.f));
+    EXPECT_EQ(tile->localScale(), glm::vec3(2.f));
 }
 
 TEST_F(Tweens, DelayCountsAgainAfterRewindAndACompletedTweenReplays) {
@@ -91,19 +91,19 @@ TEST_F(Tweens, DelayCountsAgainAfterRewindAndACompletedTweenReplays) {
     t->loopType = sk::TweenLoop::Yoyo;
     t->Play();
     advance(0.5f);
-    EXPECT_FLOAT_EQ(label->localScale.x, 1.f);
+    EXPECT_FLOAT_EQ(label->localScale().x, 1.f);
     advance(0.5f);
-    EXPECT_FLOAT_EQ(label->localScale.x, 1.5f);
+    EXPECT_FLOAT_EQ(label->localScale().x, 1.5f);
     advance(0.5f);
-    EXPECT_FLOAT_EQ(label->localScale.x, 1.f);
+    EXPECT_FLOAT_EQ(label->localScale().x, 1.f);
     EXPECT_TRUE(t->isComplete());
     t->Play();
     advance(0.75f);
-    EXPECT_FLOAT_EQ(label->localScale.x, 1.25f);
+    EXPECT_FLOAT_EQ(label->localScale().x, 1.25f);
     t->Rewind();
     t->Play();
     advance(0.5f);
-    EXPECT_FLOAT_EQ(label->localScale.x, 1.f) << "the delay again";
+    EXPECT_FLOAT_EQ(label->localScale().x, 1.f) << "the delay again";
 }
 
 TEST_F(Tweens, ContentNamesAndPlayOnEnable) {

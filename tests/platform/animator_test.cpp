@@ -38,7 +38,7 @@ TEST_F(Animators, TracksInterpolateHoldTheirEndsAndPutTheObjectBackWhenDisabled)
     sk::SceneObject* o = nullptr;
     sk::Animator& a = animated(o, true);
     a.setEnabled(false);
-    o->localScale = glm::vec3(2.f);
+    o->setLocalScale(glm::vec3(2.f));
     o->getComponent<sk::RectTransform>()->anchoredPosition = {5.f, 6.f};
     o->getComponent<sk::Image>()->color = {0.1f, 0.2f, 0.3f, 1.f};
     a.loop = false;
@@ -48,18 +48,18 @@ TEST_F(Animators, TracksInterpolateHoldTheirEndsAndPutTheObjectBackWhenDisabled)
     a.positionKeys = {AnimationKey{0.f, {0.f, 0.f, 0.f, 0.f}}, AnimationKey{2.f, {100.f, -50.f, 0.f, 0.f}}};
     a.colorKeys = {AnimationKey{0.f, {1.f, 0.f, 0.f, 1.f}}, AnimationKey{1.f, {0.f, 0.f, 1.f, 0.5f}}};
     a.setEnabled(true);
-    EXPECT_FLOAT_EQ(o->localScale.x, 1.f) << "before its first key a track holds that key";
+    EXPECT_FLOAT_EQ(o->localScale().x, 1.f) << "before its first key a track holds that key";
     advance(1.5f);
-    EXPECT_NEAR(o->localScale.y, 2.f, 1e-4f);
+    EXPECT_NEAR(o->localScale().y, 2.f, 1e-4f);
     EXPECT_NEAR(o->getComponent<sk::RectTransform>()->anchoredPosition.x, 75.f, 1e-3f);
-    EXPECT_NEAR(o->localPosition.x, 0.f, 1e-6f) << "a widget moves by its anchored position";
+    EXPECT_NEAR(o->localPosition().x, 0.f, 1e-6f) << "a widget moves by its anchored position";
     EXPECT_NEAR(o->getComponent<sk::Image>()->color.b, 1.f, 1e-5f);
     EXPECT_NEAR(o->getComponent<sk::Text>()->color.a, 0.5f, 1e-5f);
     advance(5.f);
     EXPECT_TRUE(a.finished());
-    EXPECT_FLOAT_EQ(o->localScale.z, 3.f);
+    EXPECT_FLOAT_EQ(o->localScale().z, 3.f);
     a.setEnabled(false);
-    EXPECT_FLOAT_EQ(o->localScale.x, 2.f);
+    EXPECT_FLOAT_EQ(o->localScale().x, 2.f);
     EXPECT_EQ(o->getComponent<sk::RectTransform>()->anchoredPosition, glm::vec2(5.f, 6.f));
     EXPECT_FLOAT_EQ(o->getComponent<sk::Image>()->color.r, 0.1f);
     a.setEnabled(true);
@@ -70,12 +70,12 @@ TEST_F(Animators, TracksInterpolateHoldTheirEndsAndPutTheObjectBackWhenDisabled)
     sk::SceneObject* w = nullptr;
     sk::Animator& b = animated(w, false);
     b.setEnabled(false);
-    w->localScale = glm::vec3(4.f);
+    w->setLocalScale(glm::vec3(4.f));
     b.positionKeys = {AnimationKey{0.f, {0.f, 0.f, 0.f, 0.f}}, AnimationKey{1.f, {0.f, 10.f, 0.f, 0.f}}};
     b.setEnabled(true);
     advance(0.5f);
-    EXPECT_NEAR(w->localPosition.y, 5.f, 1e-4f);
-    EXPECT_FLOAT_EQ(w->localScale.x, 4.f);
+    EXPECT_NEAR(w->localPosition().y, 5.f, 1e-4f);
+    EXPECT_FLOAT_EQ(w->localScale().x, 4.f);
 }
 
 TEST_F(Animators, EventsFireOnceEachPassAndLoopsStartAgain) {
@@ -93,7 +93,7 @@ TEST_F(Animators, EventsFireOnceEachPassAndLoopsStartAgain) {
     EXPECT_EQ(presses, 1);
     advance(2.0f);
     EXPECT_EQ(presses, 3) << "once in each loop";
-    EXPECT_NEAR(o->localScale.x, 1.6f, 1e-3f) << "the loop starts its tracks again";
+    EXPECT_NEAR(o->localScale().x, 1.6f, 1e-3f) << "the loop starts its tracks again";
     a.step(3.f); // one long step passes three loops
     EXPECT_EQ(presses, 6);
 
@@ -141,7 +141,7 @@ TEST_F(Animators, AnEventThatDisablesItsAnimatorStopsTheClipAndOddDataDoesNoHarm
     a.length = 1e-9f;
     a.loop = true;
     a.step(1e6f);
-    EXPECT_FLOAT_EQ(o->localScale.x, 1.f);
+    EXPECT_FLOAT_EQ(o->localScale().x, 1.f);
 }
 
 } // namespace

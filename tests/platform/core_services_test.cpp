@@ -144,10 +144,10 @@ TEST(Audio, MixerGroupsFollowTheirDecibelParameters) {
 TEST(Transform, WorldPoseComposesThroughParentsAndReparentKeepsIt) {
     sk::Runtime rt;
     sk::SceneObject* p = rt.scene().createObject("P");
-    p->localPosition = {10, 0, 0};
-    p->localRotation = glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0));
+    p->setLocalPosition({10, 0, 0});
+    p->setLocalRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0, 1, 0)));
     sk::SceneObject* c = rt.scene().createObject("C", p);
-    c->localPosition = {0, 0, 1};
+    c->setLocalPosition({0, 0, 1});
     EXPECT_TRUE(glm::all(glm::epsilonEqual(c->position(), glm::vec3(11, 0, 0), 1e-5f)));
     EXPECT_TRUE(glm::all(glm::epsilonEqual(c->forward(), glm::vec3(1, 0, 0), 1e-5f)));
     c->setParent(nullptr);

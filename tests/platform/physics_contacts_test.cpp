@@ -37,7 +37,7 @@ protected:
 
     sk::SceneObject* ball(glm::vec3 at, const char* name = "Ball") {
         sk::SceneObject* o = c.rt.scene().createObject(name);
-        o->localPosition = at;
+        o->setLocalPosition(at);
         o->addComponent<sk::Rigidbody>();
         o->addComponent<sk::SphereCollider>();
         return o;
@@ -51,7 +51,7 @@ protected:
 TEST_F(Physics, ShapesComeToRestOnTheGroundAndOnTerrain) {
     sk::Scene& s = c.rt.scene();
     sk::SceneObject* terrain = s.createObject("Hill");
-    terrain->localPosition = {-200.f, 5.f, 200.f};
+    terrain->setLocalPosition({-200.f, 5.f, 200.f});
     terrain->addComponent<sk::MeshCollider>()->setHeightGrid(3, 3, 10.f, {});
     struct Case {
         const char* what;
@@ -63,7 +63,7 @@ TEST_F(Physics, ShapesComeToRestOnTheGroundAndOnTerrain) {
     std::vector<sk::SceneObject*> bodies;
     for (const Case& k : cases) {
         sk::SceneObject* o = s.createObject(k.what);
-        o->localPosition = k.at;
+        o->setLocalPosition(k.at);
         o->addComponent<sk::Rigidbody>();
         const std::string w = k.what;
         if (w == "box") o->addComponent<sk::BoxCollider>();
@@ -99,13 +99,13 @@ TEST_F(Physics, KinematicBodiesFollowTheirTransformAndTeleportsMoveBodies) {
     EXPECT_NEAR(b->position().y, 1.f, 0.05f);
     EXPECT_EQ(c.pad->position(), glm::vec3(course::kPadLane, 0.25f, 20.f));
     // Moving the pad by code moves its body: rays find it at the new place.
-    c.pad->localPosition = {course::kPadLane, 0.25f, 60.f};
+    c.pad->setLocalPosition({course::kPadLane, 0.25f, 60.f});
     sk::RaycastHit hit;
     ASSERT_TRUE(c.physics().raycast({course::kPadLane, 5.f, 60.f}, {0.f, -1.f, 0.f}, 10.f, &hit));
     EXPECT_EQ(hit.object(), c.pad);
     // Teleporting a dynamic body keeps its velocity.
     auto* rb = b->getComponent<sk::Rigidbody>();
-    b->localPosition = {0.f, 20.f, 0.f};
+    b->setLocalPosition({0.f, 20.f, 0.f});
     rb->velocity = {0.f, 0.f, 5.f};
     step();
     EXPECT_NEAR(b->position().y, 20.f, 0.05f);
@@ -114,8 +114,8 @@ TEST_F(Physics, KinematicBodiesFollowTheirTransformAndTeleportsMoveBodies) {
 
 TEST_F(Physics, FreezeRotationKeepsABodyUpright) {
     sk::SceneObject* o = c.rt.scene().createObject("Crate");
-    o->localPosition = {0.f, 3.f, 0.f};
-    o->localRotation = glm::angleAxis(glm::radians(30.f), glm::vec3(0.f, 0.f, 1.f));
+    o->setLocalPosition({0.f, 3.f, 0.f});
+    o->setLocalRotation(glm::angleAxis(glm::radians(30.f), glm::vec3(0.f, 0.f, 1.f)));
     auto* rb = o->addComponent<sk::Rigidbody>();
     rb->freezeRotation = true;
     o->addComponent<sk::BoxCollider>();
@@ -134,7 +134,7 @@ TEST_F(Physics, TriggerEnterAndExitFollowTheRules) {
     EXPECT_TRUE(take().empty());
 
     // Teleported inside: nothing in this frame's step, enter on the next one, on both sides.
-    b->localPosition = {course::kTriggerLane, 1.5f, 30.f};
+    b->setLocalPosition({course::kTriggerLane, 1.5f, 30.f});
     EXPECT_TRUE(take().empty());
     step();
     EXPECT_EQ(take(), (Journal{"zone enter Ball", "ball enter Zone"}));

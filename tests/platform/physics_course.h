@@ -21,7 +21,7 @@ constexpr float kRampStart = 40.f, kRampLength = 14.f, kRampHeight = 2.6f;
 
 inline sk::SceneObject* box(sk::Scene& s, const char* name, glm::vec3 centre, glm::vec3 size, bool trigger = false) {
     sk::SceneObject* o = s.createObject(name);
-    o->localPosition = centre;
+    o->setLocalPosition(centre);
     auto* c = o->addComponent<sk::BoxCollider>();
     c->size = size;
     c->isTrigger = trigger;
@@ -31,8 +31,8 @@ inline sk::SceneObject* box(sk::Scene& s, const char* name, glm::vec3 centre, gl
 inline sk::SceneObject* buildCar(sk::Scene& s, glm::vec3 at, glm::quat rot = glm::quat(1.f, 0.f, 0.f, 0.f)) {
     sk::SceneObject* car = s.createObject("Car");
     car->tag = "Player";
-    car->localPosition = at;
-    car->localRotation = rot;
+    car->setLocalPosition(at);
+    car->setLocalRotation(rot);
     car->addComponent<sk::Rigidbody>();
     auto* chassis = car->addComponent<sk::BoxCollider>();
     chassis->size = {1.8f, 0.7f, 4.2f};
@@ -59,11 +59,11 @@ struct Course {
         // (Bullet's box contacts lose precision far from the centre of a box kilometres long).
         ground = s.createObject("Ground");
         ground->tag = "Ground";
-        ground->localPosition = {0.f, 0.f, 1900.f};
+        ground->setLocalPosition({0.f, 0.f, 1900.f});
         ground->addComponent<sk::MeshCollider>()->setHeightGrid(13, 81, 50.f, {});
 
         ramp = s.createObject("Ramp");
-        ramp->localPosition = {kRampLane, 0.f, kRampStart};
+        ramp->setLocalPosition({kRampLane, 0.f, kRampStart});
         auto* mesh = ramp->addComponent<sk::MeshCollider>();
         // A wedge: the slope rises along +Z, then a flat top; 8 m wide.
         mesh->vertices = {{-4, 0, 0}, {4, 0, 0}, {-4, kRampHeight, kRampLength}, {4, kRampHeight, kRampLength},

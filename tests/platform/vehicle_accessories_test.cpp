@@ -36,7 +36,7 @@ TEST_F(Accessories, TheRevNeedleFollowsTheEngine) {
     const float revving = dash->needleAngle();
     EXPECT_GT(revving, idle);
     // Turned clockwise: the z euler angle reads 360 - d for d degrees turned.
-    const float z = glm::degrees(glm::eulerAngles(needle->localRotation).z);
+    const float z = glm::degrees(glm::eulerAngles(needle->localRotation()).z);
     EXPECT_NEAR(-z, revving, 0.01f);
 }
 

@@ -52,9 +52,9 @@ float Animator::clipLength() const {
 
 void Animator::onEnable() {
     SceneObject& o = object();
-    restScale_ = o.localScale;
+    restScale_ = o.localScale();
     if (const auto* rt = o.getComponent<RectTransform>()) restPosition_ = glm::vec3(rt->anchoredPosition, 0.f);
-    else restPosition_ = o.localPosition;
+    else restPosition_ = o.localPosition();
     if (const auto* image = o.getComponent<Image>()) restImageColor_ = image->color;
     if (const auto* text = o.getComponent<Text>()) restTextColor_ = text->color;
     saved_ = true;
@@ -68,10 +68,10 @@ void Animator::onDisable() {
     if (!saved_) return;
     saved_ = false;
     SceneObject& o = object();
-    if (!scaleKeys.empty()) o.localScale = restScale_;
+    if (!scaleKeys.empty()) o.setLocalScale(restScale_);
     if (!positionKeys.empty()) {
         if (auto* rt = o.getComponent<RectTransform>()) rt->anchoredPosition = glm::vec2(restPosition_);
-        else o.localPosition = restPosition_;
+        else o.setLocalPosition(restPosition_);
     }
     if (!colorKeys.empty()) {
         if (auto* image = o.getComponent<Image>()) image->color = restImageColor_;
@@ -120,10 +120,10 @@ void Animator::step(float dt) {
 void Animator::apply() {
     SceneObject& o = object();
     glm::vec4 v;
-    if (sample(scaleKeys, time_, v)) o.localScale = glm::vec3(v);
+    if (sample(scaleKeys, time_, v)) o.setLocalScale(glm::vec3(v));
     if (sample(positionKeys, time_, v)) {
         if (auto* rt = o.getComponent<RectTransform>()) rt->anchoredPosition = glm::vec2(v);
-        else o.localPosition = glm::vec3(v);
+        else o.setLocalPosition(glm::vec3(v));
     }
     if (sample(colorKeys, time_, v)) {
         if (auto* image = o.getComponent<Image>()) image->color = v;

@@ -754,9 +754,9 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
         auto o = std::make_shared<SceneObject>(n.name);
         o->tag = n.tag;
         o->layer = n.layer;
-        o->localPosition = n.position;
-        o->localRotation = n.rotation;
-        o->localScale = n.scale;
+        o->setLocalPosition(n.position);
+        o->setLocalRotation(n.rotation);
+        o->setLocalScale(n.scale);
         o->keepOnLoad = n.keepOnLoad;
         if (!n.active) o->setActive(false);
         for (const auto& c : n.components) {

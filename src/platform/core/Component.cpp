@@ -39,12 +39,19 @@ void Component::create() {
 void Component::enableNow() {
     if (enableCalled_ || destroyed_) return;
     enableCalled_ = true;
+    if (Scene* scene = object_->scene()) {
+        if (started_)
+            scene->joinPasses(*this);
+        else
+            scene->awaitStart(*this);
+    }
     onEnable();
 }
 
 void Component::disableNow() {
     if (!enableCalled_) return;
     enableCalled_ = false;
+    if (Scene* scene = object_->scene()) scene->leavePasses();
     onDisable();
 }
 

@@ -55,19 +55,23 @@ public:
     void cancelInvoke();
     bool isInvoking(const std::string& name) const;
 
-    // Lifecycle hooks.
+    // Lifecycle hooks. The per-frame ones a class leaves alone cost nothing: the first call to
+    // the empty default takes the component off that hook's list for good.
     virtual void onCreate() {}
     virtual void onEnable() {}
     virtual void onFirstFrame() {}
-    virtual void onFixedUpdate() {}
-    virtual void onUpdate() {}
-    virtual void onLateUpdate() {}
-    virtual void onGui(Gui&) {}
+    virtual void onFixedUpdate() { unusedHooks_ |= kFixedUpdateHook; }
+    virtual void onUpdate() { unusedHooks_ |= kUpdateHook; }
+    virtual void onLateUpdate() { unusedHooks_ |= kLateUpdateHook; }
+    virtual void onGui(Gui&) { unusedHooks_ |= kGuiHook; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onTriggerEnter(Collider&) {}
     virtual void onTriggerExit(Collider&) {}
     virtual void onCollisionEnter(const Collision&) {}
+
+    // The per-frame hooks, as bits.
+    enum : std::uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kGuiHook = 8 };
 
 private:
     friend class SceneObject;
@@ -83,6 +87,9 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;
     bool destroyed_ = false;
+    bool awaitingStart_ = false;   // on its scene's list of components to start
+    std::uint8_t unusedHooks_ = 0; // per-frame hooks left to the empty default
+    std::uint8_t inPasses_ = 0;    // the scene's pass lists it is on
     std::uint64_t creationOrder_ = 0;
 };
 

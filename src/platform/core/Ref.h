@@ -11,17 +11,22 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(const std::shared_ptr<T>& target) : ptr_(target) {}
+    Ref(const std::shared_ptr<T>& target) : ptr_(target), raw_(target.get()) {}
     template <class U>
         requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : ptr_(other.weak()) {}
+    Ref(const Ref<U>& other) : ptr_(other.weak()), raw_(other.get()) {}
 
-    T* get() const { return ptr_.expired() ? nullptr : ptr_.lock().get(); }
+    // Targets live and die on the main thread, so while the handle has not expired the target is
+    // there: no need to take (and drop) a counted reference to read it.
+    T* get() const { return ptr_.expired() ? nullptr : raw_; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return !ptr_.expired(); }
     bool empty() const { return ptr_.expired(); }
-    void reset() { ptr_.reset(); }
+    void reset() {
+        ptr_.reset();
+        raw_ = nullptr;
+    }
 
     const std::weak_ptr<T>& weak() const { return ptr_; }
     std::shared_ptr<T> lock() const { return ptr_.lock(); }
@@ -35,6 +40,7 @@ public:
 
 private:
     std::weak_ptr<T> ptr_;
+    T* raw_ = nullptr;
 };
 
 // A handle to an object that is known to be alive now (usually `this`).

@@ -44,9 +44,7 @@ void Runtime::frame(float realDelta) {
         time_.fixedTime += time_.fixedDeltaTime;
         time_.deltaTime = time_.fixedDeltaTime;
         ++steps;
-        scene_->forEachComponent([](Component& c) {
-            if (c.started_ && c.isActiveAndEnabled()) c.onFixedUpdate();
-        });
+        scene_->runPass(Scene::Pass::FixedUpdate, [](Component& c) { c.onFixedUpdate(); });
         for (auto& s : systems_) s->fixedStep(time_.fixedDeltaTime);
     }
     if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0.0;
@@ -59,16 +57,12 @@ void Runtime::frame(float realDelta) {
     // 4. Due sequences and delayed calls.
     scheduler_.runDue();
     // 5. Late per frame.
-    scene_->forEachComponent([](Component& c) {
-        if (c.started_ && c.isActiveAndEnabled()) c.onLateUpdate();
-    });
+    scene_->runPass(Scene::Pass::LateUpdate, [](Component& c) { c.onLateUpdate(); });
     // 6. Work posted by other threads.
     executor_.drain();
     // 7. GUI pass and drawing.
     gui_.clear();
-    scene_->forEachComponent([this](Component& c) {
-        if (c.started_ && c.isActiveAndEnabled()) c.onGui(gui_);
-    });
+    scene_->runPass(Scene::Pass::Gui, [this](Component& c) { c.onGui(gui_); });
     audio_.advance(realDelta);
     if (draw) draw(*this);
     // 8. Saved data of this frame reaches the disk.
@@ -85,19 +79,8 @@ void Runtime::frame(float realDelta) {
 }
 
 void Runtime::firstFrameAndUpdate() {
-    std::vector<Component*> starting;
-    scene_->forEachComponent([&](Component& c) {
-        if (!c.started_ && c.created_ && c.isActiveAndEnabled()) starting.push_back(&c);
-    });
-    for (Component* c : starting) {
-        // An earlier first-frame call may have switched this one off.
-        if (c->started_ || !c->isActiveAndEnabled()) continue;
-        c->started_ = true;
-        c->onFirstFrame();
-    }
-    scene_->forEachComponent([](Component& c) {
-        if (c.started_ && c.isActiveAndEnabled()) c.onUpdate();
-    });
+    scene_->startPending();
+    scene_->runPass(Scene::Pass::Update, [](Component& c) { c.onUpdate(); });
 }
 
 void Runtime::loadScene(int index) {

@@ -6,6 +6,7 @@
 #include "platform/core/SceneObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace sk {
 
@@ -18,6 +19,7 @@ SceneObject* Scene::createObject(std::string objectName, SceneObject* parent) {
 SceneObject* Scene::add(std::shared_ptr<SceneObject> root, SceneObject* parent) {
     SceneObject* raw = root.get();
     root->setSceneRecursive(this);
+    root->markPoseDirty();
     if (parent) {
         root->parent_ = parent;
         parent->children_.push_back(std::move(root));
@@ -56,11 +58,11 @@ SceneObject* Scene::instantiate(const Template& t, const glm::vec3& position, co
     spawnedObjects_ += objects;
     // Pose first, in world space, then into the tree so creation hooks see the final pose.
     if (parent) {
-        copy->localPosition = glm::vec3(glm::inverse(parent->worldMatrix()) * glm::vec4(position, 1.f));
-        copy->localRotation = glm::normalize(glm::inverse(parent->rotation()) * rotation);
+        copy->setLocalPosition(glm::vec3(glm::inverse(parent->worldMatrix()) * glm::vec4(position, 1.f)));
+        copy->setLocalRotation(glm::normalize(glm::inverse(parent->rotation()) * rotation));
     } else {
-        copy->localPosition = position;
-        copy->localRotation = rotation;
+        copy->setLocalPosition(position);
+        copy->setLocalRotation(rotation);
     }
     ++spawnDepth_;
     SceneObject* added = add(std::move(copy), parent);
@@ -102,9 +104,86 @@ SceneObject* Scene::findWithTag(std::string_view tag) const {
     return nullptr;
 }
 
+namespace {
+// One count for the whole program, so components kept across a load stay ahead of the new
+// scene's in creation order.
+std::atomic<std::uint64_t> nextCreationOrder{1};
+} // namespace
+
+std::uint8_t Scene::passBit(Pass pass) {
+    switch (pass) {
+    case Pass::FixedUpdate: return Component::kFixedUpdateHook;
+    case Pass::Update: return Component::kUpdateHook;
+    case Pass::LateUpdate: return Component::kLateUpdateHook;
+    case Pass::Gui: return Component::kGuiHook;
+    case Pass::Count: break;
+    }
+    return 0;
+}
+
 void Scene::registerCreated(Component& c) {
-    c.creationOrder_ = nextOrder_++;
-    ordered_.push_back(c.weak_from_this());
+    c.creationOrder_ = nextCreationOrder.fetch_add(1, std::memory_order_relaxed);
+    ordered_.push_back(&c);
+}
+
+void Scene::joinPasses(Component& c) {
+    if (!c.started_ || c.destroyed_) return;
+    for (std::size_t p = 0; p < kPasses; ++p) {
+        const std::uint8_t bit = passBit(static_cast<Pass>(p));
+        if ((c.unusedHooks_ & bit) || (c.inPasses_ & bit)) continue;
+        std::vector<Component*>& list = passes_[p];
+        const auto at = std::upper_bound(list.begin(), list.end(), c.creationOrder_,
+                                         [](std::uint64_t order, const Component* x) { return order < x->creationOrder_; });
+        const auto index = static_cast<std::size_t>(at - list.begin());
+        list.insert(at, &c);
+        c.inPasses_ |= bit;
+        // Joining at or before the running pass's cursor: it would have come earlier in creation
+        // order, when it was off; the pass goes on with the component it was at.
+        if (cursor_[p] != kNoCursor && index <= cursor_[p]) ++cursor_[p];
+    }
+}
+
+void Scene::prunePass(Pass pass) {
+    const auto p = static_cast<std::size_t>(pass);
+    const std::uint8_t bit = passBit(pass);
+    prune_[p] = false;
+    std::erase_if(passes_[p], [bit](Component* c) {
+        if (!c->destroyed_ && c->enableCalled_ && !(c->unusedHooks_ & bit)) return false;
+        c->inPasses_ &= static_cast<std::uint8_t>(~bit);
+        return true;
+    });
+}
+
+void Scene::awaitStart(Component& c) {
+    if (c.awaitingStart_ || c.started_) return;
+    c.awaitingStart_ = true;
+    starting_.push_back(&c);
+}
+
+void Scene::startPending() {
+    if (starting_.empty()) return;
+    std::vector<Component*> batch = std::move(starting_);
+    starting_.clear();
+    for (Component* c : batch) c->awaitingStart_ = false;
+    std::erase_if(batch, [](const Component* c) { return c->started_ || !c->created_ || !c->isActiveAndEnabled(); });
+    std::sort(batch.begin(), batch.end(),
+              [](const Component* a, const Component* b) { return a->creationOrder_ < b->creationOrder_; });
+    for (Component* c : batch) {
+        // An earlier first-frame call may have switched this one off.
+        if (c->started_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        joinPasses(*c);
+        c->onFirstFrame();
+    }
+}
+
+void Scene::releaseDestroyed() {
+    if (graveyard_.empty()) return;
+    auto gone = [](const Component* c) { return c->destroyed_; };
+    std::erase_if(ordered_, gone);
+    for (std::size_t p = 0; p < kPasses; ++p) prunePass(static_cast<Pass>(p));
+    std::erase_if(starting_, gone);
+    graveyard_.clear();
 }
 
 void Scene::activate() {
@@ -117,24 +196,36 @@ void Scene::activate() {
 
 void Scene::adopt(std::vector<std::shared_ptr<SceneObject>> kept) {
     // Kept objects were created in the previous scene: they keep their place first in the order.
-    std::vector<std::weak_ptr<Component>> order;
-    std::vector<std::pair<std::uint64_t, std::weak_ptr<Component>>> found;
+    std::vector<std::pair<std::uint64_t, Component*>> found;
     std::vector<SceneObject*> stack;
     for (auto& k : kept) stack.push_back(k.get());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
         for (auto& c : o->components_)
-            if (c->created_ && !c->destroyed_) found.emplace_back(c->creationOrder_, c);
+            if (c->created_ && !c->destroyed_) found.emplace_back(c->creationOrder_, c.get());
         for (auto& ch : o->children_) stack.push_back(ch.get());
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [n, w] : found) order.push_back(w);
+    std::vector<Component*> order;
+    order.reserve(found.size() + ordered_.size());
+    for (auto& [n, c] : found) order.push_back(c);
     order.insert(order.end(), ordered_.begin(), ordered_.end());
     ordered_ = std::move(order);
+    // The old scene's pass and start lists go with it.
+    for (auto& [n, c] : found) {
+        c->inPasses_ = 0;
+        c->awaitingStart_ = false;
+        if (!c->enableCalled_) continue;
+        if (c->started_)
+            joinPasses(*c);
+        else
+            awaitStart(*c);
+    }
     for (auto& k : kept) {
         k->setSceneRecursive(this);
         k->parent_ = nullptr;
+        k->markPoseDirty();
         roots_.insert(roots_.begin(), k);
     }
 }
@@ -180,8 +271,12 @@ void Scene::destroyNow(SceneObject& o) {
     else
         std::erase(roots_, keep);
     o.parent_ = nullptr;
-    // Dropping the last owner frees the tree; weak handles now read as empty.
-    for (SceneObject* x : all) x->components_.clear();
+    // Dropping the last owner frees the tree; weak handles now read as empty. The components
+    // wait in the graveyard until the frame's lists have let go of them.
+    for (SceneObject* x : all) {
+        for (auto& c : x->components_) bury(std::move(c));
+        x->components_.clear();
+    }
     o.children_.clear();
 }
 
@@ -200,13 +295,14 @@ void Scene::processDestroys() {
             c->destroyed_ = true;
             if (wasCreated) c->onDestroy();
             if (SceneObject* o = c->object_) std::erase(o->components_, c);
+            bury(std::move(c));
         }
         auto objs = std::move(pendingObjects_);
         pendingObjects_.clear();
         for (auto& w : objs)
             if (auto o = w.lock()) destroyNow(*o);
     }
-    std::erase_if(ordered_, [](const std::weak_ptr<Component>& w) { return w.expired(); });
+    releaseDestroyed();
 }
 
 void Scene::destroyAll() {
@@ -215,7 +311,10 @@ void Scene::destroyAll() {
     auto roots = roots_;
     for (auto& r : roots) destroyNow(*r);
     roots_.clear();
+    releaseDestroyed();
     ordered_.clear();
+    for (auto& list : passes_) list.clear();
+    starting_.clear();
 }
 
 } // namespace sk

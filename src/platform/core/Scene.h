@@ -1,5 +1,6 @@
 #pragma once
 // The loaded scene: its root objects, the components in creation order, and the destroy queue.
+#include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Render.h"
@@ -7,6 +8,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,8 +69,35 @@ public:
     template <class F>
     void forEachComponent(F&& f) const {
         for (std::size_t i = 0; i < ordered_.size(); ++i)
-            if (auto c = ordered_[i].lock()) f(*c);
+            if (Component* c = ordered_[i]; !c->destroyed_) f(*c);
     }
+
+    // The frame's passes: each per-frame hook calls, in creation order, the started, active and
+    // enabled components whose class has that hook. A pass's list holds only started components
+    // switched on (they join when they start or come back on, in creation order, and leave after
+    // a pass once switched off or destroyed); a class that leaves the hook to the empty default
+    // drops off that list at its first call. Components are freed only after every list has let
+    // go of them (the graveyard).
+    enum class Pass : std::size_t { FixedUpdate, Update, LateUpdate, Gui, Count };
+    template <class F>
+    void runPass(Pass pass, F&& call) {
+        const auto p = static_cast<std::size_t>(pass);
+        std::vector<Component*>& list = passes_[p];
+        // Index loop: a hook may switch components on, which join the list in creation order;
+        // those joining behind the cursor move it on (see joinPasses).
+        for (std::size_t& i = cursor_[p] = 0; i < list.size(); ++i) {
+            Component* c = list[i];
+            if (c->isActiveAndEnabled()) {
+                call(*c);
+                if (c->unusedHooks_ & passBit(pass)) prune_[p] = true;
+            }
+        }
+        cursor_[p] = kNoCursor;
+        if (prune_[p]) prunePass(pass);
+    }
+    // Runs onFirstFrame for the components enabled since the last call that have not started,
+    // in creation order. Those switched on during this call start at the next one.
+    void startPending();
     // First live component of a type among loaded objects, in scene order.
     template <class T>
     T* findComponent(bool includeInactive = false) const {
@@ -83,6 +113,13 @@ public:
     // Takes objects kept from the previous scene (already created) into this one.
     void adopt(std::vector<std::shared_ptr<SceneObject>> kept);
 
+    // The followed objects (SceneObject::followPose) whose pose went out of date since the last
+    // call, appended to `out`. They may have been destroyed since: compare, do not dereference.
+    void takeMovedObjects(std::vector<SceneObject*>& out) {
+        out.insert(out.end(), moved_.begin(), moved_.end());
+        moved_.clear();
+    }
+
     // Runs at the end of the frame: destroys what was marked, compacts the lists.
     void processDestroys();
     // Moves the objects marked keepOnLoad out of this scene (for the next one).
@@ -94,14 +131,35 @@ private:
     friend class SceneObject;
     friend class Component;
     void registerCreated(Component& c);
+    void awaitStart(Component& c);
+    // A started component switched on joins the lists of the hooks its class may have; one
+    // switched off is let go after the next pass.
+    void joinPasses(Component& c);
+    void leavePasses() {
+        for (bool& p : prune_) p = true;
+    }
+    void prunePass(Pass pass);
     void destroyNow(SceneObject& o);
+    void bury(std::shared_ptr<Component> c) { graveyard_.push_back(std::move(c)); }
+    // Drops the destroyed from every list, then frees them.
+    void releaseDestroyed();
+    static std::uint8_t passBit(Pass pass);
 
     Runtime* runtime_;
     std::vector<std::shared_ptr<SceneObject>> roots_;
-    std::vector<std::weak_ptr<Component>> ordered_;
+    // Created components in creation order, and per pass those that may have the hook. Plain
+    // pointers: a destroyed component is kept in graveyard_ until these lists are clean.
+    std::vector<Component*> ordered_;
+    static constexpr std::size_t kPasses = static_cast<std::size_t>(Pass::Count);
+    static constexpr std::size_t kNoCursor = static_cast<std::size_t>(-1);
+    std::vector<Component*> passes_[kPasses];
+    std::size_t cursor_[kPasses] = {kNoCursor, kNoCursor, kNoCursor, kNoCursor};
+    bool prune_[kPasses] = {};
+    std::vector<Component*> starting_;
+    std::vector<std::shared_ptr<Component>> graveyard_;
+    std::vector<SceneObject*> moved_;
     std::vector<std::weak_ptr<SceneObject>> pendingObjects_;
     std::vector<std::weak_ptr<Component>> pendingComponents_;
-    std::uint64_t nextOrder_ = 1;
     bool activationDeferred_ = false;
     int spawnDepth_ = 0;
     std::size_t spawnedObjects_ = 0; // by the outermost instantiate running now

@@ -8,6 +8,7 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include <algorithm>
+#include <atomic>
 
 namespace sk {
 
@@ -79,33 +80,56 @@ Component* SceneObject::getComponentByClass(std::string_view className) const {
 // --- transform -------------------------------------------------------------------------------
 
 glm::mat4 SceneObject::localMatrix() const {
-    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition);
-    m *= glm::mat4_cast(localRotation);
-    return glm::scale(m, localScale);
+    glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_);
+    m *= glm::mat4_cast(localRotation_);
+    return glm::scale(m, localScale_);
 }
 
-glm::mat4 SceneObject::worldMatrix() const {
-    return parent_ ? parent_->worldMatrix() * localMatrix() : localMatrix();
+void SceneObject::markPoseDirty() {
+    auto mark = [](SceneObject& o) {
+        if (!o.poseDirty_ && o.poseFollowers_ > 0 && o.scene_) o.scene_->moved_.push_back(&o);
+        o.poseDirty_ = true;
+    };
+    mark(*this);
+    if (children_.empty()) return; // most objects that move every frame
+    // Depth first through the children; a child already out of date has only such below it.
+    std::vector<SceneObject*> stack;
+    for (const auto& ch : children_) stack.push_back(ch.get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        if (o->poseDirty_) continue;
+        mark(*o);
+        for (const auto& ch : o->children_) stack.push_back(ch.get());
+    }
 }
 
-glm::vec3 SceneObject::position() const {
-    return parent_ ? glm::vec3(parent_->worldMatrix() * glm::vec4(localPosition, 1.f)) : localPosition;
+void SceneObject::updateWorldPose() const {
+    // The same arithmetic as working it out from the root at each read, so nothing moves by a bit.
+    const glm::mat4 local = localMatrix();
+    if (parent_) {
+        const WorldPose& p = parent_->worldPose();
+        pose_.matrix = p.matrix * local;
+        pose_.position = glm::vec3(p.matrix * glm::vec4(localPosition_, 1.f));
+        pose_.rotation = glm::normalize(p.rotation * localRotation_);
+        pose_.scale = p.scale * localScale_;
+    } else {
+        pose_ = WorldPose{local, localPosition_, localRotation_, localScale_};
+    }
+    poseDirty_ = false;
 }
 
-glm::quat SceneObject::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation) : localRotation;
-}
-
-glm::vec3 SceneObject::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale : localScale;
-}
+glm::mat4 SceneObject::worldMatrix() const { return worldPose().matrix; }
+glm::vec3 SceneObject::position() const { return worldPose().position; }
+glm::quat SceneObject::rotation() const { return worldPose().rotation; }
+glm::vec3 SceneObject::lossyScale() const { return worldPose().scale; }
 
 void SceneObject::setPosition(const glm::vec3& world) {
-    localPosition = parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.f)) : world;
+    setLocalPosition(parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.f)) : world);
 }
 
 void SceneObject::setRotation(const glm::quat& world) {
-    localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+    setLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world));
 }
 
 void SceneObject::setPose(const glm::vec3& world, const glm::quat& rot) {
@@ -150,6 +174,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     else if (scene_)
         std::erase(scene_->roots_, self);
     parent_ = newParent;
+    markPoseDirty();
     if (newParent) {
         newParent->children_.push_back(self);
         if (newParent->scene_ != scene_) setSceneRecursive(newParent->scene_);
@@ -159,13 +184,14 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     if (keepWorldPose) {
         setPose(wp, wr);
         const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.f);
-        localScale = ws / glm::max(ps, glm::vec3(1e-6f));
+        setLocalScale(ws / glm::max(ps, glm::vec3(1e-6f)));
     }
     if (scene_ && !scene_->activationDeferred_) propagateActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
 void SceneObject::addChild(std::shared_ptr<SceneObject> child) {
     child->parent_ = this;
+    child->markPoseDirty();
     child->setSceneRecursive(scene_);
     children_.push_back(child);
     if (scene_ && !scene_->activationDeferred_) child->propagateActive(activeInHierarchy_);

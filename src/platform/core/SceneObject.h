@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,10 +32,37 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
-    // Transform. Local values are relative to the parent; world values are derived.
-    glm::vec3 localPosition{0.f};
-    glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
-    glm::vec3 localScale{1.f};
+    // Transform. Local values are relative to the parent; world values are derived, worked out
+    // when first read and kept until a local value or a parent above changes.
+    const glm::vec3& localPosition() const { return localPosition_; }
+    const glm::quat& localRotation() const { return localRotation_; }
+    const glm::vec3& localScale() const { return localScale_; }
+    void setLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        poseChanged();
+    }
+    void setLocalRotation(const glm::quat& r) {
+        localRotation_ = r;
+        poseChanged();
+    }
+    void setLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        poseChanged();
+    }
+
+    struct WorldPose {
+        glm::mat4 matrix{1.f};
+        glm::vec3 position{0.f};
+        glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+        glm::vec3 scale{1.f};
+    };
+    const WorldPose& worldPose() const {
+        if (poseDirty_) updateWorldPose();
+        return pose_;
+    }
+    // Followed objects (those with colliders, counted) are listed on their scene when their pose
+    // goes out of date after it was read (Scene::takeMovedObjects).
+    void followPose(bool on) { poseFollowers_ += on ? 1 : -1; }
 
     glm::mat4 localMatrix() const;
     glm::mat4 worldMatrix() const;
@@ -122,6 +150,14 @@ private:
     void propagateActive(bool parentActiveInHierarchy);
     void setSceneRecursive(Scene* scene);
 
+    // Marks this object's world pose, and those of everything under it, as out of date. An
+    // object out of date has only out-of-date objects under it, so marking stops there.
+    void poseChanged() {
+        if (!poseDirty_) markPoseDirty();
+    }
+    void markPoseDirty();
+    void updateWorldPose() const;
+
     std::string_view nameView() const { return name; }
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
@@ -130,6 +166,12 @@ private:
     Scene* scene_ = nullptr;
     std::vector<std::shared_ptr<SceneObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;
+    glm::vec3 localPosition_{0.f};
+    glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 localScale_{1.f};
+    mutable WorldPose pose_;
+    mutable bool poseDirty_ = true;
+    int poseFollowers_ = 0;
 };
 
 // Switches an object that may be gone (then nothing happens).

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -53,6 +54,8 @@ struct ColliderRec {
     glm::vec3 builtScale{0.f};
     bool builtTrigger = false;
     bool placed = false;
+    bool queued = false; // on the list of colliders to look at in the next sync
+    const SceneObject* object = nullptr; // the collider's object, as followed
     glm::vec3 writtenPos{0.f};
     glm::quat writtenRot{1.f, 0.f, 0.f, 0.f};
 };
@@ -76,8 +79,16 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<phys::BodyRec>> bodies;       // in registration order
     std::vector<std::unique_ptr<phys::ColliderRec>> colliders;// in registration order
     std::map<std::uint64_t, phys::ColliderRec*> colliderById;
+    std::unordered_map<const Collider*, phys::ColliderRec*> byCollider;
+    // The colliders on each followed object; a sync looks only at those whose object moved
+    // (or changed scale) and those new since the last one.
+    std::unordered_map<const SceneObject*, std::vector<phys::ColliderRec*>> byObject;
+    std::vector<phys::ColliderRec*> queued;
+    std::vector<SceneObject*> moved; // reused buffer
+    btAlignedObjectArray<const btDbvtNode*> rayStack; // reused by every ray test
+    std::vector<btCollisionObject*> rayCandidates;    // the same
     std::vector<PhysicsStepListener*> listeners;
-    bool topologyDirty = true;
+    bool topologyDirty = true; // bodies came or went: every collider's owner is looked at again
     std::uint64_t nextId = 1;
 
     struct Pair {

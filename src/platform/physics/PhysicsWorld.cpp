@@ -18,6 +18,8 @@ namespace {
 
 // A manifold point counts as touching within this distance (metres); triggers need overlap.
 constexpr float kTouchDistance = 0.01f;
+// Colliders built in one sync past which the broadphase is rebalanced.
+constexpr std::size_t kRebalanceAfter = 64;
 
 bool layerIn(const SceneObject& o, unsigned mask) {
     return o.layer < 0 || o.layer >= 32 || (mask & (1u << o.layer)) != 0;
@@ -75,9 +77,8 @@ BodyRec* PhysicsWorld::Impl::bodyOf(const Rigidbody& rb) const {
 }
 
 ColliderRec* PhysicsWorld::Impl::colliderOf(const Collider& c) const {
-    for (const auto& r : colliders)
-        if (r->col == &c && !r->alive.expired()) return r.get();
-    return nullptr;
+    auto it = byCollider.find(&c);
+    return it == byCollider.end() ? nullptr : it->second;
 }
 
 btRigidBody* bulletBodyOf(PhysicsWorld& world, const Rigidbody& rb) {
@@ -99,7 +100,7 @@ PhysicsWorld& PhysicsWorld::of(Runtime& runtime) {
 
 PhysicsWorld* PhysicsWorld::find(Runtime& runtime) { return runtime.system<PhysicsWorld>(); }
 
-PhysicsWorld::PhysicsWorld(Runtime&) : impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(&runtime), impl_(std::make_unique<Impl>()) {
     impl_->world.setGravity(bt::v(gravity_));
     // Static colliders only need new bounds when they move; we tell Bullet when they do.
     impl_->world.setForceUpdateAllAabbs(false);
@@ -166,6 +167,13 @@ void dropCollider(PhysicsWorld::Impl& impl, ColliderRec& c) {
         c.owner = nullptr;
     }
     impl.colliderById.erase(c.id);
+    impl.byCollider.erase(c.col);
+    std::erase(impl.queued, &c);
+    if (auto it = impl.byObject.find(c.object); it != impl.byObject.end()) {
+        std::erase(it->second, &c);
+        if (it->second.empty()) impl.byObject.erase(it);
+    }
+    if (c.object) const_cast<SceneObject*>(c.object)->followPose(false);
 }
 } // namespace
 
@@ -186,20 +194,26 @@ void PhysicsWorld::addCollider(Collider& c) {
     rec->alive = c.weak_from_this();
     rec->col = &c;
     rec->id = impl_->nextId++;
+    rec->object = &c.object();
+    c.object().followPose(true);
     impl_->colliderById[rec->id] = rec.get();
+    impl_->byCollider[&c] = rec.get();
+    impl_->byObject[rec->object].push_back(rec.get());
+    queue(*rec);
     impl_->colliders.push_back(std::move(rec));
-    impl_->topologyDirty = true;
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
-    auto& v = impl_->colliders;
-    for (auto it = v.begin(); it != v.end(); ++it)
-        if ((*it)->col == &c) {
-            dropCollider(*impl_, **it);
-            v.erase(it);
-            impl_->topologyDirty = true;
-            return;
-        }
+    ColliderRec* rec = impl_->colliderOf(c);
+    if (!rec) return;
+    dropCollider(*impl_, *rec);
+    std::erase_if(impl_->colliders, [rec](const auto& r) { return r.get() == rec; });
+}
+
+void PhysicsWorld::queue(ColliderRec& c) {
+    if (c.queued) return;
+    c.queued = true;
+    impl_->queued.push_back(&c);
 }
 
 void PhysicsWorld::addListener(PhysicsStepListener* l) {
@@ -223,11 +237,11 @@ struct PoseAccess {
 namespace {
 
 void placeStandalone(btDiscreteDynamicsWorld& world, ColliderRec& c) {
-    const SceneObject& o = c.col->object();
-    const glm::vec3 p = o.position();
-    const glm::quat r = o.rotation();
+    const SceneObject::WorldPose& pose = c.col->object().worldPose();
+    const glm::vec3 p = pose.position;
+    const glm::quat r = pose.rotation;
     if (c.placed && p == c.writtenPos && r == c.writtenRot) return;
-    c.standalone->setWorldTransform(colliderFrame(*c.col));
+    c.standalone->setWorldTransform(bt::pose(p + r * (c.col->center * pose.scale), r));
     c.standalone->setInterpolationWorldTransform(c.standalone->getWorldTransform());
     c.writtenPos = p;
     c.writtenRot = r;
@@ -324,72 +338,104 @@ BodyRec* ownerFor(PhysicsWorld::Impl& impl, const Collider& c) {
     return rb ? impl.bodyOf(*rb) : nullptr;
 }
 
+// Puts a collider into its body's compound, or makes it stand alone.
+void assignOwner(PhysicsWorld::Impl& m, ColliderRec& c) {
+    BodyRec* want = ownerFor(m, *c.col);
+    if (want == c.owner && (want || c.standalone || !c.shape)) return;
+    if (c.owner) {
+        if (c.owner->inWorld) m.world.removeRigidBody(c.owner->body.get());
+        c.owner->inWorld = false;
+        c.owner->dirty = true;
+        std::erase(c.owner->parts, &c);
+    }
+    c.owner = want;
+    if (want) {
+        if (c.standalone) m.world.removeCollisionObject(c.standalone.get());
+        c.standalone.reset();
+        want->parts.push_back(&c);
+        want->dirty = true;
+    } else {
+        buildStandalone(m.world, c);
+    }
+}
+
 } // namespace
 
 void PhysicsWorld::sync() {
     Impl& m = *impl_;
-    // Components that went without saying goodbye.
-    for (std::size_t i = m.colliders.size(); i-- > 0;)
-        if (m.colliders[i]->alive.expired()) {
-            dropCollider(m, *m.colliders[i]);
-            m.colliders.erase(m.colliders.begin() + static_cast<std::ptrdiff_t>(i));
-            m.topologyDirty = true;
+    // Colliders whose object (or a parent) moved since the last sync; their objects' poses are
+    // read here, so the next move is seen again.
+    m.moved.clear();
+    runtime_->scene().takeMovedObjects(m.moved);
+    for (SceneObject* o : m.moved) {
+        auto it = m.byObject.find(o); // by address only: the object may be gone
+        if (it == m.byObject.end()) continue;
+        o->worldPose();
+        for (ColliderRec* c : it->second) queue(*c);
+    }
+    placeQueued();
+    if (m.topologyDirty) assignOwners();
+    syncBodies();
+}
+
+// Shapes: built on first use and again when the object's scale or the trigger flag changes;
+// standalone colliders placed where their objects are.
+void PhysicsWorld::placeQueued() {
+    Impl& m = *impl_;
+    std::size_t built = 0;
+    for (std::size_t i = 0; i < m.queued.size(); ++i) {
+        ColliderRec& c = *m.queued[i];
+        c.queued = false;
+        const SceneObject::WorldPose& pose = c.col->object().worldPose();
+        const glm::vec3 scale = pose.scale;
+        if (c.shape && scale == c.builtScale && c.col->isTrigger == c.builtTrigger) {
+            if (c.standalone) placeStandalone(m.world, c);
+        } else {
+            const bool hadShape = static_cast<bool>(c.shape);
+            if (c.owner) {
+                if (c.owner->inWorld) m.world.removeRigidBody(c.owner->body.get());
+                c.owner->inWorld = false;
+                c.owner->dirty = true;
+            }
+            if (c.standalone) {
+                m.world.removeCollisionObject(c.standalone.get());
+                c.standalone.reset();
+            }
+            c.shape = c.col->createShape(scale);
+            c.builtScale = scale;
+            const bool ownerMayChange = c.col->isTrigger != c.builtTrigger || !hadShape;
+            c.builtTrigger = c.col->isTrigger;
+            if (!c.shape) Log::write("Collider on " + c.col->object().path() + " has no shape and is ignored");
+            if (!c.owner) buildStandalone(m.world, c);
+            if (ownerMayChange) assignOwner(m, c);
+            ++built;
         }
+    }
+    m.queued.clear();
+    // Many colliders at once (a scene coming in): the broadphase trees were grown one leaf at a
+    // time; rebuilt top-down they answer rays and overlaps with fewer visits.
+    if (built >= kRebalanceAfter) m.broadphase.optimize();
+}
+
+// Ownership of every collider, after bodies came or went: colliders of a body join its compound;
+// the others stand alone.
+void PhysicsWorld::assignOwners() {
+    Impl& m = *impl_;
+    for (auto& cp : m.colliders) assignOwner(m, *cp);
+    m.topologyDirty = false;
+}
+
+// Bodies rebuilt where needed, then their poses: kinematic bodies follow their objects; dynamic
+// ones only when code moved them.
+void PhysicsWorld::syncBodies() {
+    Impl& m = *impl_;
+    // Bodies that went without saying goodbye.
     for (std::size_t i = m.bodies.size(); i-- > 0;)
         if (m.bodies[i]->alive.expired()) {
             dropBody(m, *m.bodies[i]);
             m.bodies.erase(m.bodies.begin() + static_cast<std::ptrdiff_t>(i));
             m.topologyDirty = true;
         }
-
-    // Shapes: built on first use and again when the object's scale or the trigger flag changes.
-    for (auto& cp : m.colliders) {
-        ColliderRec& c = *cp;
-        const glm::vec3 scale = c.col->object().lossyScale();
-        if (c.shape && scale == c.builtScale && c.col->isTrigger == c.builtTrigger) continue;
-        const bool hadShape = static_cast<bool>(c.shape);
-        if (c.owner) {
-            if (c.owner->inWorld) m.world.removeRigidBody(c.owner->body.get());
-            c.owner->inWorld = false;
-            c.owner->dirty = true;
-        }
-        if (c.standalone) {
-            m.world.removeCollisionObject(c.standalone.get());
-            c.standalone.reset();
-        }
-        c.shape = c.col->createShape(scale);
-        c.builtScale = scale;
-        if (c.col->isTrigger != c.builtTrigger || !hadShape) m.topologyDirty = true;
-        c.builtTrigger = c.col->isTrigger;
-        if (!c.shape) Log::write("Collider on " + c.col->object().path() + " has no shape and is ignored");
-        if (!c.owner) buildStandalone(m.world, c);
-    }
-
-    // Ownership: colliders of a body join its compound; the others stand alone.
-    if (m.topologyDirty) {
-        for (auto& cp : m.colliders) {
-            ColliderRec& c = *cp;
-            BodyRec* want = ownerFor(m, *c.col);
-            if (want == c.owner && (want || c.standalone || !c.shape)) continue;
-            if (c.owner) {
-                if (c.owner->inWorld) m.world.removeRigidBody(c.owner->body.get());
-                c.owner->inWorld = false;
-                c.owner->dirty = true;
-                std::erase(c.owner->parts, &c);
-            }
-            c.owner = want;
-            if (want) {
-                if (c.standalone) m.world.removeCollisionObject(c.standalone.get());
-                c.standalone.reset();
-                want->parts.push_back(&c);
-                want->dirty = true;
-            } else {
-                buildStandalone(m.world, c);
-            }
-        }
-        m.topologyDirty = false;
-    }
-
     for (auto& bp : m.bodies) {
         BodyRec& b = *bp;
         if (b.rb->isKinematic != b.kinematic) {
@@ -400,8 +446,6 @@ void PhysicsWorld::sync() {
         }
         if (b.dirty) rebuildBody(m, b, gravity_);
     }
-
-    // Poses: kinematic bodies follow their objects; dynamic ones only when code moved them.
     for (auto& bp : m.bodies) {
         BodyRec& b = *bp;
         Rigidbody& rb = *b.rb;
@@ -423,8 +467,6 @@ void PhysicsWorld::sync() {
         }
         m.world.updateSingleAabb(b.body.get());
     }
-    for (auto& cp : m.colliders)
-        if (cp->standalone) placeStandalone(m.world, *cp);
 }
 
 // --- the step ----------------------------------------------------------------------------------
@@ -646,7 +688,9 @@ namespace {
 
 // Broadphase candidates along a ray that pass the filter.
 struct Candidates : btBroadphaseRayCallback {
-    Candidates(const btVector3& from, const btVector3& to, const RayCallback& f) : filter(&f) {
+    Candidates(const btVector3& from, const btVector3& to, const RayCallback& f, std::vector<btCollisionObject*>& out)
+        : filter(&f), found(out) {
+        found.clear();
         btVector3 dir = to - from;
         dir.normalize();
         for (int i = 0; i < 3; ++i) {
@@ -661,7 +705,7 @@ struct Candidates : btBroadphaseRayCallback {
         return true;
     }
     const RayCallback* filter;
-    std::vector<btCollisionObject*> found;
+    std::vector<btCollisionObject*>& found; // the world's buffer, reused ray after ray
 };
 
 // Exact ray against a box (Bullet's iterative ray test is unreliable on large boxes). Rays that
@@ -712,8 +756,18 @@ bool PhysicsWorld::Impl::rayTest(const btVector3& from, const btVector3& to, phy
     filter.origin = bt::v(from);
     filter.m_collisionFilterGroup = phys::kBodies; // meets bodies, static solids and triggers (then skipped)
     filter.m_collisionFilterMask = phys::kBodies | phys::kStatic | phys::kTriggers;
-    Candidates candidates(from, to, filter);
-    broadphase.rayTest(from, to, candidates);
+    Candidates candidates(from, to, filter, rayCandidates);
+    // Both broadphase trees walked with our own stack, kept between rays: the broadphase's own
+    // ray test builds a new stack on the heap for every ray.
+    struct Leaves : btDbvt::ICollide {
+        explicit Leaves(Candidates& c) : candidates(&c) {}
+        void Process(const btDbvtNode* leaf) override { candidates->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+        Candidates* candidates;
+    } leaves(candidates);
+    const btVector3 none(0, 0, 0);
+    for (btDbvt& tree : broadphase.m_sets)
+        tree.rayTestInternal(tree.m_root, from, to, candidates.m_rayDirectionInverse, candidates.m_signs,
+                             candidates.m_lambda_max, none, none, rayStack, leaves);
 
     float best = 2.f;
     btVector3 bestNormal(0, 1, 0);
@@ -772,7 +826,7 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
                            const SceneObject* ignore, unsigned layerMask) {
     const float len = glm::length(direction);
     if (len < 1e-6f || !(length > 0.f)) return false;
-    sync();
+    sync(); // what code moved since the last step
     const glm::vec3 dir = direction / len;
     phys::RayResult r;
     if (!impl_->rayTest(bt::v(origin), bt::v(origin + dir * length), r, nullptr, ignore, layerMask)) return false;

@@ -21,6 +21,10 @@
 
 namespace sk {
 
+namespace phys {
+struct ColliderRec;
+}
+
 class Collider;
 class Rigidbody;
 class SceneObject;
@@ -87,6 +91,12 @@ public:
     Impl& impl() { return *impl_; }
 
 private:
+    void queue(phys::ColliderRec& c);
+    void placeQueued();
+    void assignOwners();
+    void syncBodies();
+
+    Runtime* runtime_;
     std::unique_ptr<Impl> impl_;
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
     std::uint64_t steps_ = 0;

@@ -8,6 +8,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace sk {
 
@@ -20,22 +23,40 @@ public:
     std::string texture;   // procedural texture name ("road", "checker", ...); empty for none
     bool transparent = false;
 
-    bool hasProperty(const std::string& property) const { return colors_.count(property) || offsets_.count(property); }
-    void setColor(const std::string& property, const glm::vec4& c) { colors_[property] = c; }
-    glm::vec4 getColor(const std::string& property) const {
-        auto it = colors_.find(property);
-        return it == colors_.end() ? glm::vec4(0.f) : it->second;
+    // Named colours and texture offsets ("_EmissionColor", "_MainTex"); a material has a few, so
+    // they are kept in small lists written every frame by some components without allocating.
+    bool hasProperty(std::string_view property) const { return find(colors_, property) || find(offsets_, property); }
+    void setColor(std::string_view property, const glm::vec4& c) { set(colors_, property, c); }
+    glm::vec4 getColor(std::string_view property) const {
+        const glm::vec4* c = find(colors_, property);
+        return c ? *c : glm::vec4(0.f);
     }
-    void setTextureOffset(const std::string& property, const glm::vec2& o) { offsets_[property] = o; }
-    glm::vec2 getTextureOffset(const std::string& property) const {
-        auto it = offsets_.find(property);
-        return it == offsets_.end() ? glm::vec2(0.f) : it->second;
+    void setTextureOffset(std::string_view property, const glm::vec2& o) { set(offsets_, property, o); }
+    glm::vec2 getTextureOffset(std::string_view property) const {
+        const glm::vec2* o = find(offsets_, property);
+        return o ? *o : glm::vec2(0.f);
     }
-    const std::map<std::string, glm::vec4>& colors() const { return colors_; }
 
 private:
-    std::map<std::string, glm::vec4> colors_;
-    std::map<std::string, glm::vec2> offsets_;
+    template <class V>
+    using Properties = std::vector<std::pair<std::string, V>>;
+    template <class V>
+    static const V* find(const Properties<V>& list, std::string_view name) {
+        for (const auto& [n, v] : list)
+            if (n == name) return &v;
+        return nullptr;
+    }
+    template <class V>
+    static void set(Properties<V>& list, std::string_view name, const V& value) {
+        for (auto& [n, v] : list)
+            if (n == name) {
+                v = value;
+                return;
+            }
+        list.emplace_back(std::string(name), value);
+    }
+    Properties<glm::vec4> colors_;
+    Properties<glm::vec2> offsets_;
 };
 using MaterialRef = std::shared_ptr<Material>;
 

@@ -28,7 +28,7 @@ float eased(TweenEase ease, float p) {
 // --- ScaleTween ------------------------------------------------------------------------------
 
 void ScaleTween::captureStart() {
-    start_ = from_ = object().localScale;
+    start_ = from_ = object().localScale();
     captured_ = true;
 }
 
@@ -47,7 +47,7 @@ void ScaleTween::Play() {
 void ScaleTween::Pause() { playing_ = false; }
 
 void ScaleTween::Rewind() {
-    if (captured_) object().localScale = start_;
+    if (captured_) object().setLocalScale(start_);
     from_ = start_;
     elapsed_ = 0.f;
     playing_ = false;
@@ -59,7 +59,7 @@ void ScaleTween::restartTo(float newEndValue, float newDuration) {
     relative = false;
     endValue = newEndValue;
     duration = newDuration;
-    from_ = object().localScale;
+    from_ = object().localScale();
     elapsed_ = 0.f;
     complete_ = false;
     playing_ = true;
@@ -71,7 +71,7 @@ void ScaleTween::apply(float t) {
     const glm::vec3 to = endScale();
     const int runs = loops == 0 ? 1 : loops;
     if (duration <= 0.f) {
-        object().localScale = (loopType == TweenLoop::Yoyo && runs > 0 && runs % 2 == 0) ? from_ : to;
+        object().setLocalScale((loopType == TweenLoop::Yoyo && runs > 0 && runs % 2 == 0) ? from_ : to);
         complete_ = runs > 0;
         playing_ = !complete_;
         return;
@@ -79,14 +79,14 @@ void ScaleTween::apply(float t) {
     const float loopIndex = std::floor(local / duration);
     if (runs > 0 && loopIndex >= static_cast<float>(runs)) {
         // Ends exactly on the last loop's end value.
-        object().localScale = (loopType == TweenLoop::Yoyo && runs % 2 == 0) ? from_ : to;
+        object().setLocalScale((loopType == TweenLoop::Yoyo && runs % 2 == 0) ? from_ : to);
         complete_ = true;
         playing_ = false;
         return;
     }
     const float p = eased(ease, (local - loopIndex * duration) / duration);
     const bool forward = loopType == TweenLoop::Restart || std::fmod(loopIndex, 2.f) == 0.f;
-    object().localScale = forward ? glm::mix(from_, to, p) : glm::mix(to, from_, p);
+    object().setLocalScale(forward ? glm::mix(from_, to, p) : glm::mix(to, from_, p));
 }
 
 void ScaleTween::step(float dt) {

@@ -90,6 +90,8 @@ void CarController::dropVehicle() {
 bool CarController::ensureVehicle() {
     if (!world_) return false;
     Rigidbody* rb = rigidbody();
+    // Every step but the first: the vehicle stands on the body the world synced this step.
+    if (vehicle_ && rb && bulletBodyOf(*world_, *rb) == vehicle_->chassis) return true;
     if (!rb) {
         Log::write("CarController on " + object().path() + " has no Rigidbody; adding one");
         rb = object().addComponent<Rigidbody>();

@@ -17,7 +17,7 @@ void CarDashboard::onLateUpdate() {
     const float top = c ? std::max(c->maxRPM, 1.f) : 1.f;
     needleAngle_ = minNeedleAngle + (maxNeedleAngle - minNeedleAngle) * std::clamp(rpm / top, 0.f, 1.f);
     if (SceneObject* needle = RPMNeedle.get())
-        needle->localRotation = glm::angleAxis(glm::radians(-needleAngle_), glm::vec3(0.f, 0.f, 1.f));
+        needle->setLocalRotation(glm::angleAxis(glm::radians(-needleAngle_), glm::vec3(0.f, 0.f, 1.f)));
     if (Text* label = speedText.get()) {
         const float kmh = c && std::isfinite(c->speed) ? std::abs(c->speed) : 0.f;
         label->text = std::to_string(std::lround(kmh));
