@@ -19,6 +19,7 @@ Runtime::Runtime() : scene_(std::make_unique<Scene>(*this)), prefs_(PreferenceSt
 Runtime::~Runtime() {
     scene_->destroyAll();
     scheduler_.clear();
+    systemLookups_.clear();
     systems_.clear();
 }
 

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace sk {
@@ -56,10 +58,17 @@ public:
     PreferenceStore& prefs() { return *prefs_; }
     void setPrefs(std::unique_ptr<PreferenceStore> store);
 
+    // The run's system of a class (asked for many times a frame: found once, then remembered).
     template <class T>
     T* system() const {
+        const std::type_info& want = typeid(T);
+        for (const auto& [type, found] : systemLookups_)
+            if (*type == want) return static_cast<T*>(found);
         for (const auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                systemLookups_.emplace_back(&want, t);
+                return t;
+            }
         return nullptr;
     }
     void addSystem(std::unique_ptr<EngineSystem> s) { systems_.push_back(std::move(s)); }
@@ -108,6 +117,8 @@ private:
     Random random_;
     std::unique_ptr<PreferenceStore> prefs_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    // Classes found among the systems; only found ones are kept, and systems stay for the run.
+    mutable std::vector<std::pair<const std::type_info*, void*>> systemLookups_;
     double fixedAccumulator_ = 0.0;
     struct PendingLoad {
         SceneBuilder builder;

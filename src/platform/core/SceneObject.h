@@ -38,14 +38,17 @@ public:
     const glm::quat& localRotation() const { return localRotation_; }
     const glm::vec3& localScale() const { return localScale_; }
     void setLocalPosition(const glm::vec3& p) {
+        if (p == localPosition_) return; // the same value moves nothing
         localPosition_ = p;
         poseChanged();
     }
     void setLocalRotation(const glm::quat& r) {
+        if (r == localRotation_) return; // the same value moves nothing
         localRotation_ = r;
         poseChanged();
     }
     void setLocalScale(const glm::vec3& s) {
+        if (s == localScale_) return; // the same value moves nothing
         localScale_ = s;
         poseChanged();
     }
