@@ -58,7 +58,7 @@ SceneObject* Scene::instantiate(const Template& t, const glm::vec3& position, co
     spawnedObjects_ += objects;
     // Pose first, in world space, then into the tree so creation hooks see the final pose.
     if (parent) {
-        copy->setLocalPosition(glm::vec3(glm::inverse(parent->worldMatrix()) * glm::vec4(position, 1.f)));
+        copy->setLocalPosition(glm::vec3(parent->worldToLocalMatrix() * glm::vec4(position, 1.f)));
         copy->setLocalRotation(glm::normalize(glm::inverse(parent->rotation()) * rotation));
     } else {
         copy->setLocalPosition(position);

@@ -117,6 +117,16 @@ void SceneObject::updateWorldPose() const {
         pose_ = WorldPose{local, localPosition_, localRotation_, localScale_};
     }
     poseDirty_ = false;
+    inverseDirty_ = true;
+}
+
+const glm::mat4& SceneObject::worldToLocalMatrix() const {
+    const WorldPose& pose = worldPose();
+    if (inverseDirty_) {
+        inverse_ = glm::inverse(pose.matrix);
+        inverseDirty_ = false;
+    }
+    return inverse_;
 }
 
 glm::mat4 SceneObject::worldMatrix() const { return worldPose().matrix; }
@@ -125,7 +135,7 @@ glm::quat SceneObject::rotation() const { return worldPose().rotation; }
 glm::vec3 SceneObject::lossyScale() const { return worldPose().scale; }
 
 void SceneObject::setPosition(const glm::vec3& world) {
-    setLocalPosition(parent_ ? glm::vec3(glm::inverse(parent_->worldMatrix()) * glm::vec4(world, 1.f)) : world);
+    setLocalPosition(parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.f)) : world);
 }
 
 void SceneObject::setRotation(const glm::quat& world) {
@@ -146,7 +156,7 @@ glm::vec3 SceneObject::transformPoint(const glm::vec3& local) const {
 }
 
 glm::vec3 SceneObject::inverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(glm::inverse(worldMatrix()) * glm::vec4(world, 1.f));
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.f));
 }
 
 void SceneObject::lookAt(const glm::vec3& target, const glm::vec3& worldUp) {

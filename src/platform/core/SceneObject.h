@@ -63,6 +63,8 @@ public:
         if (poseDirty_) updateWorldPose();
         return pose_;
     }
+    // The inverse of the world matrix, worked out when first asked for after a change.
+    const glm::mat4& worldToLocalMatrix() const;
     // Followed objects (those with colliders, counted) are listed on their scene when their pose
     // goes out of date after it was read (Scene::takeMovedObjects).
     void followPose(bool on) { poseFollowers_ += on ? 1 : -1; }
@@ -174,6 +176,8 @@ private:
     glm::vec3 localScale_{1.f};
     mutable WorldPose pose_;
     mutable bool poseDirty_ = true;
+    mutable bool inverseDirty_ = true;
+    mutable glm::mat4 inverse_{1.f};
     int poseFollowers_ = 0;
 };
 

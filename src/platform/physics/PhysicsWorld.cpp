@@ -18,8 +18,6 @@ namespace {
 
 // A manifold point counts as touching within this distance (metres); triggers need overlap.
 constexpr float kTouchDistance = 0.01f;
-// Colliders built in one sync past which the broadphase is rebalanced.
-constexpr std::size_t kRebalanceAfter = 64;
 
 bool layerIn(const SceneObject& o, unsigned mask) {
     return o.layer < 0 || o.layer >= 32 || (mask & (1u << o.layer)) != 0;
@@ -382,7 +380,6 @@ void PhysicsWorld::sync() {
 // standalone colliders placed where their objects are.
 void PhysicsWorld::placeQueued() {
     Impl& m = *impl_;
-    std::size_t built = 0;
     for (std::size_t i = 0; i < m.queued.size(); ++i) {
         ColliderRec& c = *m.queued[i];
         c.queued = false;
@@ -408,13 +405,9 @@ void PhysicsWorld::placeQueued() {
             if (!c.shape) Log::write("Collider on " + c.col->object().path() + " has no shape and is ignored");
             if (!c.owner) buildStandalone(m.world, c);
             if (ownerMayChange) assignOwner(m, c);
-            ++built;
         }
     }
     m.queued.clear();
-    // Many colliders at once (a scene coming in): the broadphase trees were grown one leaf at a
-    // time; rebuilt top-down they answer rays and overlaps with fewer visits.
-    if (built >= kRebalanceAfter) m.broadphase.optimize();
 }
 
 // Ownership of every collider, after bodies came or went: colliders of a body join its compound;
