@@ -465,7 +465,7 @@ struct ScenarioRunner::Impl {
 
     Nav fieldOf(const Value& v, const std::string& name, const std::string& where) {
         Nav n;
-        auto& reg = sk::Registry::global();
+        const sk::Registry& reg = rt().registry();
         if (v.kind == Value::Kind::Component) {
             sk::Component* c = v.component.get();
             const sk::TypeInfo* t = reg.find(std::type_index(typeid(*c)));
@@ -479,7 +479,7 @@ struct ScenarioRunner::Impl {
             } else {
                 error(t->name + " has no registered field '" + name + "'");
             }
-            n.value = n.codec->read(n.slot);
+            n.value = rt().registry().named(n.codec->read(n.slot));
             return n;
         }
         if (v.kind == Value::Kind::Record) {
@@ -487,7 +487,7 @@ struct ScenarioRunner::Impl {
             if (!f) error((v.recordType ? v.recordType->name : std::string("the record")) + " has no field '" + name + "'");
             n.slot = f->address(v.address);
             n.codec = f->codec;
-            n.value = n.codec->read(n.slot);
+            n.value = rt().registry().named(n.codec->read(n.slot));
             return n;
         }
         if (v.kind == Value::Kind::Object) {
@@ -520,7 +520,7 @@ struct ScenarioRunner::Impl {
         std::string cls;
         std::vector<Step> steps;
         if (!parseRef(text, cls, steps)) error("unknown query or REF '" + text + "'");
-        const sk::TypeInfo* t = sk::Registry::global().find(cls);
+        const sk::TypeInfo* t = rt().registry().find(cls);
         if (!t) error("unknown REF '" + text + "': no class " + cls);
         Nav n;
         std::string where = cls;
@@ -528,7 +528,7 @@ struct ScenarioRunner::Impl {
         if (const sk::StaticInfo* s = t->staticField(first.name)) {
             n.slot = s->address;
             n.codec = s->codec;
-            n.value = n.codec->read(n.slot);
+            n.value = rt().registry().named(n.codec->read(n.slot));
         } else {
             if (!t->field(first.name)) error("unknown REF '" + text + "': " + cls + " has no field '" + first.name + "'");
             sk::Component* inst = t->category == sk::TypeInfo::Category::Component ? currentInstance(*t) : nullptr;
@@ -544,7 +544,7 @@ struct ScenarioRunner::Impl {
                     error("'" + where + "' has " + std::to_string(n.value.integer) + " elements, no [" +
                           std::to_string(s.at) + "]");
                 Nav e;
-                e.value = n.value.listCodec->element(n.value.address, s.at);
+                e.value = rt().registry().named(n.value.listCodec->element(n.value.address, s.at));
                 n = e;
                 where += "[" + std::to_string(s.at) + "]";
             } else {
@@ -825,7 +825,7 @@ struct ScenarioRunner::Impl {
         const auto dot = what.find('.');
         if (dot == std::string::npos) error("call takes Class.method");
         const std::string cls = what.substr(0, dot), name = what.substr(dot + 1);
-        const sk::TypeInfo* t = sk::Registry::global().find(cls);
+        const sk::TypeInfo* t = rt().registry().find(cls);
         if (!t || t->category != sk::TypeInfo::Category::Component) error("unknown class '" + cls + "'");
         const sk::MethodInfo* m = t->method(name);
         if (!m) error(cls + " has no registered method '" + name + "'");
@@ -867,7 +867,7 @@ struct ScenarioRunner::Impl {
                 break;
             case sk::ArgKind::Object: {
                 // A component argument is named by a TARGET: the first such component on it.
-                const sk::TypeInfo* argType = sk::Registry::global().find(m->argClass);
+                const sk::TypeInfo* argType = rt().registry().find(m->argClass);
                 sk::SceneObject* o = target(arg->first);
                 sk::Component* found = nullptr;
                 for (const auto& c : o->components())
@@ -896,7 +896,7 @@ struct ScenarioRunner::Impl {
             for (const auto& c : o->components())
                 if (n.codec->write(n.slot, sk::codec::componentValue(sk::Ref<sk::Component>(c)))) return;
         }
-        error("cannot set '" + refText + "' to " + shown(v) + " (it takes " + n.codec->describe() + ")");
+        error("cannot set '" + refText + "' to " + shown(v) + " (it takes " + n.codec->describe(rt().registry()) + ")");
     }
 
     // --- a whole script ----------------------------------------------------------------------

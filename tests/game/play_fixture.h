@@ -20,7 +20,6 @@
 class PlayScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         GameManager::driftdone = false;
         SceneObject* hud = rt.scene().createObject("HUD");
         ui = hud->addComponent<UIHandler>();
@@ -82,7 +81,7 @@ protected:
         }
     }
 
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     UIHandler* ui = nullptr;
     GameManager* gm = nullptr;
     sk::CarController* standIn = nullptr;

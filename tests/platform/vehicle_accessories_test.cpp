@@ -16,7 +16,6 @@ namespace {
 
 class Accessories : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { registerAllTypes(); }
     course::Course c;
     void SetUp() override { c.run(0.5f); }
 };
@@ -43,9 +42,9 @@ TEST_F(Accessories, TheRevNeedleFollowsTheEngine) {
 TEST_F(Accessories, BrakeLightsTintThePlayersMaterialWhileBraking) {
     auto* light = c.car->addComponent<sk::BrakeLight>();
     c.run(0.1f); // no player component: nothing to tint, nothing breaks
-    const sk::TypeInfo* player = sk::Registry::global().find("Player");
+    const sk::TypeInfo* player = c.rt.registry().find("Player");
     if (!player) GTEST_SKIP() << "the game's Player is not registered";
-    sk::Component* p = c.car->attachComponent(sk::Registry::global().create("Player"));
+    sk::Component* p = c.car->attachComponent(c.rt.registry().create("Player"));
     const sk::FieldInfo* f = player->field("brakeemission");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->codec, sk::codecFor<sk::MaterialRef>());
@@ -85,7 +84,7 @@ TEST_F(Accessories, ControlModesAndRegisteredNames) {
     EXPECT_EQ(sk::MobileControls::controlMode, 1) << "unknown modes leave it";
     sk::MobileControls::setControlMode(sk::MobileControls::TouchScreen);
 
-    const auto& r = sk::Registry::global();
+    const auto& r = c.rt.registry();
     for (const char* name : {"Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider", "CarController",
                              "VehicleSceneManager", "CarDashboard", "BrakeLight", "MobileControls", "ChaseCamera"})
         EXPECT_NE(r.find(name), nullptr) << name;

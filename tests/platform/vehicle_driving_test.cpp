@@ -13,32 +13,21 @@
 
 namespace {
 
-// Stand-ins for the game's drift and jump scorers, used only when the game has not registered
-// its own: the car writes their flags through the registry either way.
-class DriftProbe : public sk::Component {
-public:
-    bool drifting = false;
-    static void describe(sk::Describe<DriftProbe>& d) { d.field("drifting", &DriftProbe::drifting); }
-};
-class JumpProbe : public sk::Component {
-public:
-    bool jumping = false;
-    static void describe(sk::Describe<JumpProbe>& d) { d.field("jumping", &JumpProbe::jumping); }
-};
-
-// A game component on the car, created and read by class name.
+// A game component on the car (the game's drift and jump scorers), created and read by class
+// name through the run's registry: the car writes their flags that way.
 struct Hook {
     const char* cls;
     const char* field;
     sk::Component* c = nullptr;
-    void attach(sk::SceneObject& o) { c = o.attachComponent(sk::Registry::global().create(cls)); }
+    const sk::Registry& registry() const { return c->runtime().registry(); }
+    void attach(sk::SceneObject& o) { c = o.attachComponent(o.scene()->runtime().registry().create(cls)); }
     bool value() const {
-        const sk::TypeInfo* t = sk::Registry::global().find(cls);
+        const sk::TypeInfo* t = registry().find(cls);
         const sk::FieldInfo* f = t->field(field);
         return f->codec->read(f->address(t->fromComponent(c))).boolean;
     }
     void set(bool v) const {
-        const sk::TypeInfo* t = sk::Registry::global().find(cls);
+        const sk::TypeInfo* t = registry().find(cls);
         const sk::FieldInfo* f = t->field(field);
         f->codec->write(f->address(t->fromComponent(c)), sk::Value::of(v));
     }
@@ -51,12 +40,6 @@ float yawDegrees(const sk::SceneObject& o) {
 
 class Driving : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        registerAllTypes();
-        auto& r = sk::Registry::global();
-        if (!r.find("DriftPointController")) r.add<DriftProbe>("DriftPointController");
-        if (!r.find("JumpPointHandler")) r.add<JumpProbe>("JumpPointHandler");
-    }
     course::Course c;
     void SetUp() override { c.run(0.5f); } // settle on the suspension
 };

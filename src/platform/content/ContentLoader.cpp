@@ -124,7 +124,9 @@ void remapScopes(Node& n, const std::map<const Node*, Node*>& scopes) {
 
 // For the codec workers that only need a yes or no.
 struct QuietContext final : LoadContext {
+    explicit QuietContext(const Registry& r) : registry_(r) {}
     bool checking() const override { return false; }
+    const Registry& registry() const override { return registry_; }
     bool fail(const std::string&) override { return false; }
     void push(const std::string&) override {}
     void pop() override {}
@@ -134,6 +136,7 @@ struct QuietContext final : LoadContext {
     bool prefab(const json&, TemplateRef&) override { return false; }
     bool clip(const json&, ClipRef&) override { return false; }
     bool mixer(const json&, MixerRef&) override { return false; }
+    const Registry& registry_;
 };
 
 template <class F>
@@ -234,6 +237,7 @@ private:
 struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State> {
     Runtime* runtime = nullptr;
     fs::path assets;
+    const Registry& registry() const { return runtime->registry(); }
     std::vector<SceneValidator> validators;
 
     struct TemplateEntry {
@@ -343,7 +347,7 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
         }
 
         bool readRotation(const DocPtr& doc, const std::string& ptr, const json& j, glm::quat& out) {
-            QuietContext quiet;
+            QuietContext quiet(st.registry());
             if (!codec::loadQuat(&out, j, quiet))
                 return fail(*doc, ptr, "a rotation: [x, y, z] in degrees or a quaternion [x, y, z, w]");
             return true;
@@ -407,7 +411,7 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
             if (!j.is_object()) return fail(*doc, ptr, "a component {\"type\": CLASS, FIELD: VALUE, ...}");
             auto t = j.find("type");
             if (t == j.end() || !t->is_string()) return fail(*doc, ptr + "/type", "the name of a component class");
-            const TypeInfo* type = Registry::global().find(t->get<std::string>());
+            const TypeInfo* type = st.registry().find(t->get<std::string>());
             if (!type || type->category != TypeInfo::Category::Component || !type->createComponent)
                 return fail(*doc, ptr + "/type", "a registered component class (no class '" + t->get<std::string>() + "')");
             ComponentDecl* decl = nullptr;
@@ -537,6 +541,7 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
         std::unordered_map<const Node*, std::shared_ptr<SceneObject>>* built = nullptr;
 
         bool checking() const override { return checking_; }
+        const Registry& registry() const override { return st_.registry(); }
         bool fail(const std::string& expected) override {
             if (error_.empty()) error_ = file_ + ": " + pointer() + ": expected " + expected;
             return false;
@@ -863,7 +868,7 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
         }
         auto c = j.find("class");
         const TypeInfo* t = nullptr;
-        if (c == j.end() || !c->is_string() || !(t = Registry::global().find(c->get<std::string>())) ||
+        if (c == j.end() || !c->is_string() || !(t = registry().find(c->get<std::string>())) ||
             t->category != TypeInfo::Category::Asset || !t->createRecord) {
             p.fail(*doc, "/class", "the name of a registered data-asset class");
             return nullptr;
@@ -993,7 +998,7 @@ struct ContentLoader::State : std::enable_shared_from_this<ContentLoader::State>
     bool readRender(const Doc& doc, const json& v, RenderSettings& r, std::string& error) {
         Parser p{*this, error};
         if (!v.is_object()) return p.fail(doc, "/render", "an object of render settings");
-        QuietContext q;
+        QuietContext q(registry());
         for (auto it = v.begin(); it != v.end(); ++it) {
             const std::string k = it.key();
             const std::string ptr = "/render/" + escapePointer(k);

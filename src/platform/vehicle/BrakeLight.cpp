@@ -15,7 +15,7 @@ constexpr float kBrakeOn = 0.1f;
 // Player.instance.brakeemission, when the game has registered it and it is set.
 Material* BrakeLight::playerBrakeMaterial() {
     if (!brakeEmission_) {
-        const TypeInfo* player = Registry::global().find("Player");
+        const TypeInfo* player = runtime().registry().find("Player");
         if (!player || !player->fromComponent) return nullptr;
         const StaticInfo* inst = player->staticField("instance");
         if (!inst || !inst->codec || !inst->address) return nullptr;

@@ -51,7 +51,7 @@ struct HookField {
     const FieldInfo* field = nullptr;
 
     void write(SceneObject& o, bool value) {
-        if (!field && !resolve()) return;
+        if (!field && !resolve(o.scene()->runtime().registry())) return;
         for (const auto& c : o.components()) {
             const Component& component = *c;
             if (c->isDestroyed() || std::type_index(typeid(component)) != type->cpp) continue;
@@ -60,8 +60,8 @@ struct HookField {
         }
     }
 
-    bool resolve() {
-        type = Registry::global().find(className);
+    bool resolve(const Registry& registry) {
+        type = registry.find(className);
         const FieldInfo* f = type && type->fromComponent ? type->field(fieldName) : nullptr;
         field = f && f->codec ? f : nullptr;
         return field != nullptr;
