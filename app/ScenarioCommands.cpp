@@ -243,15 +243,33 @@ void quit(Run& r, const Line&) {
 
 } // namespace cmd
 
-// Arguments after the command word: {min, max}.
+// Each command with how many arguments it takes after its word.
 constexpr Command kCommands[] = {
-    {"pref", 4, 4, cmd::pref},           {"network", 1, 1, cmd::network}, {"clock", 1, 1, cmd::clock},
-    {"device", 2, 63, cmd::device},      {"fps", 1, 1, cmd::fps},         {"start", 0, 1, cmd::start},
-    {"advance", 1, 1, cmd::advance},     {"frames", 1, 1, cmd::frames},   {"timescale", 1, 1, cmd::timescale},
-    {"click", 1, 1, cmd::click},         {"call", 1, 2, cmd::call},       {"set", 2, 2, cmd::set},
-    {"slider", 2, 2, cmd::slider},       {"hold", 2, 2, cmd::hold},       {"release", 1, 1, cmd::release},
-    {"teleport", 1, 1, cmd::teleport},   {"expect", 3, 3, cmd::expect},   {"print", 1, 1, cmd::print},
-    {"quit", 0, 0, cmd::quit},           {"ads", 2, 2, cmd::ads},         {"seed", 1, 1, cmd::seed},
+    // Set-up of the run.
+    {"pref", 4, 4, cmd::pref},
+    {"network", 1, 1, cmd::network},
+    {"clock", 1, 1, cmd::clock},
+    {"device", 2, 63, cmd::device},
+    {"ads", 2, 2, cmd::ads},
+    {"seed", 1, 1, cmd::seed},
+    {"fps", 1, 1, cmd::fps},
+    // The scene and time.
+    {"start", 0, 1, cmd::start},
+    {"advance", 1, 1, cmd::advance},
+    {"frames", 1, 1, cmd::frames},
+    {"timescale", 1, 1, cmd::timescale},
+    // Acting on the game.
+    {"click", 1, 1, cmd::click},
+    {"call", 1, 2, cmd::call},
+    {"set", 2, 2, cmd::set},
+    {"slider", 2, 2, cmd::slider},
+    {"hold", 2, 2, cmd::hold},
+    {"release", 1, 1, cmd::release},
+    {"teleport", 1, 1, cmd::teleport},
+    // Checks and output.
+    {"expect", 3, 3, cmd::expect},
+    {"print", 1, 1, cmd::print},
+    {"quit", 0, 0, cmd::quit},
 };
 
 } // namespace
