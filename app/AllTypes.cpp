@@ -7,12 +7,19 @@
 #include "platform/registry/Registry.h"
 #include "play/PlayTypes.h"
 
-void registerAllTypes() {
-    auto& r = sk::Registry::global();
-    if (!r.empty()) return;
+void registerAllTypes(sk::Registry& r) {
     sk::registerEngineTypes(r);
     registerGameplayTypes(r);
     registerPlayTypes(r);
     registerFrontendTypes(r);
     registerAdsTypes(r);
+}
+
+std::shared_ptr<const sk::Registry> gameRegistry() {
+    static const std::shared_ptr<const sk::Registry> registry = [] {
+        auto r = std::make_shared<sk::Registry>();
+        registerAllTypes(*r);
+        return std::shared_ptr<const sk::Registry>(std::move(r));
+    }();
+    return registry;
 }

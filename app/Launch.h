@@ -30,11 +30,17 @@ struct LaunchOptions {
 bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error);
 const char* launchUsage();
 
+namespace sk {
+class Registry;
+}
+
 // A prepared run. Scenario runs start from a fresh store unless --prefs names one.
 class GameSetup {
 public:
     enum class Purpose { Play, Scenario };
-    GameSetup(const LaunchOptions& options, Purpose purpose);
+    // The run gets the game's registry unless `registry` names another (a test's, with its
+    // fixture classes added).
+    GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_ptr<const sk::Registry> registry = nullptr);
     ~GameSetup(); // the temporary folder of a fresh store goes with it
     GameSetup(const GameSetup&) = delete;
     GameSetup& operator=(const GameSetup&) = delete;

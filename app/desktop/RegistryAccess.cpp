@@ -1,12 +1,14 @@
 #include "RegistryAccess.h"
 
+#include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
 #include "platform/registry/Registry.h"
 
 namespace desktop {
 
-sk::Component* staticInstance(std::string_view className, std::string_view field) {
-    const sk::TypeInfo* type = sk::Registry::global().find(className);
+sk::Component* staticInstance(const sk::Registry& registry, std::string_view className, std::string_view field) {
+    const sk::TypeInfo* type = registry.find(className);
     if (!type) return nullptr;
     const sk::StaticInfo* s = type->staticField(field);
     if (!s || !s->codec || !s->address) return nullptr;
@@ -16,7 +18,8 @@ sk::Component* staticInstance(std::string_view className, std::string_view field
 
 namespace {
 bool readField(const sk::Component& c, std::string_view field, sk::Value& out) {
-    const sk::TypeInfo* type = sk::Registry::global().find(c.className());
+    if (!c.objectPtr() || !c.objectPtr()->scene()) return false;
+    const sk::TypeInfo* type = c.objectPtr()->scene()->runtime().registry().find(c.className());
     if (!type || !type->fromComponent) return false;
     const sk::FieldInfo* f = type->field(field);
     if (!f || !f->codec) return false;

@@ -5,6 +5,7 @@
 
 namespace sk {
 class Component;
+class Registry;
 class Scene;
 class SceneObject;
 } // namespace sk
@@ -13,7 +14,8 @@ namespace desktop {
 
 // The component a class's static field refers to (nullptr when the class, the field or the
 // instance is absent).
-sk::Component* staticInstance(std::string_view className, std::string_view field);
+sk::Component* staticInstance(const sk::Registry& registry, std::string_view className, std::string_view field);
+// The fields below are found in the registry of the component's run.
 // A numeric (or flag) field of a component; false when there is no such field.
 bool readNumber(const sk::Component& c, std::string_view field, double& out);
 // A scene-object field of a component (nullptr when absent or empty).

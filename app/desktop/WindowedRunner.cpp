@@ -49,10 +49,10 @@ struct FocusPause {
         runtime.audio().listenerPaused = true;
         pressedGamePause = false;
         if (runtime.scene().buildIndex != kGameplayScene) return;
-        sk::Component* game = desktop::staticInstance("GameManager", "instance");
+        sk::Component* game = desktop::staticInstance(runtime.registry(), "GameManager", "instance");
         double running = 0.0;
         if (game && desktop::readNumber(*game, "timerIsRunning", running) && running != 0.0)
-            pressedGamePause = sk::Registry::global().call(*game, "pause");
+            pressedGamePause = runtime.registry().call(*game, "pause");
     }
     void gained(sk::Runtime& runtime) {
         if (!paused) return;
@@ -60,37 +60,38 @@ struct FocusPause {
         // After the game's own pause its pause panel owns the sound; otherwise give it back.
         if (!pressedGamePause) runtime.audio().listenerPaused = soundWasPaused;
         // Back from elsewhere, as a phone app from the background: a day may have opened since.
-        if (sk::Component* calendar = desktop::staticInstance("RewardCalendar", "instance"))
-            sk::Registry::global().call(*calendar, "Refresh");
+        if (sk::Component* calendar = desktop::staticInstance(runtime.registry(), "RewardCalendar", "instance"))
+            runtime.registry().call(*calendar, "Refresh");
     }
 };
 
 // Escape in the gameplay scene works the pause button: pause while driving, resume when paused.
 void escapeInGameplay(sk::Runtime& runtime) {
     if (!runtime.input().backPressed || runtime.scene().buildIndex != kGameplayScene) return;
-    sk::Component* game = desktop::staticInstance("GameManager", "instance");
+    sk::Component* game = desktop::staticInstance(runtime.registry(), "GameManager", "instance");
     if (!game) return;
     const sk::SceneObject* pausePanel = desktop::readObject(*game, "PausePanel");
     const sk::SceneObject* controls = desktop::readObject(*game, "Controls");
-    if (pausePanel && pausePanel->activeInHierarchy()) sk::Registry::global().call(*game, "resume");
-    else if (controls && controls->activeInHierarchy()) sk::Registry::global().call(*game, "pause");
+    if (pausePanel && pausePanel->activeInHierarchy()) runtime.registry().call(*game, "resume");
+    else if (controls && controls->activeInHierarchy()) runtime.registry().call(*game, "pause");
 }
 
 // Escape in the menu is Back: the menu's back button as a player presses it (so it also leaves
 // the garage's close-up view), or the screen switch's Back when that button is hidden.
 void escapeInMenu(sk::Runtime& runtime) {
     if (!runtime.input().backPressed || runtime.scene().buildIndex != kMenuScene) return;
-    if (sk::Component* garage = desktop::staticInstance("Garage", "Instance"))
+    if (sk::Component* garage = desktop::staticInstance(runtime.registry(), "Garage", "Instance"))
         if (auto* back = dynamic_cast<sk::Button*>(desktop::readComponent(*garage, "Backgenric")); back && back->click()) return;
-    if (sk::Component* menu = desktop::staticInstance("MenuScreensController", "Instance"))
-        sk::Registry::global().call(*menu, "CloseScreen");
+    if (sk::Component* menu = desktop::staticInstance(runtime.registry(), "MenuScreensController", "Instance"))
+        runtime.registry().call(*menu, "CloseScreen");
 }
 
 // --screen NAME: the menu opens on its screen object of that name ("Garage", "Setting"), as
 // that screen's button would open it.
 bool openMenuScreen(const sk::Scene& scene, const std::string& name) {
-    sk::Component* menu = desktop::staticInstance("MenuScreensController", "Instance");
-    const sk::TypeInfo* type = sk::Registry::global().find("MenuScreensController");
+    const sk::Registry& registry = scene.runtime().registry();
+    sk::Component* menu = desktop::staticInstance(registry, "MenuScreensController", "Instance");
+    const sk::TypeInfo* type = registry.find("MenuScreensController");
     const sk::MethodInfo* open = type ? type->method("OpenScreens", sk::ArgKind::Object) : nullptr;
     if (!menu || !open) return false;
     // Screens not shown yet are not created yet either: look through the whole tree.

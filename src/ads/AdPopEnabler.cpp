@@ -3,6 +3,7 @@
 #include "gameplay/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/registry/Registry.h"
 
 bool AdPopEnabler::WatchVideotimerIsRunning = false;
 float AdPopEnabler::WatchVideotimeRemaining = 120.f;

@@ -4,7 +4,7 @@
 // instance; the gameplay controller stops it when an event starts, lets it run on when the
 // event is left and restarts it when the popup closes.
 #include "platform/core/Component.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 class AdPopEnabler : public sk::Component {
 public:

@@ -5,6 +5,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/Widgets.h"
 
 #include <stdexcept>

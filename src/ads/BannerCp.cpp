@@ -2,6 +2,7 @@
 
 #include "ads/StoreLinks.h"
 #include "platform/core/Log.h"
+#include "platform/registry/Registry.h"
 
 namespace {
 void show(const sk::Ref<sk::Image>& widget, const std::string& picture) {

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/Widgets.h"
 
 void AdData::describe(sk::Describe<AdData>& d) {

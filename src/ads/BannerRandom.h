@@ -3,7 +3,7 @@
 // randFlag is set (a draw may repeat the game on display). It shows in the image widget on its
 // own object; a tap opens the store page of the game on display. No entries: nothing happens.
 #include "platform/core/Component.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 #include <string>
 #include <vector>

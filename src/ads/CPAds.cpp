@@ -4,6 +4,7 @@
 #include "ads/StoreLinks.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
 
 void CPAdInfo::describe(sk::Describe<CPAdInfo>& d) {
     d.field("cpImg", &CPAdInfo::cpImg).field("linkgame", &CPAdInfo::linkgame);

@@ -6,7 +6,7 @@
 // and opens nothing.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 #include "platform/ui/Widgets.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Makes sure the ad controller exists as soon as the scene that holds this is loaded.
 #include "platform/core/Component.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 class InitializeAds : public sk::Component {
 public:

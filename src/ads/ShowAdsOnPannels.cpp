@@ -2,6 +2,7 @@
 
 #include "ads/AdsController.h"
 #include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
 
 void ShowAdsOnPannels::describe(sk::Describe<ShowAdsOnPannels>& d) {
     d.field("IsNative", &ShowAdsOnPannels::IsNative)

@@ -4,7 +4,7 @@
 // banner come and the buttons unlock. Hiding the panel takes those banners away again.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 #include "platform/ui/Widgets.h"
 
 #include <vector>

@@ -1,6 +1,7 @@
 #include "ads/WatchAnimationEvent.h"
 
 #include "gameplay/GameManager.h"
+#include "platform/registry/Registry.h"
 
 void WatchAnimationEvent::describe(sk::Describe<WatchAnimationEvent>& d) {
     d.field("_watchVideo", &WatchAnimationEvent::_watchVideo)

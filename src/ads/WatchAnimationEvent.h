@@ -4,7 +4,7 @@
 #include "ads/WatchVideo.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 class WatchAnimationEvent : public sk::Component {
 public:

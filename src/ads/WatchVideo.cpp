@@ -4,6 +4,7 @@
 #include "gameplay/GameManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
 
 void WatchVideo::describe(sk::Describe<WatchVideo>& d) {
     d.field("WatchVideoButton", &WatchVideo::WatchVideoButton)

@@ -4,7 +4,7 @@
 // whole run; a later one (from another scene) removes itself at creation.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 #include <atomic>
 #include <string>

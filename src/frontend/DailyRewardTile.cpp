@@ -1,6 +1,7 @@
 #include "frontend/DailyRewardTile.h"
 
 #include "frontend/RewardCalendar.h"
+#include "platform/registry/Registry.h"
 #include "platform/tween/Tween.h"
 
 namespace {

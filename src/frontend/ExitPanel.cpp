@@ -2,6 +2,7 @@
 
 #include "gameplay/OptionalServices.h"
 #include "platform/core/Log.h"
+#include "platform/registry/Registry.h"
 
 void ExitPanel::describe(sk::Describe<ExitPanel>&) {}
 

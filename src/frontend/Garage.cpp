@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/registry/Registry.h"
 
 #include <glm/gtc/quaternion.hpp>
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/registry/Registry.h"
 
 namespace VorlanPkg {
 

@@ -2,7 +2,7 @@
 // The log switch of the whole run, in the start-up scene: the engine log prints only when
 // enableLogs is on (or the game was started with --log, which keeps it on whatever this says).
 #include "platform/core/Component.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 namespace VorlanPkg {
 

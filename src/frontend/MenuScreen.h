@@ -1,7 +1,7 @@
 #pragma once
 // One full-screen menu screen; its kind decides which buttons open it and what Back does.
 #include "platform/core/Component.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 enum class ScreenType {
     MainMenu,       // re-opened by Back: the garage shows the saved vehicle again

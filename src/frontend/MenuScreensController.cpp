@@ -8,6 +8,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/registry/Registry.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 #include "frontend/SoundManager.h"
 #include "gameplay/OptionalServices.h"
 #include "platform/core/Runtime.h"
+#include "platform/registry/Registry.h"
 
 #include <algorithm>
 

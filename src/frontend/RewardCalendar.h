@@ -8,7 +8,7 @@
 #include "platform/calendar/CalendarRules.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 #include <optional>
 #include <string>

@@ -6,6 +6,7 @@
 #include "platform/calendar/CalendarRules.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/registry/Registry.h"
 
 #include <algorithm>
 

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/registry/Registry.h"
 
 sk::Ref<SoundManager> SoundManager::Instance;
 bool SoundManager::SpecialScreentoopen = false;

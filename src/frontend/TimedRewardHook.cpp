@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/registry/Registry.h"
 
 void TimedRewardHook::describe(sk::Describe<TimedRewardHook>& d) { d.field("timedRewards", &TimedRewardHook::timedRewards); }
 

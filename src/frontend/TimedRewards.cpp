@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/registry/Registry.h"
 
 #include <algorithm>
 

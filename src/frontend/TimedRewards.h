@@ -5,7 +5,7 @@
 #include "frontend/RewardCalendar.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 #include <functional>
 #include <utility>

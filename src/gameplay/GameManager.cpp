@@ -9,6 +9,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/registry/Registry.h"
 #include "platform/vehicle/CarController.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "gameplay/HideAfter.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
 
 void HideAfter::describe(sk::Describe<HideAfter>& d) { d.field("delay", &HideAfter::delay); }
 

@@ -1,6 +1,7 @@
 #include "gameplay/checkpointhandler.h"
 
 #include "platform/core/Log.h"
+#include "platform/registry/Registry.h"
 
 sk::Ref<checkpointhandler> checkpointhandler::instance;
 

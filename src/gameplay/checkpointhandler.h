@@ -7,7 +7,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 #include <vector>
 

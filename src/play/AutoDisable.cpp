@@ -1,6 +1,7 @@
 #include "play/AutoDisable.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
 
 void AutoDisable::describe(sk::Describe<AutoDisable>& d) {
     d.field("delay", &AutoDisable::delay).method("DisableIt", &AutoDisable::DisableIt);

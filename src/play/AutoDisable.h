@@ -1,7 +1,7 @@
 #pragma once
 // Hides its object `delay` seconds after each time it is shown.
 #include "platform/core/Component.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 class AutoDisable : public sk::Component {
 public:

@@ -5,6 +5,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/registry/Registry.h"
 #include "platform/render/Render.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/input/Input.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 #include <glm/glm.hpp>
 

@@ -4,6 +4,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/registry/Registry.h"
 #include "platform/vehicle/CarController.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // where it stood on all four wheels (sampled twice a second), or to where it started.
 // Sits on the car beside its CarController; a frozen (kinematic) car is left alone.
 #include "platform/core/Component.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -5,6 +5,7 @@
 #include "gameplay/OptionalServices.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
+#include "platform/registry/Registry.h"
 
 void faceThePlayer(sk::SceneObject& self) {
     GameManager* gm = GameManager::instance.get();

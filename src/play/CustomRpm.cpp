@@ -2,6 +2,7 @@
 
 #include "platform/core/EulerAngles.h"
 #include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
 #include "platform/vehicle/CarDashboard.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // degrees while the dashboard's needle sweeps 180.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 namespace sk {
 class CarDashboard;

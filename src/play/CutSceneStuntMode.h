@@ -5,7 +5,7 @@
 // camera again does not replay it.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -3,6 +3,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/registry/Registry.h"
 #include "platform/vehicle/CarController.h"
 #include "play/UIHandler.h"
 

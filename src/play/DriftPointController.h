@@ -4,7 +4,7 @@
 // and keeps the car's linear drag high while drifting and low otherwise.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 namespace sk {
 class CarController;

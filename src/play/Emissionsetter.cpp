@@ -1,6 +1,7 @@
 #include "play/Emissionsetter.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/registry/Registry.h"
 
 #include <algorithm>
 #include <cmath>

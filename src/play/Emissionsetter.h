@@ -5,7 +5,7 @@
 // seconds of game time, so it stands still while the game is paused.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 #include "platform/render/Render.h"
 
 #include <glm/glm.hpp>

@@ -2,6 +2,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/registry/Registry.h"
 
 void GeneralScript::describe(sk::Describe<GeneralScript>& d) {
     d.field("enableEventWait", &GeneralScript::enableEventWait)

@@ -4,7 +4,7 @@
 // leaves it. Each reaction goes through a delayed call, even with a wait of 0.
 #include "platform/core/CallbackList.h"
 #include "platform/core/Component.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 class GeneralScript : public sk::Component {
 public:

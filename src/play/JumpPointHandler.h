@@ -4,7 +4,7 @@
 // HUD's jump message. While it scores a jump, drift scoring is suspended.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 class JumpPointHandler : public sk::Component {
 public:

@@ -1,6 +1,7 @@
 #include "play/MiniMap.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/VehicleSceneManager.h"

@@ -2,6 +2,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
 
 // Nothing to set in content: the speed is fixed.
 void MoveTexture::describe(sk::Describe<MoveTexture>&) {}

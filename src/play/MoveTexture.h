@@ -3,7 +3,7 @@
 // of game time since start-up (an airport windsock's banner).
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 #include "platform/render/Render.h"
 
 class MoveTexture : public sk::Component {

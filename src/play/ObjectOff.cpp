@@ -2,6 +2,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/registry/Registry.h"
 
 void ObjectOff::describe(sk::Describe<ObjectOff>& d) {
     d.field("DestroyAfter", &ObjectOff::DestroyAfter).method("_Destroy", &ObjectOff::_Destroy);

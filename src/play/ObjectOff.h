@@ -1,7 +1,7 @@
 #pragma once
 // An object that vanishes `DestroyAfter` seconds after the player's car hits it.
 #include "platform/core/Component.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 class ObjectOff : public sk::Component {
 public:

@@ -1,6 +1,7 @@
 #include "play/OrbitViewSwitch.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
 #include "platform/render/Render.h"
 #include "play/CameraMove.h"
 

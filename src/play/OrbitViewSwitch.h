@@ -5,7 +5,7 @@
 // while it is shown. Its camera's depth puts it above the chase camera and below the cutscenes.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 class CameraMove;
 

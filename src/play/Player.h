@@ -4,7 +4,7 @@
 // the gameplay controller; the boosts act on the vehicle's rigid body.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 #include "platform/render/Render.h"
 
 namespace sk {

@@ -6,7 +6,7 @@
 // scaled up to the window, the interface stays at the window's own size.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 class ResolutionScaler : public sk::Component {
 public:

@@ -3,6 +3,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
 #include "platform/render/Render.h"
 
 #include <glm/gtc/quaternion.hpp>

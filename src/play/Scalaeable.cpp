@@ -1,6 +1,7 @@
 #include "play/Scalaeable.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // is `scaleMagnitude` bigger on every axis. Left of the pivot its scale is left as it was.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 #include <glm/glm.hpp>
 

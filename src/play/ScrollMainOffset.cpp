@@ -2,6 +2,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
+#include "platform/registry/Registry.h"
 #include "play/MoveTexture.h"
 
 void ScrollMainOffset::describe(sk::Describe<ScrollMainOffset>& d) {

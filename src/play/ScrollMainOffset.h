@@ -3,7 +3,7 @@
 // of game time since start-up (a scrolling billboard).
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 #include "platform/render/Render.h"
 
 class ScrollMainOffset : public sk::Component {

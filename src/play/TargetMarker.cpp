@@ -1,6 +1,7 @@
 #include "play/TargetMarker.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/registry/Registry.h"
 #include "play/EventTarget.h"
 
 #include <glm/gtc/quaternion.hpp>

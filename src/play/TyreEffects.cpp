@@ -2,6 +2,7 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
+#include "platform/registry/Registry.h"
 #include "platform/render/Render.h"
 #include "platform/vehicle/CarController.h"
 

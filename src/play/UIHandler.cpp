@@ -9,6 +9,7 @@
 #include "platform/core/NumberFormat.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/registry/Registry.h"
 #include "platform/tween/Tween.h"
 #include "play/DriftPointController.h"
 #include "play/JumpPointHandler.h"

@@ -3,6 +3,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/OptionalServices.h"
 #include "platform/physics/Collider.h"
+#include "platform/registry/Registry.h"
 
 #include <vector>
 

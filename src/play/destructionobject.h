@@ -5,7 +5,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 class destructionobject : public sk::Component {
 public:

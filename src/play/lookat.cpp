@@ -4,6 +4,7 @@
 #include "gameplay/SavedKeys.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/registry/Registry.h"
 #include "play/CashCheckpoint.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 // player.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 #include "platform/ui/Widgets.h"
 
 class lookat : public sk::Component {

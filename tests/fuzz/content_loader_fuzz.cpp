@@ -13,13 +13,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool ready = [] {
-        registerAllTypes();
         sk::Log::setEnabled(false);
         return true;
     }();
     (void)ready;
     sk::Log::clear();
-    sk::Runtime runtime;
+    sk::Runtime runtime{gameRegistry()};
     sk::ContentLoader loader(runtime, SKIDLINE_ASSETS_DIR);
     addLevelValidator(loader);
     const std::string text(reinterpret_cast<const char*>(data), size);

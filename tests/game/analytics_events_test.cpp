@@ -23,7 +23,6 @@ namespace {
 class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         AppAnalyticsHandler::instance.reset();
         rt.app().internetReachability = sk::NetworkReachability::ReachableViaLocalAreaNetwork;
     }
@@ -42,7 +41,7 @@ protected:
     int engineCount(const std::string& name) { return sk::EngineAnalytics::of(rt).count(name); }
     int appCount(const std::string& name) { return sk::AppAnalytics::of(rt).count(name); }
 
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
 };
 
 TEST(AnalyticsNames, NumbersAreAppendedInDecimal) {
@@ -117,7 +116,7 @@ TEST_F(AnalyticsTest, SecondHandlerRemovesItselfAndTheFirstSurvivesSceneLoads) {
 TEST(AppAnalyticsService, EventsAreWrittenAsJsonLinesBesideTheSavedData) {
     const auto dir = std::filesystem::temp_directory_path() / ("skidline_appanalytics_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     sk::AppAnalytics service(rt, dir);
     service.logEvent("Dropped"); // collection is off
     service.setAnalyticsCollectionEnabled(true);
@@ -134,7 +133,7 @@ TEST(AppAnalyticsService, EventsAreWrittenAsJsonLinesBesideTheSavedData) {
 }
 
 TEST(AppAnalyticsService, CheckCompletesOnAWorkerThread) {
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     sk::AppAnalytics service(rt);
     std::thread::id completedOn;
     sk::DependencyStatus got = sk::DependencyStatus::UnavailableOther;

@@ -81,8 +81,7 @@ float courseLength(const Level& l) {
 class ContentLevels : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        registerAllTypes();
-        rt_ = std::make_unique<sk::Runtime>();
+        rt_ = std::make_unique<sk::Runtime>(gameRegistry());
         loader_ = std::make_unique<sk::ContentLoader>(*rt_, SKIDLINE_ASSETS_DIR);
         addLevelValidator(*loader_);
         loader_->install();

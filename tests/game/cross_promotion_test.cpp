@@ -15,10 +15,9 @@
 namespace {
 
 struct CrossPromotion : ::testing::Test {
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     std::vector<std::string> opened;
     void SetUp() override {
-        registerAllTypes();
         rt.app().launcher = [this](const std::vector<std::string>& argv) {
             opened.push_back(argv.back());
             return true;

@@ -26,7 +26,6 @@ namespace {
 class FrontendScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         loader_ = std::make_unique<sk::ContentLoader>(rt_, fs::temp_directory_path());
         addFrontendValidator(*loader_);
     }
@@ -43,7 +42,7 @@ protected:
     bool shown(const char* path) { return find(path) && find(path)->activeInHierarchy(); }
     bool click(const char* path) { return find(path)->getComponent<sk::Button>()->click(); }
 
-    sk::Runtime rt_;
+    sk::Runtime rt_{gameRegistry()};
     std::unique_ptr<sk::ContentLoader> loader_;
 };
 
@@ -185,7 +184,6 @@ TEST(FrontendVolume, ADeclaredGroupKeepsThePlayersVolume) {
 class SoundSources : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         sk::addSynthesizedClips(rt_.audio(), false);
         sk::SceneObject* o = rt_.scene().createObject("SoundManager");
         auto source = [&](const char* name) {
@@ -207,7 +205,7 @@ protected:
         for (const auto& o : rt_.audio().oneShots()) n += o.source == s.get();
         return n;
     }
-    sk::Runtime rt_;
+    sk::Runtime rt_{gameRegistry()};
     SoundManager* sm_ = nullptr;
 };
 

@@ -92,7 +92,6 @@ protected:
     static constexpr float kFrame = 1.f / 60.f;
 
     void SetUp() override {
-        registerAllTypes();
         sk::Log::clear();
         AdPopEnabler::WatchVideotimerIsRunning = false;
         AdPopEnabler::WatchVideotimeRemaining = 120.f;
@@ -258,7 +257,7 @@ protected:
         return set->getComponent<checkpointhandler>()->checkpoints[static_cast<std::size_t>(i)].get();
     }
 
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     GameManager* gm = nullptr;
     SceneObject* courses = nullptr;
 };

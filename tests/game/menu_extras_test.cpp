@@ -35,7 +35,6 @@ const sys_time<system_clock::duration> kNow = sys_days(year(2024) / 5 / 10) + ho
 class MenuExtras : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         rt_.app().useVirtualClock(kNow);
         loader_ = std::make_unique<sk::ContentLoader>(rt_, fs::temp_directory_path());
     }
@@ -56,7 +55,7 @@ protected:
     sk::SceneObject* find(const std::string& path) { return rt_.scene().find(path); }
     bool shown(const std::string& path) { return find(path) && find(path)->activeInHierarchy(); }
 
-    sk::Runtime rt_;
+    sk::Runtime rt_{gameRegistry()};
     std::unique_ptr<sk::ContentLoader> loader_;
 };
 

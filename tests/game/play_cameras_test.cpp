@@ -45,7 +45,6 @@ Touch touchAt(int finger, glm::vec2 at, glm::vec2 moved, TouchPhase phase = Touc
 class Orbit : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         car = rt.scene().createObject("Car");
         car->tag = "Player";
         car->setLocalPosition({10.f, 0.f, 20.f});
@@ -67,7 +66,7 @@ protected:
         rt.input().setTouches(std::move(touches));
         cam->orbitStep(rt.input());
     }
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     SceneObject* car = nullptr;
     CameraMove* cam = nullptr;
 };
@@ -157,8 +156,7 @@ TEST_F(Orbit, HoldsItsPoseWhileItMayNotDrag) {
 // On the first drive of an installation the car comes after the loading screen: the camera
 // finds it then, whenever that is.
 TEST(OrbitTarget, KeepsLookingForTheCarAfterItsStartSequence) {
-    registerAllTypes();
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     SceneObject* camObj = rt.scene().createObject("OrbitCam");
     camObj->addComponent<sk::Camera>();
     auto* cam = camObj->addComponent<CameraMove>();
@@ -184,7 +182,6 @@ TEST(OrbitTarget, KeepsLookingForTheCarAfterItsStartSequence) {
 class Cutscene : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         from = rt.scene().createObject("Start");
         from->setLocalPosition({0.f, 10.f, 0.f});
         from->setLocalRotation(sk::fromEulerDegrees({0.f, 170.f, 0.f}));
@@ -198,7 +195,7 @@ protected:
         move->startPosition = sk::refTo(from);
         move->endPosition = sk::refTo(to);
     }
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     SceneObject *from = nullptr, *to = nullptr, *cam = nullptr;
     CutSceneStuntMode* move = nullptr;
 };
@@ -244,8 +241,7 @@ TEST(CutsceneBlend, TakesTheShorterWayAndKeepsUnitLength) {
 }
 
 TEST(GarageFieldOfView, NarrowsWhileOneFingerDragsAndEasesBackWithout) {
-    registerAllTypes();
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     SceneObject* o = rt.scene().createObject("GarageCam");
     auto* camera = o->addComponent<sk::Camera>();
     auto* rotate = o->addComponent<RotateCamers>();

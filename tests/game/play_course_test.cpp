@@ -25,7 +25,6 @@ using sk::SceneObject;
 class Course : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         SceneObject* off = rt.scene().createObject("Inactive");
         off->setActive(false);
         gm = rt.scene().createObject("GameManager", off)->addComponent<GameManager>();
@@ -47,7 +46,7 @@ protected:
     }
     int cash() { return rt.prefs().getInt("Cash"); }
 
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     GameManager* gm = nullptr;
     SceneObject* player = nullptr;
     sk::BoxCollider* playerCollider = nullptr;

@@ -22,7 +22,6 @@
 class PlayScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         GameManager::driftdone = false;
         SceneObject* hud = rt.scene().createObject("HUD");
         ui = hud->addComponent<UIHandler>();
@@ -84,7 +83,7 @@ protected:
         }
     }
 
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     UIHandler* ui = nullptr;
     GameManager* gm = nullptr;
     sk::CarController* standIn = nullptr;
@@ -99,7 +98,6 @@ protected:
 class ScorersOnTheCourse : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         sk::SceneObject* off = c.rt.scene().createObject("Inactive");
         off->setActive(false);
         GameManager* gm = c.rt.scene().createObject("GameManager", off)->addComponent<GameManager>();

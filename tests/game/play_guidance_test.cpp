@@ -23,7 +23,6 @@ using sk::SceneObject;
 class Guidance : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         auto& s = rt.scene();
         course = s.createObject("Course");
         course->setActive(false);
@@ -71,7 +70,7 @@ protected:
     void TearDown() override { checkpointhandler::instance.reset(); }
     glm::vec2 at(const SceneObject* mark) const { return mark->getComponent<sk::RectTransform>()->anchoredPosition; }
 
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     SceneObject *course = nullptr, *zone = nullptr, *car = nullptr, *carMark = nullptr, *targetMark = nullptr,
                *zoneMark = nullptr, *visual = nullptr, *markerObject = nullptr;
     std::vector<SceneObject*> chain;

@@ -23,7 +23,6 @@ using sk::SceneObject;
 
 class Helpers : public ::testing::Test {
 protected:
-    void SetUp() override { registerAllTypes(); }
     void TearDown() override {
         Emissionsetter::isday = false;
         Emissionsetter::instance.reset();
@@ -32,7 +31,7 @@ protected:
     void frames(int n, float dt = 0.1f) {
         for (int i = 0; i < n; ++i) rt.frame(dt);
     }
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
 };
 
 TEST_F(Helpers, EmissionFadesInAtNightOutByDayAndStandsStillWhenPaused) {

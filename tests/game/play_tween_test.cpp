@@ -35,11 +35,10 @@ TEST(NumberFormatN0, CultureGivesTheSeparatorAndGroupSizes) {
 
 class Tweens : public ::testing::Test {
 protected:
-    void SetUp() override { registerAllTypes(); }
     void advance(float seconds) {
         for (float t = 0.f; t < seconds - 1e-4f; t += 0.25f) rt.frame(0.25f);
     }
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
 };
 
 TEST_F(Tweens, ScaleToReachesItsEndAndRewindGoesBackToTheFirstStart) {
@@ -107,7 +106,7 @@ TEST_F(Tweens, DelayCountsAgainAfterRewindAndACompletedTweenReplays) {
 }
 
 TEST_F(Tweens, ContentNamesAndPlayOnEnable) {
-    const sk::TypeInfo* pulse = sk::Registry::global().find("ScalePulse");
+    const sk::TypeInfo* pulse = rt.registry().find("ScalePulse");
     ASSERT_NE(pulse, nullptr);
     for (const char* f : {"endValue", "duration", "delay", "loops", "loopType", "playOnEnable"})
         EXPECT_NE(pulse->field(f), nullptr) << f;
@@ -121,7 +120,7 @@ TEST_F(Tweens, ContentNamesAndPlayOnEnable) {
     EXPECT_FALSE(p->isPlaying());
     o->setActive(true);
     EXPECT_TRUE(p->isPlaying());
-    EXPECT_TRUE(sk::Registry::global().call(*p, "Pause"));
+    EXPECT_TRUE(rt.registry().call(*p, "Pause"));
     EXPECT_FALSE(p->isPlaying());
 }
 

@@ -15,7 +15,6 @@ using sk::AnimationKey;
 class Animators : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         sk::Log::clear();
     }
     void advance(float seconds, float step = 0.1f) {
@@ -30,7 +29,7 @@ protected:
         o->addComponent<sk::Button>()->onClick.addListener([this] { ++presses; });
         return *o->addComponent<sk::Animator>();
     }
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     int presses = 0;
 };
 

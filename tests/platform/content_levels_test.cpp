@@ -65,8 +65,7 @@ TEST(ModeCatalogue, EveryKindOnceWithItsKeysAndNames) {
 
 // The records the game ships: five per kind, reachable and harder as they go.
 TEST(LevelRecords, ShippedRecordsLoadAndGrowHarder) {
-    registerAllTypes();
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     sk::ContentLoader loader(rt, SKIDLINE_ASSETS_DIR);
     float lastDrift = 0, lastReward = 0;
     for (int i = 1; i <= 5; ++i) {
@@ -88,7 +87,6 @@ TEST(LevelRecords, ShippedRecordsLoadAndGrowHarder) {
 class CourseSet : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
         std::string tmpl = (fs::temp_directory_path() / "skidline-course-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
@@ -118,7 +116,7 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    sk::Runtime rt_;
+    sk::Runtime rt_{gameRegistry()};
     fs::path dir_;
     std::unique_ptr<sk::ContentLoader> loader_;
 };

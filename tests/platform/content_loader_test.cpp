@@ -39,12 +39,17 @@ public:
 };
 int LevelHolderFixture::created = 0;
 
+// The game's classes and the holder.
+std::shared_ptr<const sk::Registry> contentTypes() {
+    auto r = std::make_shared<sk::Registry>();
+    registerAllTypes(*r);
+    r->add<LevelHolderFixture>("LevelHolderFixture");
+    return r;
+}
+
 class Content : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
-        if (!sk::Registry::global().find("LevelHolderFixture"))
-            sk::Registry::global().add<LevelHolderFixture>("LevelHolderFixture");
         std::string tmpl = (fs::temp_directory_path() / "skidline-content-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
@@ -100,7 +105,7 @@ protected:
         return rt_.loadSceneNow(0, &error);
     }
 
-    sk::Runtime rt_;
+    sk::Runtime rt_{contentTypes()};
     fs::path dir_;
     std::unique_ptr<sk::ContentLoader> loader_;
 };

@@ -31,7 +31,6 @@ public:
 
 class Physics : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { registerAllTypes(); }
     course::Course c{false};
     Journal journal;
 

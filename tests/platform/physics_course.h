@@ -3,6 +3,7 @@
 // trigger box, a kinematic pad, the on-screen controls and one car. Lanes along +Z keep the
 // features apart: the car starts at the origin facing +Z on a clear straight; the ramp lane is
 // x = 40, the wall lane x = -40, the trigger lane x = 80, the pad lane x = 120.
+#include "../../app/AllTypes.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
@@ -42,7 +43,7 @@ inline sk::SceneObject* buildCar(sk::Scene& s, glm::vec3 at, glm::quat rot = glm
 }
 
 struct Course {
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     sk::SceneObject* ground = nullptr;
     sk::SceneObject* ramp = nullptr;
     sk::SceneObject* wall = nullptr;

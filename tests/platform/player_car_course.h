@@ -34,14 +34,13 @@ inline float wrap(float deg) {
 
 // The test course with one of the player cars in place of the test car.
 struct CarOnCourse {
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     std::unique_ptr<sk::ContentLoader> loader;
     sk::SceneObject* car = nullptr;
     sk::CarController* ctl = nullptr;
     std::string error;
 
     explicit CarOnCourse(int index) {
-        registerAllTypes();
         loader = std::make_unique<sk::ContentLoader>(rt, SKIDLINE_ASSETS_DIR);
         loader->install();
         std::ifstream in(std::string(SKIDLINE_ASSETS_DIR) + "/scenes/testcourse.json");

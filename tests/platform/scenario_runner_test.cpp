@@ -93,8 +93,10 @@ public:
 class ScenarioInProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        registerAllTypes();
-        if (!sk::Registry::global().find("PingFixture")) sk::Registry::global().add<PingFixture>("PingFixture");
+        auto types = std::make_shared<sk::Registry>();
+        registerAllTypes(*types);
+        types->add<PingFixture>("PingFixture");
+        types_ = types;
         std::string tmpl = (fs::temp_directory_path() / "skidline-scn-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
@@ -109,7 +111,7 @@ protected:
     RunResult run(const std::string& script) {
         LaunchOptions options;
         options.headless = true;
-        GameSetup setup(options, GameSetup::Purpose::Scenario);
+        GameSetup setup(options, GameSetup::Purpose::Scenario, types_);
         std::ostringstream out;
         ScenarioRunner runner(setup, out);
         RunResult r;
@@ -120,6 +122,7 @@ protected:
         return r;
     }
     fs::path dir_;
+    std::shared_ptr<const sk::Registry> types_;
 };
 
 TEST_F(ScenarioInProcess, TimelineShowsEventsAndSavedKeysWithGameTime) {

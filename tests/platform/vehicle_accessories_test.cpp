@@ -16,7 +16,6 @@ namespace {
 
 class Accessories : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { registerAllTypes(); }
     course::Course c;
     void SetUp() override { c.run(0.5f); }
 };
@@ -78,7 +77,7 @@ TEST_F(Accessories, ControlModesAndRegisteredNames) {
     EXPECT_EQ(sk::MobileControls::controlMode, 1) << "unknown modes leave it";
     sk::MobileControls::setControlMode(sk::MobileControls::TouchScreen);
 
-    const auto& r = sk::Registry::global();
+    const auto& r = c.rt.registry();
     for (const char* name : {"Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider", "CarController",
                              "VehicleSceneManager", "CarDashboard", "BrakeLight", "MobileControls", "ChaseCamera"})
         EXPECT_NE(r.find(name), nullptr) << name;

@@ -13,8 +13,7 @@
 namespace {
 
 TEST(VehicleContent, TheTestCourseLoadsAndTheCarDrivesOnIt) {
-    registerAllTypes();
-    sk::Runtime rt;
+    sk::Runtime rt{gameRegistry()};
     sk::ContentLoader loader(rt, SKIDLINE_ASSETS_DIR);
     std::string error;
     ASSERT_TRUE(rt.loadSceneNow(

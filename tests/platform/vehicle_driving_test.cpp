@@ -20,7 +20,6 @@ float yawDegrees(const sk::SceneObject& o) {
 
 class Driving : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { registerAllTypes(); }
     course::Course c;
     void SetUp() override { c.run(0.5f); } // settle on the suspension
 };

@@ -1,6 +1,7 @@
 #include "platform/anim/Animator.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/registry/Registry.h"
@@ -147,7 +148,7 @@ void Animator::fireBetween(float from, float to, bool includeFrom) {
 }
 
 void Animator::fire(const AnimationEvent& e) {
-    const Registry& registry = Registry::global();
+    const Registry& registry = runtime().registry();
     bool reached = false;
     std::vector<Component*> targets;
     for (const auto& c : object().components())

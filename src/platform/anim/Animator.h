@@ -17,7 +17,7 @@
 // clip starts and at each loop). Its method is called on every component of the object that
 // has a method of that name; an event naming no such method is logged and skipped.
 #include "platform/core/Component.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/Describe.h"
 
 #include <glm/glm.hpp>
 

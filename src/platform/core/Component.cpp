@@ -24,7 +24,12 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
 }
 
-const std::string& Component::className() const { return Registry::global().classNameOf(*this); }
+const std::string& Component::className() const {
+    static const std::string none;
+    if (type_) return type_->name;
+    const Scene* scene = object_ ? object_->scene() : nullptr;
+    return scene ? scene->runtime().registry().classNameOf(*this) : none;
+}
 
 Runtime& Component::runtime() const { return object_->scene()->runtime(); }
 const Time& Component::time() const { return runtime().time(); }
@@ -59,7 +64,7 @@ void Component::startSequence(Sequence sequence) { runtime().scheduler().start(*
 void Component::stopAllSequences() { runtime().scheduler().stopAll(*this); }
 
 void Component::invoke(const std::string& method, float delay) {
-    const MethodInfo* m = Registry::global().findMethod(className(), method);
+    const MethodInfo* m = runtime().registry().findMethod(className(), method);
     if (!m) {
         Log::write("Trying to invoke method " + className() + "." + method + " that does not exist");
         return;

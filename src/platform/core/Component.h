@@ -20,7 +20,9 @@ class Runtime;
 class Collider;
 struct Collision;
 class Gui;
+class Registry;
 struct Time;
+struct TypeInfo;
 
 class Component : public std::enable_shared_from_this<Component> {
 public:
@@ -36,7 +38,8 @@ public:
     void setEnabled(bool on);
     bool isActiveAndEnabled() const;
     bool isDestroyed() const { return destroyed_; }
-    // The registered class name ("CarController"); empty for unregistered helper classes.
+    // The registered class name ("CarController"), from the registry that made this component or,
+    // for one made in code, the registry of its scene's run; empty for unregistered helper classes.
     const std::string& className() const;
 
     // Engine services of the run this component lives in.
@@ -77,11 +80,13 @@ private:
     friend class SceneObject;
     friend class Scene;
     friend class Runtime;
+    friend class Registry;
     void create();      // runs onCreate once
     void enableNow();   // onEnable if not yet enabled
     void disableNow();  // onDisable if enabled
 
     SceneObject* object_ = nullptr;
+    const TypeInfo* type_ = nullptr; // set by the registry that made it
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/registry/Registry.h"
 
 #include <algorithm>
 
@@ -14,7 +15,9 @@ constexpr float kMaxFrameDelta = 1.f / 3.f; // a stalled frame never runs away w
 constexpr int kMaxFixedStepsPerFrame = 16;
 } // namespace
 
-Runtime::Runtime() : scene_(std::make_unique<Scene>(*this)), prefs_(PreferenceStore::openInMemory()) {}
+Runtime::Runtime(std::shared_ptr<const Registry> registry)
+    : registry_(registry ? std::move(registry) : std::make_shared<const Registry>()),
+      scene_(std::make_unique<Scene>(*this)), prefs_(PreferenceStore::openInMemory()) {}
 
 Runtime::~Runtime() {
     scene_->destroyAll();

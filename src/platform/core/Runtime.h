@@ -25,6 +25,7 @@
 namespace sk {
 
 class PreferenceStore;
+class Registry;
 
 // An engine subsystem stepped by the frame (physics is one).
 class EngineSystem {
@@ -37,11 +38,13 @@ public:
 
 class Runtime {
 public:
-    Runtime();
+    // The run's registry of classes, shared read-only (an empty one when none is given).
+    explicit Runtime(std::shared_ptr<const Registry> registry = nullptr);
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
+    const Registry& registry() const { return *registry_; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Scene& scene() { return *scene_; }
@@ -106,6 +109,7 @@ private:
     void firstFrameAndUpdate();
     bool buildScene(const SceneBuilder& builder, int index, std::string* error);
 
+    std::shared_ptr<const Registry> registry_; // first: the scene's components go before it
     Time time_;
     Scheduler scheduler_{time_};
     std::unique_ptr<Scene> scene_;

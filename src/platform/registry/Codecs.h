@@ -24,6 +24,7 @@ namespace sk {
 
 class SceneObject;
 class Component;
+class Registry;
 struct TypeInfo;
 
 // What the content loader offers a codec. The loader runs codecs twice: a checking pass, where
@@ -32,6 +33,8 @@ class LoadContext {
 public:
     virtual ~LoadContext() = default;
     virtual bool checking() const = 0;
+    // The run's registry, where classes named in content are found.
+    virtual const Registry& registry() const = 0;
     // Records an error at the current JSON pointer ("expected ..."). Always returns false.
     virtual bool fail(const std::string& expected) = 0;
     virtual void push(const std::string& segment) = 0;
@@ -47,7 +50,8 @@ public:
 class FieldCodec {
 public:
     virtual ~FieldCodec() = default;
-    virtual std::string describe() const = 0;
+    // What the field takes, as an error message says it ("a list of a number").
+    virtual std::string describe(const Registry& registry) const = 0;
     virtual bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const = 0;
     virtual Value read(void* slot) const = 0;
     virtual bool write(void* /*slot*/, const Value& /*v*/) const { return false; }
@@ -70,14 +74,14 @@ bool loadCallbacks(CallbackList* slot, const nlohmann::json& j, LoadContext& ctx
 bool loadArray(void* slot, const nlohmann::json& j, LoadContext& ctx, const FieldCodec& element,
                std::size_t (*resize)(void*, std::size_t), void* (*at)(void*, std::size_t));
 bool loadRecord(void* slot, const nlohmann::json& j, LoadContext& ctx, const TypeInfo& type);
-const TypeInfo* typeOf(std::type_index t);
+const TypeInfo* typeOf(const Registry& registry, std::type_index t);
 // Names an enumeration may be written with in content (index = value); null when it has none.
 const std::vector<std::string>* enumNames(std::type_index t);
 void setEnumNames(std::type_index t, std::vector<std::string> names);
 bool loadEnumName(long long* out, const nlohmann::json& j, LoadContext& ctx, const std::vector<std::string>& names);
 Value objectValue(const Ref<SceneObject>& r);
 Value componentValue(const Ref<Component>& r);
-Value recordValue(void* address, const TypeInfo* type);
+Value recordValue(void* address, std::type_index type); // see Registry::named
 bool writeObject(Ref<SceneObject>* slot, const Value& v);
 } // namespace codec
 
@@ -102,7 +106,7 @@ template <class F>
 class NumberCodec final : public FieldCodec {
 public:
     explicit NumberCodec(bool nonNegative = false) : nonNegative_(nonNegative) {}
-    std::string describe() const override {
+    std::string describe(const Registry&) const override {
         if constexpr (std::is_same_v<F, bool>) return "a boolean";
         else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) return range();
         else return nonNegative_ ? "a number of 0 or more" : "a number";
@@ -182,7 +186,7 @@ private:
 // and scenarios.
 class AtomicFlagCodec final : public FieldCodec {
 public:
-    std::string describe() const override { return "a boolean set at run time"; }
+    std::string describe(const Registry&) const override { return "a boolean set at run time"; }
     bool load(void*, const nlohmann::json&, LoadContext& ctx) const override {
         return ctx.fail("no value: this flag is set at run time");
     }
@@ -191,7 +195,7 @@ public:
 
 class TextCodec final : public FieldCodec {
 public:
-    std::string describe() const override { return "a text"; }
+    std::string describe(const Registry&) const override { return "a text"; }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
         return codec::loadText(static_cast<std::string*>(slot), j, ctx);
     }
@@ -205,7 +209,7 @@ public:
 template <class V, int N>
 class VectorCodec final : public FieldCodec {
 public:
-    std::string describe() const override { return "an array of " + std::to_string(N) + " numbers"; }
+    std::string describe(const Registry&) const override { return "an array of " + std::to_string(N) + " numbers"; }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
         float tmp[4] = {0, 0, 0, 0};
         if (!codec::loadFloats(tmp, N, j, ctx)) return false;
@@ -224,7 +228,7 @@ public:
 
 class QuatCodec final : public FieldCodec {
 public:
-    std::string describe() const override { return "a rotation ([x, y, z] degrees or [x, y, z, w])"; }
+    std::string describe(const Registry&) const override { return "a rotation ([x, y, z] degrees or [x, y, z, w])"; }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
         return codec::loadQuat(static_cast<glm::quat*>(slot), j, ctx);
     }
@@ -240,7 +244,7 @@ public:
 
 class ObjectRefCodec final : public FieldCodec {
 public:
-    std::string describe() const override { return "an object path or null"; }
+    std::string describe(const Registry&) const override { return "an object path or null"; }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
         Ref<SceneObject> r;
         if (!ctx.object(j, r)) return false;
@@ -256,12 +260,12 @@ public:
 template <class T>
 class ComponentRefCodec final : public FieldCodec {
 public:
-    std::string describe() const override {
-        const TypeInfo* t = codec::typeOf(typeid(T));
+    std::string describe(const Registry& registry) const override {
+        const TypeInfo* t = codec::typeOf(registry, typeid(T));
         return "a path to an object with a " + (t ? typeName(t) : std::string("component"));
     }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
-        const TypeInfo* t = codec::typeOf(typeid(T));
+        const TypeInfo* t = codec::typeOf(ctx.registry(), typeid(T));
         if (!t) return ctx.fail("a registered component type");
         Ref<Component> r;
         if (!ctx.component(j, *t, r)) return false;
@@ -290,9 +294,9 @@ private:
 template <class T>
 class AssetCodec final : public FieldCodec {
 public:
-    std::string describe() const override { return "the name of a data asset"; }
+    std::string describe(const Registry&) const override { return "the name of a data asset"; }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
-        const TypeInfo* t = codec::typeOf(typeid(T));
+        const TypeInfo* t = codec::typeOf(ctx.registry(), typeid(T));
         if (!t) return ctx.fail("a registered data asset type");
         std::shared_ptr<void> a;
         if (!ctx.asset(j, *t, a)) return false;
@@ -302,13 +306,13 @@ public:
     Value read(void* slot) const override {
         auto& p = *static_cast<std::shared_ptr<const T>*>(slot);
         if (!p) return {};
-        return codec::recordValue(const_cast<T*>(p.get()), codec::typeOf(typeid(T)));
+        return codec::recordValue(const_cast<T*>(p.get()), typeid(T));
     }
 };
 
 class PrefabCodec final : public FieldCodec {
 public:
-    std::string describe() const override { return "the name of a template or null"; }
+    std::string describe(const Registry&) const override { return "the name of a template or null"; }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
         TemplateRef t;
         if (!ctx.prefab(j, t)) return false;
@@ -323,7 +327,7 @@ public:
 
 class ClipCodec final : public FieldCodec {
 public:
-    std::string describe() const override { return "the name of a sound clip or null"; }
+    std::string describe(const Registry&) const override { return "the name of a sound clip or null"; }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
         ClipRef c;
         if (!ctx.clip(j, c)) return false;
@@ -338,7 +342,7 @@ public:
 
 class MixerCodec final : public FieldCodec {
 public:
-    std::string describe() const override { return "the name of the audio mixer or null"; }
+    std::string describe(const Registry&) const override { return "the name of the audio mixer or null"; }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
         MixerRef m;
         if (!ctx.mixer(j, m)) return false;
@@ -355,9 +359,9 @@ public:
 // shared, so tinting it tints what that renderer draws.
 class MaterialCodec final : public FieldCodec {
 public:
-    std::string describe() const override { return "a path to an object with a MeshRenderer, or null"; }
+    std::string describe(const Registry&) const override { return "a path to an object with a MeshRenderer, or null"; }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
-        const TypeInfo* t = codec::typeOf(typeid(MeshRenderer));
+        const TypeInfo* t = codec::typeOf(ctx.registry(), typeid(MeshRenderer));
         if (!t) return ctx.fail("a registered MeshRenderer type");
         Ref<Component> r;
         if (!ctx.component(j, *t, r)) return false;
@@ -391,7 +395,7 @@ public:
 
 class CallbacksCodec final : public FieldCodec {
 public:
-    std::string describe() const override { return "a list of {target, component, method, arg} calls"; }
+    std::string describe(const Registry&) const override { return "a list of {target, component, method, arg} calls"; }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
         return codec::loadCallbacks(static_cast<CallbackList*>(slot), j, ctx);
     }
@@ -403,7 +407,9 @@ public:
 template <class E>
 class VectorListCodec final : public FieldCodec {
 public:
-    std::string describe() const override { return "a list of " + codecFor<E>()->describe(); }
+    std::string describe(const Registry& registry) const override {
+        return "a list of " + codecFor<E>()->describe(registry);
+    }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
         return codec::loadArray(slot, j, ctx, *codecFor<E>(), &resize, &at);
     }
@@ -441,16 +447,16 @@ private:
 template <class T>
 class RecordCodec final : public FieldCodec {
 public:
-    std::string describe() const override {
-        const TypeInfo* t = codec::typeOf(typeid(T));
+    std::string describe(const Registry& registry) const override {
+        const TypeInfo* t = codec::typeOf(registry, typeid(T));
         return "a record" + (t ? " " + recordName(t) : std::string());
     }
     bool load(void* slot, const nlohmann::json& j, LoadContext& ctx) const override {
-        const TypeInfo* t = codec::typeOf(typeid(T));
+        const TypeInfo* t = codec::typeOf(ctx.registry(), typeid(T));
         if (!t) return ctx.fail("a registered record type");
         return codec::loadRecord(slot, j, ctx, *t);
     }
-    Value read(void* slot) const override { return codec::recordValue(slot, codec::typeOf(typeid(T))); }
+    Value read(void* slot) const override { return codec::recordValue(slot, typeid(T)); }
 
 private:
     static std::string recordName(const TypeInfo* t);

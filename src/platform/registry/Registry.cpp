@@ -1,12 +1,14 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <cstdio>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 namespace sk {
@@ -32,9 +34,18 @@ const StaticInfo* TypeInfo::staticField(std::string_view n) const {
     return nullptr;
 }
 
-Registry& Registry::global() {
-    static Registry r;
-    return r;
+TypeInfo& Registry::begin(const std::string& name, std::type_index cpp) {
+    if (byName_.count(name)) throw std::logic_error("registry: the class name '" + name + "' is registered twice");
+    if (auto it = byType_.find(cpp); it != byType_.end())
+        throw std::logic_error("registry: '" + name + "' is the C++ class registered already as '" + it->second->name + "'");
+    auto info = std::make_unique<TypeInfo>();
+    info->name = name;
+    info->cpp = cpp;
+    TypeInfo& ref = *info;
+    byName_[name] = info.get();
+    byType_[cpp] = info.get();
+    types_.push_back(std::move(info));
+    return ref;
 }
 
 const TypeInfo* Registry::find(std::string_view name) const {
@@ -56,6 +67,11 @@ const std::string& Registry::classNameOf(const Component& c) const {
 const MethodInfo* Registry::findMethod(std::string_view className, std::string_view method) const {
     const TypeInfo* t = find(className);
     return t ? t->method(method) : nullptr;
+}
+
+Value Registry::named(Value v) const {
+    if (v.kind == Value::Kind::Record && !v.recordType) v.recordType = find(v.recordClass);
+    return v;
 }
 
 std::vector<const TypeInfo*> Registry::all() const {
@@ -92,8 +108,8 @@ void CallbackList::invoke() const {
     const auto listenersNow = listeners_;
     for (const auto& c : callsNow) {
         SceneObject* target = c.target.get();
-        if (!target) continue; // a missing target skips the call
-        const TypeInfo* type = Registry::global().find(c.component);
+        if (!target || !target->scene()) continue; // a missing target skips the call
+        const TypeInfo* type = target->scene()->runtime().registry().find(c.component);
         if (type && type->category == TypeInfo::Category::Object) {
             if (const MethodInfo* om = type->method(c.method); om && om->callOnObject) om->callOnObject(*target, c.argument);
             continue;
@@ -289,7 +305,7 @@ bool loadCallbacks(CallbackList* slot, const json& j, LoadContext& ctx) {
         const TypeInfo* type = nullptr;
         if (ok) {
             ctx.push("component");
-            if (!c["component"].is_string() || !(type = Registry::global().find(c["component"].get<std::string>())) ||
+            if (!c["component"].is_string() || !(type = ctx.registry().find(c["component"].get<std::string>())) ||
                 (type->category != TypeInfo::Category::Component && type->category != TypeInfo::Category::Object))
                 ok = ctx.fail("the name of a registered component class (or SceneObject)");
             ctx.pop();
@@ -324,7 +340,7 @@ bool loadCallbacks(CallbackList* slot, const json& j, LoadContext& ctx) {
             }
             if (ok && !chosen) ok = ctx.fail("an argument of the type " + type->name + "." + m->name + " takes");
             if (ok && chosen->arg == ArgKind::Object) {
-                const TypeInfo* argType = Registry::global().find(chosen->argClass);
+                const TypeInfo* argType = ctx.registry().find(chosen->argClass);
                 Ref<Component> component;
                 if (!argType) ok = ctx.fail("a registered component class for " + type->name + "." + m->name);
                 else ok = ctx.component(c["arg"], *argType, component);
@@ -348,7 +364,7 @@ bool loadCallbacks(CallbackList* slot, const json& j, LoadContext& ctx) {
 
 bool loadArray(void* slot, const json& j, LoadContext& ctx, const FieldCodec& element,
                std::size_t (*resize)(void*, std::size_t), void* (*at)(void*, std::size_t)) {
-    if (!j.is_array()) return ctx.fail("a list of " + element.describe());
+    if (!j.is_array()) return ctx.fail("a list of " + element.describe(ctx.registry()));
     if (slot) resize(slot, j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
         ctx.push(std::to_string(i));
@@ -373,7 +389,7 @@ bool loadRecord(void* slot, const json& j, LoadContext& ctx, const TypeInfo& typ
     return true;
 }
 
-const TypeInfo* typeOf(std::type_index t) { return Registry::global().find(t); }
+const TypeInfo* typeOf(const Registry& registry, std::type_index t) { return registry.find(t); }
 
 static std::map<std::type_index, std::vector<std::string>>& enumTable() {
     static std::map<std::type_index, std::vector<std::string>> table;
@@ -419,12 +435,12 @@ Value componentValue(const Ref<Component>& r) {
     return v;
 }
 
-Value recordValue(void* address, const TypeInfo* type) {
+Value recordValue(void* address, std::type_index type) {
     if (!address) return {};
     Value v;
     v.kind = Value::Kind::Record;
     v.address = address;
-    v.recordType = type;
+    v.recordClass = type;
     return v;
 }
 

@@ -10,10 +10,14 @@
 //          .staticField("instance", &Door::instance);
 //     }
 //     registry.add<Door>("Door");
+//
+// A run's registry belongs to its Runtime (runtime.registry()); the app builds the game's one and
+// a test builds its own with its fixture types. Filled before the run starts, read-only after.
 #include "platform/core/CallbackList.h"
 #include "platform/core/Component.h"
 #include "platform/core/Saturate.h"
 #include "platform/registry/Codecs.h"
+#include "platform/registry/Describe.h"
 #include "platform/registry/Value.h"
 
 #include <functional>
@@ -157,9 +161,12 @@ private:
 
 class Registry {
 public:
-    // The process-wide table; filled once at start-up, read-only afterwards.
-    static Registry& global();
+    Registry() = default;
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
 
+    // Each add refuses (std::logic_error) a class name that is taken, and a C++ class that is
+    // registered already under another name.
     template <class T>
     void add(const std::string& name) {
         add<T>(name, [](Describe<T>& d) { T::describe(d); });
@@ -170,7 +177,13 @@ public:
         TypeInfo& info = begin<T>(name);
         if constexpr (std::is_base_of_v<Component, T>) {
             info.category = TypeInfo::Category::Component;
-            info.createComponent = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+            // A component made here knows its class, so className() needs no look-up.
+            const TypeInfo* type = &info;
+            info.createComponent = [type] {
+                auto c = std::make_shared<T>();
+                c->type_ = type;
+                return std::static_pointer_cast<Component>(c);
+            };
             info.fromComponent = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
         }
         Describe<T> d(info);
@@ -202,10 +215,12 @@ public:
     const TypeInfo* find(std::type_index type) const;
     template <class T>
     const TypeInfo* find() const { return find(std::type_index(typeid(T))); }
-    const std::string& classNameOf(const Component& c) const;
+    const std::string& classNameOf(const Component& c) const; // empty for unregistered classes
     const MethodInfo* findMethod(std::string_view className, std::string_view method) const;
     std::vector<const TypeInfo*> all() const;
     bool empty() const { return types_.empty(); }
+    // A value read through a codec, with the class of a record it points at filled in.
+    Value named(Value v) const;
 
     // Creates a component by class name (nullptr when unknown).
     std::shared_ptr<Component> create(std::string_view className) const;
@@ -215,15 +230,9 @@ public:
 private:
     template <class T>
     TypeInfo& begin(const std::string& name) {
-        auto info = std::make_unique<TypeInfo>();
-        info->name = name;
-        info->cpp = std::type_index(typeid(T));
-        TypeInfo& ref = *info;
-        byName_[name] = info.get();
-        byType_[info->cpp] = info.get();
-        types_.push_back(std::move(info));
-        return ref;
+        return begin(name, std::type_index(typeid(T)));
     }
+    TypeInfo& begin(const std::string& name, std::type_index cpp);
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::map<std::string, TypeInfo*, std::less<>> byName_;
     std::map<std::type_index, TypeInfo*> byType_;

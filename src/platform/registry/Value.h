@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include <string>
+#include <typeindex>
 
 namespace sk {
 
@@ -24,8 +25,10 @@ struct Value {
     int vectorSize = 0;
     Ref<SceneObject> object;
     Ref<Component> component;
-    // Records (plain value structs and data assets) and lists point into their owner.
+    // Records (plain value structs and data assets) and lists point into their owner. A codec
+    // gives a record's C++ class; Registry::named fills in its registered class.
     void* address = nullptr;
+    std::type_index recordClass = typeid(void);
     const TypeInfo* recordType = nullptr;
     const FieldCodec* listCodec = nullptr;
 
