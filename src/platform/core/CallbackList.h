@@ -20,12 +20,21 @@ using CallArg = std::variant<std::monostate, int, float, bool, std::string, Ref<
 // The kind of argument a registered method takes.
 enum class ArgKind { None, Int, Float, Bool, Text, Object };
 
+class Registry;
+struct TypeInfo;
+struct MethodInfo;
+
 struct BoundCall {
     Ref<SceneObject> target;
     std::string component; // registered class name
     std::string method;
     CallArg argument;
     ArgKind kind = ArgKind::None; // picks the method among those of the name
+
+    // The class and method looked up by name in `resolvedIn`, kept for the next invocation.
+    mutable const Registry* resolvedIn = nullptr;
+    mutable const TypeInfo* type = nullptr;
+    mutable const MethodInfo* resolved = nullptr;
 };
 
 class CallbackList {

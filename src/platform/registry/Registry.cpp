@@ -103,19 +103,40 @@ bool Registry::call(Component& target, std::string_view method, const CallArg& a
 // --- bound callback lists ------------------------------------------------------------------------
 
 void CallbackList::invoke() const {
+    // Names are looked up once per registry and kept on the calls.
+    for (const auto& c : calls) {
+        SceneObject* target = c.target.get();
+        if (!target || !target->scene()) continue;
+        const Registry& registry = target->scene()->runtime().registry();
+        if (c.resolvedIn == &registry) continue;
+        c.resolvedIn = &registry;
+        c.type = registry.find(c.component);
+        c.resolved = !c.type ? nullptr
+                     : c.type->category == TypeInfo::Category::Object ? c.type->method(c.method)
+                                                                      : c.type->method(c.method, c.kind);
+    }
     // Copy first: a call may replace this very list.
     const auto callsNow = calls;
     const auto listenersNow = listeners_;
     for (const auto& c : callsNow) {
         SceneObject* target = c.target.get();
         if (!target || !target->scene()) continue; // a missing target skips the call
-        const TypeInfo* type = target->scene()->runtime().registry().find(c.component);
+        const TypeInfo* type = c.type;
         if (type && type->category == TypeInfo::Category::Object) {
-            if (const MethodInfo* om = type->method(c.method); om && om->callOnObject) om->callOnObject(*target, c.argument);
+            if (const MethodInfo* om = c.resolved; om && om->callOnObject) om->callOnObject(*target, c.argument);
             continue;
         }
-        Component* comp = target->getComponentByClass(c.component);
-        const MethodInfo* m = type ? type->method(c.method, c.kind) : nullptr;
+        // The first live component of that class (classes and names go one to one).
+        Component* comp = nullptr;
+        if (type)
+            for (const auto& candidate : target->components()) {
+                const Component& k = *candidate;
+                if (!k.isDestroyed() && std::type_index(typeid(k)) == type->cpp) {
+                    comp = candidate.get();
+                    break;
+                }
+            }
+        const MethodInfo* m = c.resolved;
         if (!comp || !m) {
             Log::write("Bound call " + c.component + "." + c.method + " on '" + target->name + "' has no target");
             continue;
