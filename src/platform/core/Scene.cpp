@@ -262,6 +262,7 @@ void Scene::destroyNow(SceneObject& o) {
             runtime_->scheduler().cancelAll(*c);
             const bool wasCreated = c->created_;
             c->destroyed_ = true;
+            x->forgetLookups();
             if (wasCreated) c->onDestroy();
         }
         x->destroyed_ = true;
@@ -276,6 +277,7 @@ void Scene::destroyNow(SceneObject& o) {
     for (SceneObject* x : all) {
         for (auto& c : x->components_) bury(std::move(c));
         x->components_.clear();
+        x->forgetLookups();
     }
     o.children_.clear();
 }
@@ -293,8 +295,12 @@ void Scene::processDestroys() {
             c->disableNow();
             const bool wasCreated = c->created_;
             c->destroyed_ = true;
+            if (SceneObject* o = c->object_) o->forgetLookups();
             if (wasCreated) c->onDestroy();
-            if (SceneObject* o = c->object_) std::erase(o->components_, c);
+            if (SceneObject* o = c->object_) {
+                std::erase(o->components_, c);
+                o->forgetLookups();
+            }
             bury(std::move(c));
         }
         auto objs = std::move(pendingObjects_);

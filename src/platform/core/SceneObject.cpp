@@ -64,6 +64,7 @@ Component* SceneObject::attachComponent(std::shared_ptr<Component> component) {
     Component* raw = component.get();
     raw->object_ = this;
     components_.push_back(std::move(component));
+    forgetLookups();
     if (scene_ && !scene_->activationDeferred_ && activeInHierarchy_) {
         raw->create();
         if (activeInHierarchy_ && raw->enabled_) raw->enableNow();

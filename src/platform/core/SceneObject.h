@@ -5,7 +5,10 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <array>
 #include <cstdint>
+#include <typeinfo>
+#include <utility>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,11 +111,22 @@ public:
         return raw;
     }
     Component* attachComponent(std::shared_ptr<Component> component);
+    // The first live component that is a T. Asked for every frame by many components, so the
+    // last few answers (misses too) are kept until this object's components change.
     template <class T>
     T* getComponent() const {
+        const std::type_info* want = &typeid(T);
+        for (const auto& [type, found] : lookups_)
+            if (type == want) return static_cast<T*>(found);
+        T* hit = nullptr;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !componentGone(*c)) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !componentGone(*c)) {
+                hit = t;
+                break;
+            }
+        lookups_[nextLookup_] = {want, hit};
+        nextLookup_ = static_cast<std::uint8_t>((nextLookup_ + 1) % lookups_.size());
+        return hit;
     }
     template <class T>
     Ref<T> getRef() const {
@@ -175,6 +189,10 @@ private:
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
     mutable WorldPose pose_;
+    // Answers of getComponent by class; forgotten whenever a component comes or goes.
+    void forgetLookups() const { lookups_.fill({nullptr, nullptr}); }
+    mutable std::array<std::pair<const std::type_info*, void*>, 4> lookups_{};
+    mutable std::uint8_t nextLookup_ = 0;
     mutable bool poseDirty_ = true;
     mutable bool inverseDirty_ = true;
     mutable glm::mat4 inverse_{1.f};
