@@ -5,7 +5,7 @@
 // commit of saved data. "Bullet" cases take the very world those frames step (same bodies,
 // same solver settings, static bounds not recomputed, statics asleep) and call stepSimulation on
 // it alone. scripts/bench_report.sh prints the ratios.
-#include "../tests/platform/physics_course.h"
+#include "../tests/platform/physics/physics_course.h"
 
 #include "../app/Launch.h"
 #include "platform/core/Runtime.h"

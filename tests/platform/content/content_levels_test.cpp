@@ -1,6 +1,6 @@
 // Level records as the game reads them: the saved level index rules, the mode catalogue and
 // the course set's enable step, on scenes loaded from JSON.
-#include "../../app/AllTypes.h"
+#include "../../../app/AllTypes.h"
 #include "gameplay/LevelRecords.h"
 #include "gameplay/ModeCatalogue.h"
 #include "gameplay/SavedKeys.h"

@@ -1,8 +1,8 @@
 // The car on the test course: speed, braking, steering, drifting, jumps, the kinematic freeze,
 // drag, ray casts from inside the car, teleports, the controls gate and determinism.
-#include "physics_course.h"
+#include "../physics/physics_course.h"
 
-#include "../../app/AllTypes.h"
+#include "../../../app/AllTypes.h"
 #include "platform/registry/Registry.h"
 #include "platform/vehicle/VehicleSceneManager.h"
 

@@ -2,7 +2,7 @@
 // played to its end, the payout count-up, failure and retry, the buttons, and the decided
 // faults (bad saved vehicle, countdown thousandths, capped total, no pay after time-out,
 // music buttons without a sound manager).
-#include "../../app/AllTypes.h"
+#include "../../../app/AllTypes.h"
 #include "ads/AdPopEnabler.h"
 #include "gameplay/Cash.h"
 #include "gameplay/GameManager.h"

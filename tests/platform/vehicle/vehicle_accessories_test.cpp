@@ -1,8 +1,8 @@
 // The vehicle package around the car: rev needle, brake lights and their material,
 // the chase camera, the control mode and the registered names scenarios use.
-#include "physics_course.h"
+#include "../physics/physics_course.h"
 
-#include "../../app/AllTypes.h"
+#include "../../../app/AllTypes.h"
 #include "platform/registry/Registry.h"
 #include "platform/render/Render.h"
 #include "platform/vehicle/BrakeLight.h"
