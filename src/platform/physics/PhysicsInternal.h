@@ -1,9 +1,12 @@
 #pragma once
 // The Bullet side of PhysicsWorld, shared by the physics and vehicle sources only.
+#include "platform/core/Log.h"
 #include "platform/physics/BulletIncludes.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include <cstdint>
+#include <exception>
+#include <string>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -59,6 +62,18 @@ struct ColliderRec {
     glm::vec3 writtenPos{0.f};
     glm::quat writtenRot{1.f, 0.f, 0.f, 0.f};
 };
+
+// Runs a callback into game code; an exception it throws is logged, and the step goes on.
+template <class F>
+void guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::write(std::string("Exception in ") + what + ": " + e.what());
+    } catch (...) {
+        Log::write(std::string("Exception in ") + what);
+    }
+}
 
 struct RayResult {
     glm::vec3 point{0.f}, normal{0.f};

@@ -95,6 +95,10 @@ private:
     void placeQueued();
     void assignOwners();
     void syncBodies();
+    // The step's parts: fields and forces in, poses and velocities out, contacts to components.
+    void pushBodies();
+    void pullBodies(float dt);
+    void deliverContacts();
 
     Runtime* runtime_;
     std::unique_ptr<Impl> impl_;

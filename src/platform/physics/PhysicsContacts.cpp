@@ -1,0 +1,139 @@
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+// Contacts of a physics step, handed to the components as trigger and collision callbacks.
+
+namespace sk {
+
+using phys::BodyRec;
+using phys::ColliderRec;
+
+namespace {
+
+// A manifold point counts as touching within this distance (metres); triggers need overlap.
+constexpr float kTouchDistance = 0.01f;
+
+// The objects whose components hear about a collider's contacts: its own, and its body's when
+// the collider sits on a child.
+void receiversOf(const ColliderRec& c, std::vector<SceneObject*>& out) {
+    out.clear();
+    out.push_back(&c.col->object());
+    if (c.owner && &c.owner->rb->object() != &c.col->object()) out.push_back(&c.owner->rb->object());
+}
+
+} // namespace
+
+// The touching pairs of this step against the last step's: trigger exits first, then trigger
+// enters and collision enters, each to both colliders' objects.
+void PhysicsWorld::deliverContacts() {
+    Impl& m = *impl_;
+    // Contacts of this step.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, Impl::Pair> now;
+    auto colliderAt = [](const btCollisionObject* o, int index) -> ColliderRec* {
+        if (o->getUserIndex() == phys::kColliderOwner) return static_cast<ColliderRec*>(o->getUserPointer());
+        if (o->getUserIndex() != phys::kBodyOwner) return nullptr;
+        auto* b = static_cast<BodyRec*>(o->getUserPointer());
+        if (b->parts.empty()) return nullptr;
+        const auto n = static_cast<int>(b->parts.size());
+        return b->parts[static_cast<std::size_t>(index >= 0 && index < n ? index : 0)];
+    };
+    const int manifolds = m.dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* mf = m.dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* a = mf->getBody0();
+        const btCollisionObject* b = mf->getBody1();
+        const bool trigger = (a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        for (int k = 0; k < mf->getNumContacts(); ++k) {
+            const btManifoldPoint& pt = mf->getContactPoint(k);
+            if (pt.getDistance() > (trigger ? 0.f : kTouchDistance)) continue;
+            ColliderRec* ca = colliderAt(a, pt.m_index0);
+            ColliderRec* cb = colliderAt(b, pt.m_index1);
+            if (!ca || !cb || ca == cb) continue;
+            // Solid contacts count only when something moves by physics (not kinematic on static).
+            if (!trigger && !(ca->owner && !ca->owner->kinematic) && !(cb->owner && !cb->owner->kinematic)) continue;
+            const bool swap = ca->id > cb->id;
+            const auto key = swap ? std::make_pair(cb->id, ca->id) : std::make_pair(ca->id, cb->id);
+            if (now.count(key)) continue;
+            Impl::Pair info;
+            info.trigger = trigger;
+            info.point = bt::v((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+            // Normal on B points towards A; store it as pointing towards the first (smaller id).
+            info.normalOnB = bt::v(swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
+            now.emplace(key, info);
+        }
+    }
+    auto previous = std::move(m.contacts);
+    m.contacts = now;
+
+    std::vector<SceneObject*> receivers;
+    // Hands each active component of the objects that hear about `selfId`'s contacts to
+    // `deliver`, with both colliders; stops as soon as either collider is gone (a callback may
+    // destroy or disable them) and re-reads the receivers after each object.
+    auto forEachReceiver = [&](std::uint64_t selfId, std::uint64_t otherId, const auto& deliver) {
+        for (int round = 0;; ++round) {
+            auto self = m.colliderById.find(selfId);
+            if (self == m.colliderById.end()) return;
+            receiversOf(*self->second, receivers);
+            if (round >= static_cast<int>(receivers.size())) return;
+            SceneObject* o = receivers[static_cast<std::size_t>(round)];
+            const auto comps = o->components();
+            for (const auto& c : comps) {
+                auto other = m.colliderById.find(otherId);
+                self = m.colliderById.find(selfId);
+                if (other == m.colliderById.end() || self == m.colliderById.end()) return;
+                if (!c->isActiveAndEnabled()) continue;
+                deliver(*c, *self->second, *other->second);
+            }
+        }
+    };
+    auto deliverTrigger = [&](std::uint64_t selfId, std::uint64_t otherId, bool enter) {
+        forEachReceiver(selfId, otherId, [&](Component& c, ColliderRec&, ColliderRec& x) {
+            Collider& oc = *x.col;
+            phys::guarded(enter ? "a trigger enter" : "a trigger exit", [&] {
+                if (enter)
+                    c.onTriggerEnter(oc);
+                else
+                    c.onTriggerExit(oc);
+            });
+        });
+    };
+    auto deliverCollision = [&](std::uint64_t selfId, std::uint64_t otherId, const Impl::Pair& info, bool selfFirst) {
+        forEachReceiver(selfId, otherId, [&](Component& c, ColliderRec& s, ColliderRec& x) {
+            Collision col;
+            col.collider = x.col;
+            col.rigidbody = x.owner ? x.owner->rb : nullptr;
+            col.gameObject = &x.col->object();
+            col.point = info.point;
+            col.normal = selfFirst ? info.normalOnB : -info.normalOnB;
+            const glm::vec3 vs = s.owner && !s.owner->kinematic ? s.owner->preStepVel : glm::vec3(0.f);
+            const glm::vec3 vx = x.owner && !x.owner->kinematic ? x.owner->preStepVel : glm::vec3(0.f);
+            col.relativeVelocity = vs - vx;
+            phys::guarded("a collision enter", [&] { c.onCollisionEnter(col); });
+        });
+    };
+
+    for (const auto& [key, info] : previous)
+        if (info.trigger && !now.count(key) && m.colliderById.count(key.first) && m.colliderById.count(key.second)) {
+            deliverTrigger(key.first, key.second, false);
+            deliverTrigger(key.second, key.first, false);
+        }
+    for (const auto& [key, info] : now) {
+        if (previous.count(key)) continue;
+        if (info.trigger) {
+            deliverTrigger(key.first, key.second, true);
+            deliverTrigger(key.second, key.first, true);
+        } else {
+            deliverCollision(key.first, key.second, info, true);
+            deliverCollision(key.second, key.first, info, false);
+        }
+    }
+}
+
+} // namespace sk
