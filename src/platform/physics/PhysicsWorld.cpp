@@ -424,10 +424,14 @@ void PhysicsWorld::syncBodies() {
         const SceneObject& o = rb.object();
         const glm::vec3 p = o.position();
         const glm::quat r = o.rotation();
+        // Bounds follow a pose we write; after a step the step's own are brought up to date
+        // (pullBodies), so an unmoved body costs nothing here.
         if (b.kinematic) {
-            b.body->setWorldTransform(bodyFrame(rb));
             rb.prevPos_ = rb.currPos_ = p;
             rb.prevRot_ = rb.currRot_ = r;
+            const btTransform f = bodyFrame(rb);
+            if (f == b.body->getWorldTransform()) continue;
+            b.body->setWorldTransform(f);
         } else if (p != b.writtenPos || r != b.writtenRot) {
             const btTransform f = bodyFrame(rb);
             b.body->setWorldTransform(f);
@@ -436,6 +440,8 @@ void PhysicsWorld::syncBodies() {
             b.writtenRot = r;
             rb.prevPos_ = rb.currPos_ = p;
             rb.prevRot_ = rb.currRot_ = r;
+        } else {
+            continue;
         }
         m.world.updateSingleAabb(b.body.get());
     }
@@ -522,6 +528,7 @@ void PhysicsWorld::pullBodies(float dt) {
         rb.prevRot_ = rb.currRot_;
         rb.currPos_ = b.writtenPos;
         rb.currRot_ = b.writtenRot;
+        m.world.updateSingleAabb(&body); // rays until the next step find it where it ended
     }
 
 }
