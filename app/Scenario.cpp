@@ -45,6 +45,9 @@ void ScenarioRunner::Impl::listen() {
         stamp();
         out << "appevent " << e.name << "\n";
     };
+    // The service's start-up finishes on a worker; waited for as it starts, the timeline is the
+    // same every run.
+    sk::AppAnalytics::of(rt()).settleChecksAtOnce = true;
     // A scenario never starts a browser: a link the game opens goes on the timeline.
     rt().app().launcher = [this](const std::vector<std::string>& argv) {
         const std::string link = argv.empty() ? std::string() : argv.back();

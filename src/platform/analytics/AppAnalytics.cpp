@@ -60,11 +60,16 @@ AppAnalytics& AppAnalytics::of(Runtime& runtime) {
 void AppAnalytics::checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
     const DependencyStatus status = reportedStatus;
     ++checksStarted_;
-    std::lock_guard lock(workersMutex_);
     // The completion runs on the worker, never on the caller's thread.
-    workers_.emplace_back([status, done = std::move(done)] {
+    std::thread worker([status, done = std::move(done)] {
         if (done) done(status);
     });
+    if (settleChecksAtOnce) {
+        worker.join();
+        return;
+    }
+    std::lock_guard lock(workersMutex_);
+    workers_.push_back(std::move(worker));
 }
 
 void AppAnalytics::waitForChecks() {

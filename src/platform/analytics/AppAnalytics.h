@@ -64,6 +64,10 @@ public:
     void checkAndFixDependenciesAsync(std::function<void(DependencyStatus)> done);
     // Blocks until every started check has completed (tests and scenario steps use it).
     void waitForChecks();
+    // Scenarios: each check is waited for as it starts (its completion still runs on the
+    // worker), so what the game sends right after starting it is kept or dropped alike in
+    // every run.
+    bool settleChecksAtOnce = false;
     int checksStarted() const { return checksStarted_; }
 
     AppAnalyticsApp& defaultInstance() { return app_; }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -144,6 +145,22 @@ TEST(AppAnalyticsService, CheckCompletesOnAWorkerThread) {
     service.waitForChecks();
     EXPECT_NE(completedOn, std::this_thread::get_id());
     EXPECT_EQ(got, sk::DependencyStatus::Available);
+}
+
+// Scenarios settle each check as it starts: what the game sends right after starting it is
+// recorded in every run, not only when the worker happened to be quick.
+TEST(AppAnalyticsService, ASettledCheckHasCompletedWhenTheCallReturns) {
+    sk::Runtime rt{gameRegistry()};
+    sk::AppAnalytics service(rt);
+    service.settleChecksAtOnce = true;
+    std::atomic<bool> done{false};
+    std::thread::id completedOn;
+    service.checkAndFixDependenciesAsync([&](sk::DependencyStatus) {
+        completedOn = std::this_thread::get_id();
+        done = true;
+    });
+    EXPECT_TRUE(done.load());
+    EXPECT_NE(completedOn, std::this_thread::get_id());
 }
 
 TEST(AppAnalyticsService, StatusNamesRoundTrip) {
