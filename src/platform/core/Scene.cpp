@@ -205,6 +205,11 @@ void Scene::adopt(std::vector<std::shared_ptr<SceneObject>> kept) {
         for (auto& c : o->components_)
             if (c->created_ && !c->destroyed_) found.emplace_back(c->creationOrder_, c.get());
         for (auto& ch : o->children_) stack.push_back(ch.get());
+        // The old scene's moved list goes with it: followed objects are looked at anew here.
+        if (o->poseFollowers_ > 0) {
+            o->listedAsMoved_ = true;
+            moved_.push_back(o);
+        }
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Component*> order;

@@ -114,7 +114,8 @@ public:
     void adopt(std::vector<std::shared_ptr<SceneObject>> kept);
 
     // The followed objects (SceneObject::followPose) whose pose went out of date since the last
-    // call, appended to `out`. They may have been destroyed since: compare, do not dereference.
+    // call, appended to `out`, each once until the follower calls movedTaken() on it. They may
+    // have been destroyed since: look them up by address before touching one.
     void takeMovedObjects(std::vector<SceneObject*>& out) {
         out.insert(out.end(), moved_.begin(), moved_.end());
         moved_.clear();

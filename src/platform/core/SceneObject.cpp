@@ -88,7 +88,10 @@ glm::mat4 SceneObject::localMatrix() const {
 
 void SceneObject::markPoseDirty() {
     auto mark = [](SceneObject& o) {
-        if (!o.poseDirty_ && o.poseFollowers_ > 0 && o.scene_) o.scene_->moved_.push_back(&o);
+        if (!o.poseDirty_ && o.poseFollowers_ > 0 && o.scene_ && !o.listedAsMoved_) {
+            o.scene_->moved_.push_back(&o);
+            o.listedAsMoved_ = true;
+        }
         o.poseDirty_ = true;
     };
     mark(*this);

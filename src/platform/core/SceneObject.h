@@ -70,7 +70,12 @@ public:
     const glm::mat4& worldToLocalMatrix() const;
     // Followed objects (those with colliders, counted) are listed on their scene when their pose
     // goes out of date after it was read (Scene::takeMovedObjects).
-    void followPose(bool on) { poseFollowers_ += on ? 1 : -1; }
+    void followPose(bool on) {
+        poseFollowers_ += on ? 1 : -1;
+        if (on) listedAsMoved_ = false;
+    }
+    // Taken off the moved list by whoever follows it (so the list holds each object once).
+    void movedTaken() { listedAsMoved_ = false; }
 
     glm::mat4 localMatrix() const;
     glm::mat4 worldMatrix() const;
@@ -197,6 +202,7 @@ private:
     mutable bool inverseDirty_ = true;
     mutable glm::mat4 inverse_{1.f};
     int poseFollowers_ = 0;
+    bool listedAsMoved_ = false;
 };
 
 // Switches an object that may be gone (then nothing happens).

@@ -347,6 +347,7 @@ void PhysicsWorld::sync() {
     for (SceneObject* o : m.moved) {
         auto it = m.byObject.find(o); // by address only: the object may be gone
         if (it == m.byObject.end()) continue;
+        o->movedTaken();
         o->worldPose();
         for (ColliderRec* c : it->second) queue(*c);
     }
