@@ -2,7 +2,10 @@
 // sequences, delayed calls, weak handles, templates and scene loads.
 #include "platform/core/Component.h"
 #include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+
+#include <glm/gtc/quaternion.hpp>
 
 #include <gtest/gtest.h>
 
@@ -360,3 +363,92 @@ TEST_F(CoreTest, FindWithTagTakesTheFirstActiveInSceneOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts its per-frame calls; the base class leaves every hook to the empty default.
+class Ticker : public sk::Component {
+public:
+    int updates = 0;
+    void onUpdate() override { ++updates; }
+};
+class Silent : public sk::Component {};
+
+// Switches `other` on from inside its own update (it comes later in creation order).
+class Waker : public sk::Component {
+public:
+    sk::Component* other = nullptr;
+    void onUpdate() override {
+        note("waker.update");
+        if (other) other->setEnabled(true);
+    }
+};
+
+} // namespace
+
+TEST_F(CoreTest, PassesCallOnlySwitchedOnComponentsInCreationOrderAsTheyComeAndGo) {
+    SceneObject* o = rt.scene().createObject("O");
+    auto* a = o->addComponent<Recorder>("a");
+    auto* waker = o->addComponent<Waker>();
+    auto* b = o->addComponent<Recorder>("b");
+    o->addComponent<Silent>();
+    frame(); // all three start
+    b->setEnabled(false);
+    frame();
+    take();
+    // Off, then on again from inside the pass by a component before it: it runs in this pass,
+    // in its place.
+    waker->other = b;
+    frame();
+    EXPECT_EQ(take(), (Lines{"a.update", "waker.update", "b.enable", "b.update", "a.late", "b.late"}));
+    // Off and on again between frames keeps the creation order.
+    waker->other = nullptr;
+    a->setEnabled(false);
+    a->setEnabled(true);
+    b->object().setActive(false);
+    b->object().setActive(true);
+    take();
+    frame();
+    EXPECT_EQ(take(), (Lines{"a.update", "waker.update", "b.update", "a.late", "b.late"}));
+    // Switched on from inside the pass by a component after it: its turn has gone by.
+    a->setEnabled(false);
+    frame();
+    auto* late = o->addComponent<Waker>();
+    frame(); // the new waker starts
+    late->other = a;
+    take();
+    frame();
+    EXPECT_EQ(take(), (Lines{"waker.update", "b.update", "waker.update", "a.enable", "a.late", "b.late"}));
+    late->other = nullptr;
+    // A destroyed component is never called again, and its neighbours go on.
+    rt.scene().destroy(a);
+    frame();
+    take();
+    frame();
+    EXPECT_EQ(take(), (Lines{"waker.update", "b.update", "waker.update", "b.late"}));
+}
+
+TEST_F(CoreTest, WorldPosesFollowEveryChangeAboveThem) {
+    SceneObject* root = rt.scene().createObject("Root");
+    SceneObject* mid = rt.scene().createObject("Mid", root);
+    SceneObject* leaf = rt.scene().createObject("Leaf", mid);
+    leaf->setLocalPosition({1.f, 0.f, 0.f});
+    EXPECT_EQ(leaf->position(), glm::vec3(1.f, 0.f, 0.f));
+    // A parent two levels up moves, turns and grows: the leaf's cached pose is out of date.
+    root->setLocalPosition({10.f, 0.f, 0.f});
+    EXPECT_EQ(leaf->position(), glm::vec3(11.f, 0.f, 0.f));
+    mid->setLocalRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0.f, 1.f, 0.f)));
+    EXPECT_NEAR(glm::distance(leaf->position(), glm::vec3(10.f, 0.f, -1.f)), 0.f, 1e-5f);
+    root->setLocalScale(glm::vec3(2.f));
+    EXPECT_NEAR(glm::distance(leaf->position(), glm::vec3(10.f, 0.f, -2.f)), 0.f, 1e-5f);
+    EXPECT_EQ(leaf->lossyScale(), glm::vec3(2.f));
+    // Moved under another parent (keeping its world pose), then that parent moves.
+    SceneObject* other = rt.scene().createObject("Other");
+    const glm::vec3 before = leaf->position();
+    leaf->setParent(other);
+    EXPECT_NEAR(glm::distance(leaf->position(), before), 0.f, 1e-4f);
+    other->setLocalPosition({0.f, 5.f, 0.f});
+    EXPECT_NEAR(glm::distance(leaf->position(), before + glm::vec3(0.f, 5.f, 0.f)), 0.f, 1e-4f);
+    // The world-to-local matrix follows too.
+    EXPECT_NEAR(glm::distance(leaf->inverseTransformPoint(leaf->position()), glm::vec3(0.f)), 0.f, 1e-4f);
+}

@@ -190,3 +190,24 @@ TEST_F(Physics, CallbacksMayDeactivateObjectsSafely) {
 }
 
 } // namespace
+
+TEST_F(Physics, RaysFindStaticCollidersWhereverTheirParentsMovedThem) {
+    sk::SceneObject* base = c.rt.scene().createObject("Base");
+    sk::SceneObject* post = course::box(c.rt.scene(), "Post", {0.f, 1.f, 0.f}, {1.f, 2.f, 1.f});
+    post->setParent(base);
+    step();
+    auto hitAt = [&](float x, float z) {
+        sk::RaycastHit hit;
+        return c.physics().raycast({x, 10.f, z}, {0.f, -1.f, 0.f}, 20.f, &hit) ? hit.object() : nullptr;
+    };
+    base->setLocalPosition({-30.f, 0.f, 60.f});
+    EXPECT_EQ(hitAt(-30.f, 60.f), post) << "moved by its parent, found there before any step";
+    EXPECT_NE(hitAt(0.f, 0.f), post);
+    base->setLocalScale({4.f, 1.f, 4.f});
+    EXPECT_EQ(hitAt(-31.5f, 60.f), post) << "grown with its parent";
+    step();
+    base->setActive(false);
+    base->setActive(true);
+    base->setLocalPosition({30.f, 0.f, 60.f});
+    EXPECT_EQ(hitAt(30.f, 60.f), post) << "switched off and on, then moved";
+}
