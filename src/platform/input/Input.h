@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sk {
@@ -45,14 +46,17 @@ public:
     // Called by the runtime at the end of a frame: one-frame values reset.
     void endFrame() {
         backPressed = false;
-        axes_["Mouse ScrollWheel"] = 0.f;
-        axes_["Mouse X"] = 0.f;
-        axes_["Mouse Y"] = 0.f;
+        for (const char* axis : {"Mouse ScrollWheel", "Mouse X", "Mouse Y"}) {
+            if (auto it = axes_.find(std::string_view(axis)); it != axes_.end())
+                it->second = 0.f;
+            else
+                axes_.emplace(axis, 0.f);
+        }
     }
 
 private:
     std::vector<Touch> touches_;
-    std::map<std::string, float> axes_;
+    std::map<std::string, float, std::less<>> axes_;
 };
 
 } // namespace sk
