@@ -4,6 +4,7 @@
 #include "platform/physics/BulletIncludes.h"
 #include "platform/physics/PhysicsWorld.h"
 
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -58,6 +59,11 @@ struct ColliderRec {
     bool builtTrigger = false;
     bool placed = false;
     bool queued = false; // on the list of colliders to look at in the next sync
+    // Where it stands in the static grid (rays): its cells, or on the list of large ones.
+    bool gridded = false;
+    bool gridLarge = false;
+    int cellX0 = 0, cellZ0 = 0, cellX1 = -1, cellZ1 = -1;
+    std::uint64_t rayStamp = 0; // the last ray that took it as a candidate
     const SceneObject* object = nullptr; // the collider's object, as followed
     glm::vec3 writtenPos{0.f};
     glm::quat writtenRot{1.f, 0.f, 0.f, 0.f};
@@ -74,6 +80,25 @@ void guarded(const char* what, F&& f) {
         Log::write(std::string("Exception in ") + what);
     }
 }
+
+// The solid standalone colliders (static, not triggers) by the ground cells their bounds cover, so
+// that a short ray finds its candidates in a few cells instead of walking the broadphase trees
+// (whose large leaves, the ground and the long walls, make every ray visit most nodes).
+struct StaticGrid {
+    static constexpr float kCell = 16.f;         // metres
+    static constexpr int kMaxCellsPerCollider = 64; // more: on the list of large colliders
+    static constexpr int kMaxCellsPerRay = 16;      // more: the ray walks the trees instead
+    std::unordered_map<std::uint64_t, std::vector<ColliderRec*>> cells;
+    std::vector<ColliderRec*> large;
+
+    static int cellOf(float v) { return static_cast<int>(std::floor(v / kCell)); }
+    static std::uint64_t key(int x, int z) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
+    }
+    // Puts the collider where its broadphase bounds are now (after any move).
+    void place(ColliderRec& c);
+    void remove(ColliderRec& c);
+};
 
 struct RayResult {
     glm::vec3 point{0.f}, normal{0.f};
@@ -101,6 +126,8 @@ struct PhysicsWorld::Impl {
     std::vector<phys::ColliderRec*> queued;
     std::vector<SceneObject*> moved; // reused buffer
     btAlignedObjectArray<const btDbvtNode*> rayStack; // reused by every ray test
+    phys::StaticGrid grid;
+    std::uint64_t rayCount = 0;
     std::vector<btCollisionObject*> rayCandidates;    // the same
     std::vector<PhysicsStepListener*> listeners;
     bool topologyDirty = true; // bodies came or went: every collider's owner is looked at again

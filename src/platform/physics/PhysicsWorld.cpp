@@ -58,6 +58,40 @@ ColliderRec* PhysicsWorld::Impl::colliderOf(const Collider& c) const {
     return it == byCollider.end() ? nullptr : it->second;
 }
 
+void phys::StaticGrid::place(ColliderRec& c) {
+    remove(c);
+    const btBroadphaseProxy* proxy = c.standalone ? c.standalone->getBroadphaseHandle() : nullptr;
+    if (!proxy || c.col->isTrigger) return; // rays never hit triggers
+    const int x0 = cellOf(proxy->m_aabbMin.x()), x1 = cellOf(proxy->m_aabbMax.x());
+    const int z0 = cellOf(proxy->m_aabbMin.z()), z1 = cellOf(proxy->m_aabbMax.z());
+    c.gridded = true;
+    if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCellsPerCollider) {
+        c.gridLarge = true;
+        large.push_back(&c);
+        return;
+    }
+    c.gridLarge = false;
+    c.cellX0 = x0, c.cellX1 = x1, c.cellZ0 = z0, c.cellZ1 = z1;
+    for (int x = x0; x <= x1; ++x)
+        for (int z = z0; z <= z1; ++z) cells[key(x, z)].push_back(&c);
+}
+
+void phys::StaticGrid::remove(ColliderRec& c) {
+    if (!c.gridded) return;
+    c.gridded = false;
+    if (c.gridLarge) {
+        std::erase(large, &c);
+        return;
+    }
+    for (int x = c.cellX0; x <= c.cellX1; ++x)
+        for (int z = c.cellZ0; z <= c.cellZ1; ++z) {
+            auto it = cells.find(key(x, z));
+            if (it == cells.end()) continue;
+            std::erase(it->second, &c);
+            if (it->second.empty()) cells.erase(it);
+        }
+}
+
 btRigidBody* bulletBodyOf(PhysicsWorld& world, const Rigidbody& rb) {
     BodyRec* b = world.impl().bodyOf(rb);
     return b && b->inWorld ? b->body.get() : nullptr;
@@ -131,6 +165,7 @@ void dropBody(PhysicsWorld::Impl& impl, BodyRec& b) {
 }
 
 void dropCollider(PhysicsWorld::Impl& impl, ColliderRec& c) {
+    impl.grid.remove(c);
     if (c.standalone) impl.world.removeCollisionObject(c.standalone.get());
     c.standalone.reset();
     if (c.owner) {
@@ -213,7 +248,7 @@ struct PoseAccess {
 
 namespace {
 
-void placeStandalone(btDiscreteDynamicsWorld& world, ColliderRec& c) {
+void placeStandalone(PhysicsWorld::Impl& m, ColliderRec& c) {
     const SceneObject::WorldPose& pose = c.col->object().worldPose();
     const glm::vec3 p = pose.position;
     const glm::quat r = pose.rotation;
@@ -222,11 +257,16 @@ void placeStandalone(btDiscreteDynamicsWorld& world, ColliderRec& c) {
     c.standalone->setInterpolationWorldTransform(c.standalone->getWorldTransform());
     c.writtenPos = p;
     c.writtenRot = r;
-    if (c.placed) world.updateSingleAabb(c.standalone.get());
+    if (c.placed) {
+        m.world.updateSingleAabb(c.standalone.get());
+        m.grid.place(c);
+    }
     c.placed = true;
 }
 
-void buildStandalone(btDiscreteDynamicsWorld& world, ColliderRec& c) {
+void buildStandalone(PhysicsWorld::Impl& m, ColliderRec& c) {
+    btDiscreteDynamicsWorld& world = m.world;
+    m.grid.remove(c);
     if (c.standalone) world.removeCollisionObject(c.standalone.get());
     c.standalone.reset();
     if (!c.shape) return;
@@ -241,11 +281,12 @@ void buildStandalone(btDiscreteDynamicsWorld& world, ColliderRec& c) {
     obj->setCollisionFlags(flags);
     c.standalone = std::move(obj);
     c.placed = false;
-    placeStandalone(world, c); // before it enters the broadphase
+    placeStandalone(m, c); // before it enters the broadphase
     const int group = c.col->isTrigger ? phys::kTriggers : phys::kStatic;
     world.addCollisionObject(c.standalone.get(), group, phys::kBodies);
     // Static objects never move by themselves: Bullet skips them until we move them.
     c.standalone->forceActivationState(ISLAND_SLEEPING);
+    m.grid.place(c);
 }
 
 void rebuildBody(PhysicsWorld::Impl& impl, BodyRec& b, const glm::vec3& gravity) {
@@ -327,12 +368,13 @@ void assignOwner(PhysicsWorld::Impl& m, ColliderRec& c) {
     }
     c.owner = want;
     if (want) {
+        m.grid.remove(c);
         if (c.standalone) m.world.removeCollisionObject(c.standalone.get());
         c.standalone.reset();
         want->parts.push_back(&c);
         want->dirty = true;
     } else {
-        buildStandalone(m.world, c);
+        buildStandalone(m, c);
     }
 }
 
@@ -366,7 +408,7 @@ void PhysicsWorld::placeQueued() {
         const SceneObject::WorldPose& pose = c.col->object().worldPose();
         const glm::vec3 scale = pose.scale;
         if (c.shape && scale == c.builtScale && c.col->isTrigger == c.builtTrigger) {
-            if (c.standalone) placeStandalone(m.world, c);
+            if (c.standalone) placeStandalone(m, c);
         } else {
             const bool hadShape = static_cast<bool>(c.shape);
             if (c.owner) {
@@ -375,6 +417,7 @@ void PhysicsWorld::placeQueued() {
                 c.owner->dirty = true;
             }
             if (c.standalone) {
+                m.grid.remove(c);
                 m.world.removeCollisionObject(c.standalone.get());
                 c.standalone.reset();
             }
@@ -383,7 +426,7 @@ void PhysicsWorld::placeQueued() {
             const bool ownerMayChange = c.col->isTrigger != c.builtTrigger || !hadShape;
             c.builtTrigger = c.col->isTrigger;
             if (!c.shape) Log::write("Collider on " + c.col->object().path() + " has no shape and is ignored");
-            if (!c.owner) buildStandalone(m.world, c);
+            if (!c.owner) buildStandalone(m, c);
             if (ownerMayChange) assignOwner(m, c);
         }
     }
@@ -632,7 +675,47 @@ bool rayBox(const btVector3& from, const btVector3& to, const btBoxShape& box, c
     return true;
 }
 
+// Bodies first, then colliders, each in the order they were registered.
+std::pair<int, std::uint64_t> registrationOrder(const btCollisionObject* o) {
+    if (o->getUserIndex() == phys::kBodyOwner) return {0, static_cast<const BodyRec*>(o->getUserPointer())->id};
+    if (o->getUserIndex() == phys::kColliderOwner) return {1, static_cast<const ColliderRec*>(o->getUserPointer())->id};
+    return {2, 0};
+}
+
+// Candidates of a short ray: the static colliders of the grid cells it crosses and the large ones,
+// and every body, each kept when the ray meets its broadphase bounds (as the trees would).
+// False for a ray that crosses too many cells.
+bool gridCandidates(PhysicsWorld::Impl& m, const btVector3& from, const btVector3& to, Candidates& out) {
+    using phys::StaticGrid;
+    const int x0 = StaticGrid::cellOf(std::min(from.x(), to.x())), x1 = StaticGrid::cellOf(std::max(from.x(), to.x()));
+    const int z0 = StaticGrid::cellOf(std::min(from.z(), to.z())), z1 = StaticGrid::cellOf(std::max(from.z(), to.z()));
+    if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > StaticGrid::kMaxCellsPerRay) return false;
+    const std::uint64_t stamp = ++m.rayCount;
+    auto consider = [&](btCollisionObject* o) {
+        btBroadphaseProxy* proxy = o ? o->getBroadphaseHandle() : nullptr;
+        if (!proxy) return;
+        btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+        btScalar tmin = 1.f;
+        if (btRayAabb2(from, out.m_rayDirectionInverse, out.m_signs, bounds, tmin, 0.f, out.m_lambda_max))
+            out.process(proxy);
+    };
+    auto considerCollider = [&](ColliderRec* c) {
+        if (c->rayStamp == stamp) return; // met in another cell already
+        c->rayStamp = stamp;
+        consider(c->standalone.get());
+    };
+    for (ColliderRec* c : m.grid.large) considerCollider(c);
+    for (int x = x0; x <= x1; ++x)
+        for (int z = z0; z <= z1; ++z)
+            if (auto it = m.grid.cells.find(StaticGrid::key(x, z)); it != m.grid.cells.end())
+                for (ColliderRec* c : it->second) considerCollider(c);
+    for (const auto& b : m.bodies)
+        if (b->inWorld) consider(b->body.get());
+    return true;
+}
+
 } // namespace
+
 
 bool PhysicsWorld::Impl::rayTest(const btVector3& from, const btVector3& to, phys::RayResult& out,
                                  const btCollisionObject* ignoreBody, const SceneObject* ignore, unsigned mask) {
@@ -644,17 +727,23 @@ bool PhysicsWorld::Impl::rayTest(const btVector3& from, const btVector3& to, phy
     filter.m_collisionFilterGroup = phys::kBodies; // meets bodies, static solids and triggers (then skipped)
     filter.m_collisionFilterMask = phys::kBodies | phys::kStatic | phys::kTriggers;
     Candidates candidates(from, to, filter, rayCandidates);
-    // Both broadphase trees walked with our own stack, kept between rays: the broadphase's own
-    // ray test builds a new stack on the heap for every ray.
-    struct Leaves : btDbvt::ICollide {
-        explicit Leaves(Candidates& c) : candidates(&c) {}
-        void Process(const btDbvtNode* leaf) override { candidates->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-        Candidates* candidates;
-    } leaves(candidates);
-    const btVector3 none(0, 0, 0);
-    for (btDbvt& tree : broadphase.m_sets)
-        tree.rayTestInternal(tree.m_root, from, to, candidates.m_rayDirectionInverse, candidates.m_signs,
-                             candidates.m_lambda_max, none, none, rayStack, leaves);
+    if (!gridCandidates(*this, from, to, candidates)) {
+        // A long ray: both broadphase trees walked with our own stack, kept between rays (the
+        // broadphase's own ray test builds a new one on the heap for every ray).
+        struct Leaves : btDbvt::ICollide {
+            explicit Leaves(Candidates& c) : candidates(&c) {}
+            void Process(const btDbvtNode* leaf) override { candidates->process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+            Candidates* candidates;
+        } leaves(candidates);
+        const btVector3 none(0, 0, 0);
+        for (btDbvt& tree : broadphase.m_sets)
+            tree.rayTestInternal(tree.m_root, from, to, candidates.m_rayDirectionInverse, candidates.m_signs,
+                                 candidates.m_lambda_max, none, none, rayStack, leaves);
+    }
+    // The nearest hit wins; among hits at the very same distance, the first registered.
+    std::sort(candidates.found.begin(), candidates.found.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+        return registrationOrder(a) < registrationOrder(b);
+    });
 
     float best = 2.f;
     btVector3 bestNormal(0, 1, 0);

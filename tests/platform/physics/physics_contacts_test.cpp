@@ -210,4 +210,10 @@ TEST_F(Physics, RaysFindStaticCollidersWhereverTheirParentsMovedThem) {
     base->setActive(true);
     base->setLocalPosition({30.f, 0.f, 60.f});
     EXPECT_EQ(hitAt(30.f, 60.f), post) << "switched off and on, then moved";
+    // A long ray (it crosses too many ground cells for the grid, so it walks the broadphase)
+    // finds the same collider.
+    sk::RaycastHit far;
+    ASSERT_TRUE(c.physics().raycast({-270.f, 1.f, 60.f}, {1.f, 0.f, 0.f}, 400.f, &far));
+    EXPECT_EQ(far.object(), post);
+    EXPECT_NEAR(far.distance, 300.f - 2.f, 0.01f);
 }
