@@ -7,7 +7,6 @@
 #include "platform/physics/Rigidbody.h"
 
 #include <algorithm>
-#include <exception>
 
 namespace sk {
 
