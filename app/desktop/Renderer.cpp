@@ -25,6 +25,7 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform vec3 uExtent;
+uniform float uDepthBias;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vLocal;
@@ -36,6 +37,8 @@ void main() {
     vLocal = aPos * uExtent;
     vLocalNormal = aNormal;
     gl_Position = uViewProj * w;
+    // Flat slabs lying in one plane: the upper layers win the depth test.
+    gl_Position.z -= uDepthBias * gl_Position.w;
 }
 )";
 
@@ -180,23 +183,28 @@ void main() {
 }
 )";
 
+// The direction from the camera through a point of the far plane, kept homogeneous
+// (p.xyz - camera * p.w has the direction of p.xyz / p.w - camera), is linear across the
+// screen: worked out at the corners and interpolated, it leaves each pixel a normalisation.
 const char* kSkyVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
-out vec2 vNdc;
-void main() { vNdc = aPos; gl_Position = vec4(aPos, 1.0, 1.0); }
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+out vec3 vDir;
+void main() {
+    vec4 p = uInvViewProj * vec4(aPos, 1.0, 1.0);
+    vDir = (p.xyz - uCameraPos * p.w) * sign(p.w);
+    gl_Position = vec4(aPos, 1.0, 1.0);
+}
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCameraPos;
+in vec3 vDir;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-    vec4 p = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(p.xyz / p.w - uCameraPos);
-    float t = clamp(dir.y * 3.0, 0.0, 1.0);
+    float t = clamp(vDir.y * inversesqrt(dot(vDir, vDir)) * 3.0, 0.0, 1.0);
     fragColor = vec4(mix(uHorizon, uSky, sqrt(t)), 1.0);
 }
 )";
@@ -377,6 +385,47 @@ void layerFlatSlabs(std::vector<Item>& items) {
     }
 }
 
+// The planes (inward normals) of the view volume of a view-projection matrix.
+std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& viewProj) {
+    const glm::mat4 m = glm::transpose(viewProj);
+    return {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+}
+
+// Whether the unit cube through `model` (every mesh fits it) may reach into the view: its
+// bounding sphere is not wholly behind any plane.
+bool inFrustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& model) {
+    const glm::vec3 centre(model[3]);
+    const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) +
+                                          glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
+                                          glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
+    for (const glm::vec4& p : planes)
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius * glm::length(glm::vec3(p))) return false;
+    return true;
+}
+
+// Whether a point lies outside the unit cube through `model`, by a margin; false for a
+// degenerate model.
+bool outsideUnitCube(const glm::mat4& model, glm::vec3 point) {
+    if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) return false;
+    const glm::vec3 local = glm::vec3(glm::inverse(model) * glm::vec4(point, 1.f));
+    return glm::any(glm::greaterThan(glm::abs(local), glm::vec3(0.501f)));
+}
+
+// The depth offset of one layer of a slab, in normalised device depth: what
+// glPolygonOffset(-1, -4) gives its top in a 24-bit depth buffer, the plane's steepest depth
+// slope per pixel plus four of the buffer's steps. A plane's window depth is affine across the
+// window, so the slope is one number for the whole top.
+float layerDepthStep(const glm::mat4& model, const glm::mat4& invViewProj, int width, int height) {
+    const glm::vec3 up = glm::normalize(glm::transpose(glm::inverse(glm::mat3(model))) * glm::vec3(0.f, 1.f, 0.f));
+    const glm::vec3 top = glm::vec3(model * glm::vec4(0.f, 0.5f, 0.f, 1.f));
+    // The plane in normalised device coordinates: x, y, z on it satisfy dot(p, (x, y, z, 1)) = 0.
+    const glm::vec4 p = glm::transpose(invViewProj) * glm::vec4(up, -glm::dot(up, top));
+    if (std::abs(p.z) < 1e-12f) return 0.f; // seen edge on: no pixels to separate
+    const float slopeX = std::abs(p.x / p.z) / static_cast<float>(width);  // window depth per pixel
+    const float slopeY = std::abs(p.y / p.z) / static_cast<float>(height);
+    return 2.f * (std::min(std::max(slopeX, slopeY), 0.5f) + 4.f / 16777216.f);
+}
+
 } // namespace
 
 int Renderer::textureId(const std::string& name) {
@@ -415,7 +464,7 @@ bool Renderer::init(std::string& error) {
         auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
         u_[t] = {loc("uModel"), loc("uViewProj"), loc("uNormalMat"), loc("uExtent"), loc("uColor"),
                  loc("uEmission"), loc("uOffset"), loc("uLightDir"), loc("uLightColor"),
-                 loc("uAmbient"), loc("uCameraPos"), loc("uFog"), loc("uFogColor"), loc("uFogRange")};
+                 loc("uAmbient"), loc("uCameraPos"), loc("uFog"), loc("uFogColor"), loc("uFogRange"), loc("uDepthBias")};
     }
     skyProgram_ = buildProgram(kSkyVertex, kSkyFragment, error);
     if (!skyProgram_) return false;
@@ -426,8 +475,15 @@ bool Renderer::init(std::string& error) {
 }
 
 void Renderer::buildMeshes() {
-    const MeshData data[8] = {boxMesh(),  cylinderMesh(), roundMesh(0.f), planeMesh(),
-                              rampMesh(), roundMesh(1.f), carBodyMesh(),  carCabinMesh()};
+    MeshData data[8] = {boxMesh(),  cylinderMesh(), roundMesh(0.f), planeMesh(),
+                        rampMesh(), roundMesh(1.f), carBodyMesh(),  carCabinMesh()};
+    // Every triangle anticlockwise seen from outside (the side its normals point to), so that
+    // the back faces of closed meshes can be culled.
+    for (MeshData& d : data)
+        for (std::size_t t = 0; t + 2 < d.i.size(); t += 3) {
+            const Vertex &a = d.v[d.i[t]], &b = d.v[d.i[t + 1]], &c = d.v[d.i[t + 2]];
+            if (glm::dot(glm::cross(b.pos - a.pos, c.pos - a.pos), a.normal + b.normal + c.normal) < 0.f) std::swap(d.i[t + 1], d.i[t + 2]);
+        }
     for (std::size_t k = 0; k < meshes_.size(); ++k) {
         Mesh& m = meshes_[k];
         glGenVertexArrays(1, &m.vao);
@@ -544,7 +600,6 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE); // the Z flip mirrors the winding; closed meshes need no culling to look right
     glm::vec3 lightDir = glm::normalize(glm::vec3(0.35f, -1.f, 0.45f));
     glm::vec3 lightColor(0.f);
     if (light) {
@@ -575,7 +630,7 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         const sk::MeshRenderer* r;
         glm::mat4 model;
         float distance;
-        int layer = 0; // polygon-offset steps towards the camera
+        int layer = 0; // depth-bias steps towards the camera
         bool slab = false; // a flat slab lying on the ground (road, field, ground plate)
         float top = 0.f;   // its top's height
     };
@@ -590,9 +645,12 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
     }
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
     layerFlatSlabs(opaque);
+    const std::array<glm::vec4, 6> frustum = frustumPlanes(viewProj);
+    const glm::mat4 inv = glm::inverse(viewProj);
 
     int boundMesh = -1;
-    auto drawItem = [&](const Item& it) {
+    auto drawItem = [&](const Item& it, bool opaquePass) {
+        if (!inFrustum(frustum, it.model)) return;
         const sk::MeshRenderer& r = *it.r;
         const sk::Material* mat = r.material.get();
         const glm::vec4 color = mat ? mat->color : r.color;
@@ -613,13 +671,19 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         glUniform4fv(u.color, 1, glm::value_ptr(color));
         glUniform3fv(u.emission, 1, glm::value_ptr(emission));
         glUniform2fv(u.offset, 1, glm::value_ptr(offset));
-        if (it.layer > 0) {
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1.f * static_cast<float>(it.layer), -4.f * static_cast<float>(it.layer));
-        } else {
-            glDisable(GL_POLYGON_OFFSET_FILL);
-        }
+        // Raised in the shader rather than by glPolygonOffset: a software renderer builds its
+        // triangle set-up anew for every offset it meets.
+        glUniform1f(u.depthBias, it.layer > 0 ? static_cast<float>(it.layer) * layerDepthStep(it.model, inv, width, height) : 0.f);
         const int kind = std::clamp(static_cast<int>(r.mesh), 0, 5);
+        // The back faces of a solid seen from outside are always hidden behind its front; the
+        // view's Z flip mirrors the winding, and so does a mirroring model matrix. A see-through
+        // solid shows its far side, a plane has no other side, and from inside there is no front.
+        if (opaquePass && kind != static_cast<int>(sk::MeshKind::Plane) && outsideUnitCube(it.model, camPos)) {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(glm::determinant(glm::mat3(it.model)) > 0.f ? GL_CW : GL_CCW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         if (kind != boundMesh) {
             glBindVertexArray(meshes_[static_cast<std::size_t>(kind)].vao);
             boundMesh = kind;
@@ -636,13 +700,12 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         if (a.top != b.top) return a.top > b.top;
         return a.layer > b.layer;
     });
-    for (const Item& it : opaque) drawItem(it);
+    for (const Item& it : opaque) drawItem(it, true);
+    glDisable(GL_CULL_FACE);
     // Sky: from the horizon (fog colour) up to the sky colour, drawn after the opaque world on
     // the far plane so that only the pixels the world left empty are shaded.
     glDepthMask(GL_FALSE);
-    glDisable(GL_POLYGON_OFFSET_FILL);
     glUseProgram(skyProgram_);
-    const glm::mat4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3fv(sky_.cameraPos, 1, glm::value_ptr(camPos));
     const glm::vec3 sky = rgb(look.sky);
@@ -659,11 +722,10 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const Item& it : transparent) drawItem(it);
+        for (const Item& it : transparent) drawItem(it, false);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
 }
 

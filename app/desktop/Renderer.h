@@ -58,7 +58,7 @@ private:
     int fboWidth_ = 0, fboHeight_ = 0;
     struct Uniforms {
         GLint model, viewProj, normalMat, extent, color, emission, offset, lightDir, lightColor, ambient, cameraPos, fog,
-            fogColor, fogRange;
+            fogColor, fogRange, depthBias;
     };
     std::array<Uniforms, kTextures> u_{};
     struct SkyUniforms {

@@ -197,16 +197,13 @@ bool UiRenderer::init(std::string& error) {
     glBindVertexArray(0);
     // Icons are drawn from a third to the whole of their cell's size: mip levels keep the
     // small ones smooth. Below level 3 neighbouring cells would start to bleed together.
-    glGenTextures(1, &sprites_);
-    glBindTexture(GL_TEXTURE_2D, sprites_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas_.width(), atlas_.height(), 0, GL_RED, GL_UNSIGNED_BYTE, atlas_.pixels().data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 3);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The levels are averaged here: a software driver's glGenerateMipmap costs a tenth of a second.
+    TextureImage sprites;
+    sprites.width = atlas_.width();
+    sprites.height = atlas_.height();
+    sprites.levels.push_back(atlas_.pixels());
+    addBoxMips(sprites, 3);
+    sprites_ = uploadTexture(sprites, GL_CLAMP_TO_EDGE);
     std::string fontError;
     fontOk_ = font_.load(fontError);
     if (!fontOk_) sk::Log::write(fontError);

@@ -3,9 +3,13 @@
 #include <glm/glm.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace desktop {
 
@@ -277,6 +281,27 @@ SpriteAtlas::SpriteAtlas() {
     height_ = 1;
     while (height_ < rows * kCell) height_ *= 2;
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+    // Each cell is a shape's signed distance in texels at every texel centre.
+    std::vector<std::pair<int, std::function<float(float, float)>>> jobs;
+    int cell = 0;
+    const float half = static_cast<float>(kCell - 2 * kIconMargin) * 0.5f; // texels per icon unit
+    for (const IconShape& icon : kIcons) {
+        jobs.emplace_back(cell, [&icon, half](float x, float y) {
+            return icon.shape({(x - kCell * 0.5f) / half, (y - kCell * 0.5f) / half}) * half;
+        });
+        const float m = static_cast<float>(kIconMargin);
+        icons_.push_back({icon.name, {cellU(cell, m), cellV(cell, m), cellU(cell, kCell - m), cellV(cell, kCell - m)}});
+        ++cell;
+    }
+    // The solid block keeps an empty cell between it and the rounded panel, whose soft edge
+    // reaches the rim of its cell.
+    roundedCell_ = cell;
+    solidCell_ = cell + 2;
+    jobs.emplace_back(solidCell_, [](float, float) { return -1.f; });
+    const float side = 2.f * kRadius + kStraight;
+    const float mid = kPad + side * 0.5f;
+    jobs.emplace_back(roundedCell_, [side, mid](float x, float y) { return box({x, y}, {mid, mid}, {side * 0.5f, side * 0.5f}, kRadius); });
+
     auto fill = [&](int cell, const std::function<float(float, float)>& distance) {
         const int cx = (cell % kColumns) * kCell, cy = (cell / kColumns) * kCell;
         for (int y = 0; y < kCell; ++y)
@@ -288,22 +313,16 @@ SpriteAtlas::SpriteAtlas() {
                     static_cast<unsigned char>(std::lround(a * 255.f));
             }
     };
-    int cell = 0;
-    const float half = static_cast<float>(kCell - 2 * kIconMargin) * 0.5f; // texels per icon unit
-    for (const IconShape& icon : kIcons) {
-        fill(cell, [&](float x, float y) { return icon.shape({(x - kCell * 0.5f) / half, (y - kCell * 0.5f) / half}) * half; });
-        const float m = static_cast<float>(kIconMargin);
-        icons_.push_back({icon.name, {cellU(cell, m), cellV(cell, m), cellU(cell, kCell - m), cellV(cell, kCell - m)}});
-        ++cell;
-    }
-    // The solid block keeps an empty cell between it and the rounded panel, whose soft edge
-    // reaches the rim of its cell.
-    roundedCell_ = cell;
-    solidCell_ = cell + 2;
-    fill(solidCell_, [](float, float) { return -1.f; });
-    const float side = 2.f * kRadius + kStraight;
-    const float mid = kPad + side * 0.5f;
-    fill(roundedCell_, [&](float x, float y) { return box({x, y}, {mid, mid}, {side * 0.5f, side * 0.5f}, kRadius); });
+    // The cells are apart, so they rasterise side by side: the window waits for them at start-up.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) fill(jobs[k].first, jobs[k].second);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
 }
 
 float SpriteAtlas::cellU(int cell, float texel) const {

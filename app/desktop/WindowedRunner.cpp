@@ -25,7 +25,11 @@
 #include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -176,6 +180,30 @@ int frameCap(const sk::Application& app, const desktop::Window& window) {
     return app.targetFrameRate;
 }
 
+// When this process started, on the steady clock: the kernel's record of it where there is one
+// (clock ticks since boot, so up to a tick early, which never flatters the start-up), else the
+// moment this file's statics were set up.
+const auto kStaticsReady = std::chrono::steady_clock::now();
+std::chrono::steady_clock::time_point processStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string line;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    timespec boot{};
+    if (!std::getline(stat, line) || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return kStaticsReady;
+    // Fields after the command name in parentheses; the start time is the 22nd field overall.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int k = 3; k <= 22 && fields >> field; ++k) {}
+    char* end = nullptr;
+    const unsigned long long start = std::strtoull(field.c_str(), &end, 10);
+    if (!end || *end != '\0' || field.empty()) return kStaticsReady;
+    const double sinceStart = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) * 1e-9 -
+                              static_cast<double>(start) / static_cast<double>(ticks);
+    const auto startedAt = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                   std::chrono::duration<double>(sinceStart));
+    return std::min(startedAt, kStaticsReady);
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -259,6 +287,7 @@ int runWindowed(const LaunchOptions& options) {
         const int frameLimit = screenshotRun ? std::max(1, options.frames >= 0 ? options.frames : 60) : options.frames;
         FocusPause focus;
         std::vector<double> frameTimes;
+        double firstFrame = 0.0; // ms from the process's start to the first picture shown
         auto last = std::chrono::steady_clock::now();
         bool running = true;
         for (int frame = 0; running && (frameLimit < 0 || frame < frameLimit); ++frame) {
@@ -303,6 +332,8 @@ int runWindowed(const LaunchOptions& options) {
                 }
             }
             window.swap();
+            if (frame == 0)
+                firstFrame = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart()).count();
             audio.update(runtime.audio(), engineSound(runtime.scene()));
             frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             if (app.quitRequested()) running = false;
@@ -314,8 +345,9 @@ int runWindowed(const LaunchOptions& options) {
             }
         }
         if (options.frames >= 0 || screenshotRun)
-            std::printf("Skidline: %zu frames, median frame time %.2f ms, %d + %d draw calls, render scale %.2f\n", frameTimes.size(),
-                        median(frameTimes), renderer.lastDrawCalls(), ui.lastDrawCalls(), renderScale.scale);
+            std::printf("Skidline: %zu frames, median frame time %.2f ms, first frame %.0f ms after start, %d + %d draw calls, "
+                        "render scale %.2f\n",
+                        frameTimes.size(), median(frameTimes), firstFrame, renderer.lastDrawCalls(), ui.lastDrawCalls(), renderScale.scale);
         runtime.draw = nullptr;
         setup.onSaveNotice(nullptr);
     }
