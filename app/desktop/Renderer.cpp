@@ -645,8 +645,9 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         glm::mat4 model;
         float distance;
         int layer = 0; // depth-bias steps towards the camera
-        bool slab = false; // a flat slab lying on the ground (road, field, ground plate)
-        float top = 0.f;   // its top's height
+        bool slab = false;   // a flat slab lying on the ground (road, field, ground plate)
+        bool ground = false; // drawn with the ground: a slab, or a thicker block much wider than high
+        float top = 0.f;     // a ground item's top height
     };
     std::vector<Item> opaque, transparent;
     opaque.reserve(renderers.size());
@@ -659,6 +660,15 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
     }
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
     layerFlatSlabs(opaque);
+    for (Item& it : opaque) {
+        const sk::MeshRenderer& r = *it.r;
+        it.ground = it.slab;
+        if (it.slab || (r.mesh != sk::MeshKind::Box && r.mesh != sk::MeshKind::Cylinder)) continue;
+        const glm::vec3 extent = glm::abs(r.size * r.object().lossyScale());
+        if (std::min(extent.x, extent.z) < 1.f || extent.y > 0.05f * std::min(extent.x, extent.z)) continue;
+        it.ground = true;
+        it.top = glm::vec3(it.model * glm::vec4(0.f, 0.5f, 0.f, 1.f)).y;
+    }
     const std::array<glm::vec4, 6> frustum = frustumPlanes(viewProj);
     const glm::mat4 inv = glm::inverse(viewProj);
 
@@ -706,11 +716,11 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         ++drawCalls_;
     };
     // Opaque objects front to back, so that hidden pixels fail the depth test before they are
-    // shaded; the flat slabs on the ground (seen mostly behind everything else) come last, the
-    // higher and upper-layered ones first.
+    // shaded; the ground (seen mostly behind everything else: slabs, and the field they lie on,
+    // which is too thick to count as a slab) comes last, the higher and upper-layered pieces first.
     std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
-        if (a.slab != b.slab) return b.slab;
-        if (!a.slab) return a.distance < b.distance;
+        if (a.ground != b.ground) return b.ground;
+        if (!a.ground) return a.distance < b.distance;
         if (a.top != b.top) return a.top > b.top;
         return a.layer > b.layer;
     });
