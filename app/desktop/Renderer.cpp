@@ -110,6 +110,10 @@ vec3 surface(vec3 base) {
     float along = lengthwise ? uv.y : uv.x;
     float halfWidth = 0.5 * min(size.x, size.y);
     float halfLength = 0.5 * max(size.x, size.y);
+    // A software renderer builds (and compiles) a triangle set-up for each set of shader inputs
+    // it meets, at a few milliseconds each: the plain surface reads the same inputs as the
+    // textured ones, under a test that never holds (extents are never negative).
+    if (TEX == 0 && uExtent.x < 0.0) return vLocal + vLocalNormal;
     if (TEX == 1) { // checker, 2 m squares
         float c = mod(floor(uv.x * 0.5) + floor(uv.y * 0.5), 2.0);
         return base * mix(1.0, 0.6, c);
@@ -186,26 +190,36 @@ void main() {
 // The direction from the camera through a point of the far plane, kept homogeneous
 // (p.xyz - camera * p.w has the direction of p.xyz / p.w - camera), is linear across the
 // screen: worked out at the corners and interpolated, it leaves each pixel a normalisation.
+// The sky passes the world shaders' inputs (its direction in the first) so that it shares
+// their triangle set-up.
 const char* kSkyVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 uniform mat4 uInvViewProj;
 uniform vec3 uCameraPos;
-out vec3 vDir;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vLocal;
+out vec3 vLocalNormal;
 void main() {
     vec4 p = uInvViewProj * vec4(aPos, 1.0, 1.0);
-    vDir = (p.xyz - uCameraPos * p.w) * sign(p.w);
+    vWorld = (p.xyz - uCameraPos * p.w) * sign(p.w);
+    vNormal = vLocal = vLocalNormal = vec3(aPos, 1.0); // not constants, which linking would fold away
     gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec3 vDir;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vLocal;
+in vec3 vLocalNormal;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-    float t = clamp(vDir.y * inversesqrt(dot(vDir, vDir)) * 3.0, 0.0, 1.0);
+    float t = clamp(vWorld.y * inversesqrt(dot(vWorld, vWorld)) * 3.0, 0.0, 1.0);
     fragColor = vec4(mix(uHorizon, uSky, sqrt(t)), 1.0);
+    if (uSky.r < 0.0) fragColor.rgb = vNormal + vLocal + vLocalNormal; // never: colours are not negative
 }
 )";
 
@@ -631,8 +645,9 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         glm::mat4 model;
         float distance;
         int layer = 0; // depth-bias steps towards the camera
-        bool slab = false; // a flat slab lying on the ground (road, field, ground plate)
-        float top = 0.f;   // its top's height
+        bool slab = false;   // a flat slab lying on the ground (road, field, ground plate)
+        bool ground = false; // drawn with the ground: a slab, or a thicker block much wider than high
+        float top = 0.f;     // a ground item's top height
     };
     std::vector<Item> opaque, transparent;
     opaque.reserve(renderers.size());
@@ -645,6 +660,15 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
     }
     std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
     layerFlatSlabs(opaque);
+    for (Item& it : opaque) {
+        const sk::MeshRenderer& r = *it.r;
+        it.ground = it.slab;
+        if (it.slab || (r.mesh != sk::MeshKind::Box && r.mesh != sk::MeshKind::Cylinder)) continue;
+        const glm::vec3 extent = glm::abs(r.size * r.object().lossyScale());
+        if (std::min(extent.x, extent.z) < 1.f || extent.y > 0.05f * std::min(extent.x, extent.z)) continue;
+        it.ground = true;
+        it.top = glm::vec3(it.model * glm::vec4(0.f, 0.5f, 0.f, 1.f)).y;
+    }
     const std::array<glm::vec4, 6> frustum = frustumPlanes(viewProj);
     const glm::mat4 inv = glm::inverse(viewProj);
 
@@ -692,11 +716,11 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         ++drawCalls_;
     };
     // Opaque objects front to back, so that hidden pixels fail the depth test before they are
-    // shaded; the flat slabs on the ground (seen mostly behind everything else) come last, the
-    // higher and upper-layered ones first.
+    // shaded; the ground (seen mostly behind everything else: slabs, and the field they lie on,
+    // which is too thick to count as a slab) comes last, the higher and upper-layered pieces first.
     std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
-        if (a.slab != b.slab) return b.slab;
-        if (!a.slab) return a.distance < b.distance;
+        if (a.ground != b.ground) return b.ground;
+        if (!a.ground) return a.distance < b.distance;
         if (a.top != b.top) return a.top > b.top;
         return a.layer > b.layer;
     });

@@ -12,6 +12,7 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sk {
@@ -35,7 +36,9 @@ std::vector<TextRun> parseRichText(const std::string& text, const glm::vec4& bas
 
 class UiRenderer {
 public:
-    UiRenderer() = default;
+    // The atlas's shapes take a few milliseconds to rasterise: a caller may have them made on
+    // another thread meanwhile and hand them in.
+    explicit UiRenderer(SpriteAtlas atlas = SpriteAtlas()) : atlas_(std::move(atlas)) {}
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;

@@ -302,9 +302,11 @@ SpriteAtlas::SpriteAtlas() {
     const float mid = kPad + side * 0.5f;
     jobs.emplace_back(roundedCell_, [side, mid](float x, float y) { return box({x, y}, {mid, mid}, {side * 0.5f, side * 0.5f}, kRadius); });
 
-    auto fill = [&](int cell, const std::function<float(float, float)>& distance) {
+    // Bands of rows, so that the busiest shapes spread over the threads too.
+    constexpr int kBand = 16;
+    auto fill = [&](int cell, int band, const std::function<float(float, float)>& distance) {
         const int cx = (cell % kColumns) * kCell, cy = (cell / kColumns) * kCell;
-        for (int y = 0; y < kCell; ++y)
+        for (int y = band * kBand; y < (band + 1) * kBand; ++y)
             for (int x = 0; x < kCell; ++x) {
                 // Distance in texels to coverage: a one-texel soft edge.
                 const float d = distance(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
@@ -316,8 +318,10 @@ SpriteAtlas::SpriteAtlas() {
     // The cells are apart, so they rasterise side by side: the window waits for them at start-up.
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::atomic<std::size_t> next{0};
+    constexpr std::size_t kBands = kCell / kBand;
     auto work = [&] {
-        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size();) fill(jobs[k].first, jobs[k].second);
+        for (std::size_t k; (k = next.fetch_add(1)) < jobs.size() * kBands;)
+            fill(jobs[k / kBands].first, static_cast<int>(k % kBands), jobs[k / kBands].second);
     };
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);

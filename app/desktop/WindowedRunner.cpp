@@ -26,6 +26,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <time.h>
@@ -227,6 +229,8 @@ int runWindowed(const LaunchOptions& options) {
         std::fprintf(stderr, "Skidline: no display here (DISPLAY and WAYLAND_DISPLAY are unset); running the demo headless\n");
         return kNoWindow;
     }
+    // The interface's pictures rasterise on other cores while the display and the window come up.
+    std::future<desktop::SpriteAtlas> sprites = std::async(std::launch::async, [] { return desktop::SpriteAtlas(); });
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "Skidline: no display (%s)\n", SDL_GetError());
         return kNoWindow;
@@ -241,25 +245,46 @@ int runWindowed(const LaunchOptions& options) {
             SDL_Quit();
             return kNoWindow;
         }
+        // The game outlives the sound card, whose thread plays the game's clips.
+        std::optional<GameSetup> game;
+        RenderScale renderScale;
+        desktop::AudioOutput audio;
+        const bool sound = audio.open(options.mute);
+
+        // The game comes up on another thread while this one builds the drawing's shaders and
+        // textures: neither touches the other's state, and the game's side calls no SDL. The
+        // scene's components see the window's size from their creation on.
+        const int windowWidth = window.width(), windowHeight = window.height();
+        std::future<void> gameReady = std::async(std::launch::async, [&] {
+            game.emplace(options, GameSetup::Purpose::Play);
+            sk::Runtime& rt = game->runtime();
+            sk::addSynthesizedClips(rt.audio(), sound);
+            sk::PhysicsWorld::of(rt);
+            renderScale.update(rt.app(), windowWidth, windowHeight);
+            std::string loadError;
+            const int startScene = options.scene;
+            if (!rt.loadSceneNow(startScene, &loadError)) {
+                std::fprintf(stderr, "Skidline: scene %d could not be loaded (%s); showing the demo world\n", startScene, loadError.c_str());
+                rt.loadSceneNow([](sk::Scene& s, std::string& e) { return desktop::buildDemoScene(s, e); }, -1);
+            } else if (!options.screen.empty() && !openMenuScreen(rt.scene(), options.screen)) {
+                std::fprintf(stderr, "Skidline: no menu screen '%s' here\n", options.screen.c_str());
+            }
+        });
         desktop::Renderer renderer;
-        desktop::UiRenderer ui;
+        desktop::UiRenderer ui(sprites.get());
         desktop::AdRenderer ads;
-        if (!renderer.init(error) || !ui.init(error) || !ads.init(error)) {
+        const bool drawing = renderer.init(error) && ui.init(error) && ads.init(error);
+        desktop::InputBackend input;
+        if (drawing) input.openControllers();
+        gameReady.get();
+        if (!drawing) {
             std::fprintf(stderr, "Skidline: the drawing could not start (%s)\n", error.c_str());
             SDL_Quit();
             return kNoWindow;
         }
-
-        GameSetup setup(options, GameSetup::Purpose::Play);
+        GameSetup& setup = *game;
         sk::Runtime& runtime = setup.runtime();
-        desktop::AudioOutput audio;
-        const bool sound = audio.open(options.mute);
-        sk::addSynthesizedClips(runtime.audio(), sound);
-        sk::PhysicsWorld::of(runtime);
-        desktop::InputBackend input;
-        input.openControllers();
 
-        RenderScale renderScale;
         desktop::SaveNotice saveNotice(runtime);
         setup.onSaveNotice([&saveNotice](const std::string& text) { saveNotice.show(text); });
         runtime.draw = [&](sk::Runtime& rt) {
@@ -272,16 +297,6 @@ int runWindowed(const LaunchOptions& options) {
             if (const sk::Scene* notice = saveNotice.scene(rt.time().unscaledDeltaTime))
                 ui.draw(*notice, saveNotice.gui(), window.width(), window.height());
         };
-        // The scene's components see the window's size from their creation on.
-        renderScale.update(runtime.app(), window.width(), window.height());
-        std::string loadError;
-        const int startScene = options.scene;
-        if (!runtime.loadSceneNow(startScene, &loadError)) {
-            std::fprintf(stderr, "Skidline: scene %d could not be loaded (%s); showing the demo world\n", startScene, loadError.c_str());
-            runtime.loadSceneNow([](sk::Scene& s, std::string& e) { return desktop::buildDemoScene(s, e); }, -1);
-        } else if (!options.screen.empty() && !openMenuScreen(runtime.scene(), options.screen)) {
-            std::fprintf(stderr, "Skidline: no menu screen '%s' here\n", options.screen.c_str());
-        }
 
         const bool screenshotRun = !options.screenshot.empty();
         const int frameLimit = screenshotRun ? std::max(1, options.frames >= 0 ? options.frames : 60) : options.frames;
