@@ -111,7 +111,7 @@ vec3 surface(vec3 base) {
     float halfWidth = 0.5 * min(size.x, size.y);
     float halfLength = 0.5 * max(size.x, size.y);
     // A software renderer builds (and compiles) a triangle set-up for each set of shader inputs
-    // it meets, at a few milliseconds each: the plain surface reads the same inputs as the
+    // it meets, at several milliseconds each: the plain surface reads the same inputs as the
     // textured ones, under a test that never holds (extents are never negative).
     if (TEX == 0 && uExtent.x < 0.0) return vLocal + vLocalNormal;
     if (TEX == 1) { // checker, 2 m squares
@@ -190,36 +190,26 @@ void main() {
 // The direction from the camera through a point of the far plane, kept homogeneous
 // (p.xyz - camera * p.w has the direction of p.xyz / p.w - camera), is linear across the
 // screen: worked out at the corners and interpolated, it leaves each pixel a normalisation.
-// The sky passes the world shaders' inputs (its direction in the first) so that it shares
-// their triangle set-up.
 const char* kSkyVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 uniform mat4 uInvViewProj;
 uniform vec3 uCameraPos;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vLocal;
-out vec3 vLocalNormal;
+out vec3 vDir;
 void main() {
     vec4 p = uInvViewProj * vec4(aPos, 1.0, 1.0);
-    vWorld = (p.xyz - uCameraPos * p.w) * sign(p.w);
-    vNormal = vLocal = vLocalNormal = vec3(aPos, 1.0); // not constants, which linking would fold away
+    vDir = (p.xyz - uCameraPos * p.w) * sign(p.w);
     gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vLocal;
-in vec3 vLocalNormal;
+in vec3 vDir;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
 out vec4 fragColor;
 void main() {
-    float t = clamp(vWorld.y * inversesqrt(dot(vWorld, vWorld)) * 3.0, 0.0, 1.0);
+    float t = clamp(vDir.y * inversesqrt(dot(vDir, vDir)) * 3.0, 0.0, 1.0);
     fragColor = vec4(mix(uHorizon, uSky, sqrt(t)), 1.0);
-    if (uSky.r < 0.0) fragColor.rgb = vNormal + vLocal + vLocalNormal; // never: colours are not negative
 }
 )";
 
