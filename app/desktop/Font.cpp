@@ -14,8 +14,10 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace desktop {
 
@@ -54,6 +56,42 @@ bool Font::load(std::string& error) {
     return false;
 }
 
+// The glyphs rasterise on a few threads, each range packed into its own band of rows of the
+// atlas: a new size costs the first frame that shows it a quarter of the time. False (nothing
+// kept) when a range does not fit its band.
+bool Font::packInBands(Atlas& a, std::vector<unsigned char>& pixels) const {
+    constexpr unsigned kBands = 4, kPerBand = kCount / kBands;
+    const int bandRows = a.dim / static_cast<int>(kBands);
+    std::atomic<bool> fitted{true};
+    auto pack = [&](unsigned band) {
+        stbtt_pack_context pc;
+        unsigned char* rows = pixels.data() + static_cast<std::size_t>(band) * static_cast<std::size_t>(bandRows) * static_cast<std::size_t>(a.dim);
+        if (!stbtt_PackBegin(&pc, rows, a.dim, bandRows, a.dim, 1, nullptr)) {
+            fitted = false;
+            return;
+        }
+        if (!stbtt_PackFontRange(&pc, data_.data(), 0, static_cast<float>(a.pixelSize), static_cast<int>(kFirst + band * kPerBand),
+                                 static_cast<int>(kPerBand), a.chars + band * kPerBand))
+            fitted = false;
+        stbtt_PackEnd(&pc);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned band = 1; band < kBands; ++band) helpers.emplace_back(pack, band);
+    pack(0);
+    for (std::thread& t : helpers) t.join();
+    if (!fitted) {
+        std::fill(pixels.begin(), pixels.end(), 0);
+        return false;
+    }
+    // Each band's glyphs were placed in its own rows: move them down to where the band lies.
+    for (unsigned band = 1; band < kBands; ++band)
+        for (unsigned k = band * kPerBand; k < (band + 1) * kPerBand; ++k) {
+            a.chars[k].y0 = static_cast<unsigned short>(a.chars[k].y0 + band * static_cast<unsigned>(bandRows));
+            a.chars[k].y1 = static_cast<unsigned short>(a.chars[k].y1 + band * static_cast<unsigned>(bandRows));
+        }
+    return true;
+}
+
 const Font::Atlas& Font::atlas(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 6, 160);
     auto it = atlases_.find(pixelSize);
@@ -63,10 +101,12 @@ const Font::Atlas& Font::atlas(int pixelSize) {
     a->dim = pixelSize <= 36 ? 512 : pixelSize <= 80 ? 1024 : 2048;
     std::vector<unsigned char> pixels(static_cast<std::size_t>(a->dim) * static_cast<std::size_t>(a->dim), 0);
     if (!data_.empty()) {
-        stbtt_pack_context pc;
-        if (stbtt_PackBegin(&pc, pixels.data(), a->dim, a->dim, 0, 1, nullptr)) {
-            stbtt_PackFontRange(&pc, data_.data(), 0, static_cast<float>(pixelSize), kFirst, kCount, a->chars);
-            stbtt_PackEnd(&pc);
+        if (!packInBands(*a, pixels)) {
+            stbtt_pack_context pc;
+            if (stbtt_PackBegin(&pc, pixels.data(), a->dim, a->dim, 0, 1, nullptr)) {
+                stbtt_PackFontRange(&pc, data_.data(), 0, static_cast<float>(pixelSize), kFirst, kCount, a->chars);
+                stbtt_PackEnd(&pc);
+            }
         }
         stbtt_fontinfo info;
         stbtt_InitFont(&info, data_.data(), 0);

@@ -37,6 +37,7 @@ public:
     bool quad(const Atlas& a, unsigned codepoint, float& x, float baseline, GlyphQuad& out) const;
 
 private:
+    bool packInBands(Atlas& a, std::vector<unsigned char>& pixels) const;
     std::vector<unsigned char> data_;
     std::map<int, std::unique_ptr<Atlas>> atlases_;
 };

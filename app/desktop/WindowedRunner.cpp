@@ -30,6 +30,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -235,32 +236,29 @@ int runWindowed(const LaunchOptions& options) {
         std::fprintf(stderr, "Skidline: no display (%s)\n", SDL_GetError());
         return kNoWindow;
     }
-    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     int result = 0;
     {
-        desktop::Window window;
-        std::string error;
-        if (!window.open("Skidline", 1280, 720, options.fullscreen, error)) {
-            std::fprintf(stderr, "Skidline: no window (%s)\n", error.c_str());
-            SDL_Quit();
-            return kNoWindow;
-        }
-        // The game outlives the sound card, whose thread plays the game's clips.
+        // The game comes up on another thread while this one opens the window and builds the
+        // drawing's shaders and textures: neither touches the other's state, and the game's
+        // side calls no SDL. Its scene loads once the window is there: the scene's components
+        // see the window's size from their creation on. The game outlives the sound card,
+        // whose thread plays the game's clips, and both outlive the window.
         std::optional<GameSetup> game;
         RenderScale renderScale;
         desktop::AudioOutput audio;
         const bool sound = audio.open(options.mute);
-
-        // The game comes up on another thread while this one builds the drawing's shaders and
-        // textures: neither touches the other's state, and the game's side calls no SDL. The
-        // scene's components see the window's size from their creation on.
-        const int windowWidth = window.width(), windowHeight = window.height();
-        std::future<void> gameReady = std::async(std::launch::async, [&] {
+        struct Size {
+            int width, height;
+        };
+        std::promise<std::optional<Size>> windowSize; // none: no window, no scene
+        std::future<void> gameReady = std::async(std::launch::async, [&, size = windowSize.get_future()]() mutable {
             game.emplace(options, GameSetup::Purpose::Play);
             sk::Runtime& rt = game->runtime();
             sk::addSynthesizedClips(rt.audio(), sound);
             sk::PhysicsWorld::of(rt);
-            renderScale.update(rt.app(), windowWidth, windowHeight);
+            const std::optional<Size> window = size.get();
+            if (!window) return;
+            renderScale.update(rt.app(), window->width, window->height);
             std::string loadError;
             const int startScene = options.scene;
             if (!rt.loadSceneNow(startScene, &loadError)) {
@@ -270,6 +268,26 @@ int runWindowed(const LaunchOptions& options) {
                 std::fprintf(stderr, "Skidline: no menu screen '%s' here\n", options.screen.c_str());
             }
         });
+        // The game's thread hears of the window once, and of none on any way out before it.
+        struct TellWindow {
+            std::promise<std::optional<Size>>& promise;
+            bool told = false;
+            void operator()(std::optional<Size> size) {
+                if (!std::exchange(told, true)) promise.set_value(size);
+            }
+            ~TellWindow() { (*this)(std::nullopt); }
+        } tellWindow{windowSize};
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+        desktop::Window window;
+        std::string error;
+        if (!window.open("Skidline", 1280, 720, options.fullscreen, error)) {
+            tellWindow(std::nullopt);
+            gameReady.get();
+            std::fprintf(stderr, "Skidline: no window (%s)\n", error.c_str());
+            SDL_Quit();
+            return kNoWindow;
+        }
+        tellWindow(Size{window.width(), window.height()});
         desktop::Renderer renderer;
         desktop::UiRenderer ui(sprites.get());
         desktop::AdRenderer ads;
