@@ -43,3 +43,15 @@ use_up_first_gameplay_start() {
   run_on_display "$game" --prefs "$prefs" --mute --scene 2 --frames 3 >"$work/first.log" 2>&1
   check_first_run $? "$work/first.log"
 }
+
+# Takes the 60th frame of a window run into the file $1 (the rest are the game's flags); prints
+# the run's output and fails the test when it exits with an error or leaves no picture.
+take_screenshot() {
+  local shot=$1; shift
+  run_on_display "$game" --prefs "$prefs" --mute "$@" --screenshot "$shot" --frames 60 >"$work/run.log" 2>&1
+  local rc=$?
+  cat "$work/run.log"
+  if [ $rc -ne 0 ] || [ ! -s "$shot" ]; then
+    echo "FAIL: the screenshot run exited with $rc and left no picture"; exit 1
+  fi
+}

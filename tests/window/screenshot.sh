@@ -13,12 +13,7 @@ scene_flag=(--scene 2)
 use_up_first_gameplay_start
 
 shot="$work/out.png"
-run_on_display "$game" --prefs "$prefs" --mute "${scene_flag[@]}" --screenshot "$shot" --frames 60 >"$work/run.log" 2>&1
-rc=$?
-cat "$work/run.log"
-if [ $rc -ne 0 ] || [ ! -s "$shot" ]; then
-  echo "FAIL: the screenshot run exited with $rc and left no picture"; exit 1
-fi
+take_screenshot "$shot" "${scene_flag[@]}"
 
 python3 - "$shot" "$repo" <<'PY'
 import json, sys

@@ -12,12 +12,7 @@ source "$(dirname "$0")/common.bash"
 use_up_first_gameplay_start
 
 shot="$work/drive.png"
-run_on_display "$game" --prefs "$prefs" --mute --scene 2 --screenshot "$shot" --frames 60 >"$work/run.log" 2>&1
-rc=$?
-cat "$work/run.log"
-if [ $rc -ne 0 ] || [ ! -s "$shot" ]; then
-  echo "FAIL: the screenshot run exited with $rc and left no picture"; exit 1
-fi
+take_screenshot "$shot" --scene 2
 
 python3 - "$shot" "$repo" <<'PY'
 import statistics, sys
