@@ -15,7 +15,6 @@ GLuint buildProgram(const char* vertexSource, const char* fragmentSource, std::s
 struct TextureImage {
     int width = 0, height = 0, channels = 1;
     std::vector<std::vector<unsigned char>> levels;
-    bool blocky = false; // magnified texels stay sharp-edged squares (GL_NEAREST)
 };
 
 // Appends box-filtered levels until `maxLevel` (or a 1-texel side). Quicker than the driver's
