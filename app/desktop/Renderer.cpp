@@ -395,13 +395,11 @@ std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& viewProj) {
     return {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
 }
 
-// Whether the unit cube through `model` (every mesh fits it) may reach into the view: its
-// bounding sphere is not wholly behind any plane.
+// Whether the unit cube through `model` (every mesh fits it) may reach into the view: a sphere
+// round it (sheared by a parent's scale or not) is not wholly behind any plane.
 bool inFrustum(const std::array<glm::vec4, 6>& planes, const glm::mat4& model) {
     const glm::vec3 centre(model[3]);
-    const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(model[0]), glm::vec3(model[0])) +
-                                          glm::dot(glm::vec3(model[1]), glm::vec3(model[1])) +
-                                          glm::dot(glm::vec3(model[2]), glm::vec3(model[2])));
+    const float radius = 0.5f * (glm::length(glm::vec3(model[0])) + glm::length(glm::vec3(model[1])) + glm::length(glm::vec3(model[2])));
     for (const glm::vec4& p : planes)
         if (glm::dot(glm::vec3(p), centre) + p.w < -radius * glm::length(glm::vec3(p))) return false;
     return true;
@@ -419,9 +417,9 @@ bool outsideUnitCube(const glm::mat4& model, glm::vec3 point) {
 // glPolygonOffset(-1, -4) gives its top in a 24-bit depth buffer, the plane's steepest depth
 // slope per pixel plus four of the buffer's steps. A plane's window depth is affine across the
 // window, so the slope is one number for the whole top.
-float layerDepthStep(const glm::mat4& model, const glm::mat4& invViewProj, int width, int height) {
+float layerDepthStep(const glm::mat4& model, float topY, const glm::mat4& invViewProj, int width, int height) {
     const glm::vec3 up = glm::normalize(glm::transpose(glm::inverse(glm::mat3(model))) * glm::vec3(0.f, 1.f, 0.f));
-    const glm::vec3 top = glm::vec3(model * glm::vec4(0.f, 0.5f, 0.f, 1.f));
+    const glm::vec3 top = glm::vec3(model * glm::vec4(0.f, topY, 0.f, 1.f));
     // The plane in normalised device coordinates: x, y, z on it satisfy dot(p, (x, y, z, 1)) = 0.
     const glm::vec4 p = glm::transpose(invViewProj) * glm::vec4(up, -glm::dot(up, top));
     if (std::abs(p.z) < 1e-12f) return 0.f; // seen edge on: no pixels to separate
@@ -687,7 +685,8 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         glUniform2fv(u.offset, 1, glm::value_ptr(offset));
         // Raised in the shader rather than by glPolygonOffset: a software renderer builds its
         // triangle set-up anew for every offset it meets.
-        glUniform1f(u.depthBias, it.layer > 0 ? static_cast<float>(it.layer) * layerDepthStep(it.model, inv, width, height) : 0.f);
+        const float topY = r.mesh == sk::MeshKind::Plane ? 0.f : 0.5f; // a plane is its own top
+        glUniform1f(u.depthBias, it.layer > 0 ? static_cast<float>(it.layer) * layerDepthStep(it.model, topY, inv, width, height) : 0.f);
         const int kind = std::clamp(static_cast<int>(r.mesh), 0, 5);
         // The back faces of a solid seen from outside are always hidden behind its front; the
         // view's Z flip mirrors the winding, and so does a mirroring model matrix. A see-through
