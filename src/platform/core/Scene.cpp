@@ -110,17 +110,6 @@ namespace {
 std::atomic<std::uint64_t> nextCreationOrder{1};
 } // namespace
 
-std::uint8_t Scene::passBit(Pass pass) {
-    switch (pass) {
-    case Pass::FixedUpdate: return Component::kFixedUpdateHook;
-    case Pass::Update: return Component::kUpdateHook;
-    case Pass::LateUpdate: return Component::kLateUpdateHook;
-    case Pass::Gui: return Component::kGuiHook;
-    case Pass::Count: break;
-    }
-    return 0;
-}
-
 void Scene::registerCreated(Component& c) {
     c.creationOrder_ = nextCreationOrder.fetch_add(1, std::memory_order_relaxed);
     ordered_.push_back(&c);

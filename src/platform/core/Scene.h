@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,7 +88,11 @@ public:
         // those joining behind the cursor move it on (see joinPasses).
         for (std::size_t& i = cursor_[p] = 0; i < list.size(); ++i) {
             Component* c = list[i];
-            if (c->isActiveAndEnabled()) {
+            // Switched on and not destroyed, read from the component itself: its object's
+            // activity reaches it through enableNow/disableNow (the same answer as
+            // isActiveAndEnabled for a started component, one memory read fewer).
+            assert(c->enableCalled_ == c->isActiveAndEnabled() || c->destroyed_);
+            if (c->enableCalled_ && !c->destroyed_) {
                 call(*c);
                 if (c->unusedHooks_ & passBit(pass)) prune_[p] = true;
             }
@@ -144,7 +149,11 @@ private:
     void bury(std::shared_ptr<Component> c) { graveyard_.push_back(std::move(c)); }
     // Drops the destroyed from every list, then frees them.
     void releaseDestroyed();
-    static std::uint8_t passBit(Pass pass);
+    static constexpr std::uint8_t passBit(Pass pass) {
+        constexpr std::uint8_t bits[] = {Component::kFixedUpdateHook, Component::kUpdateHook, Component::kLateUpdateHook,
+                                         Component::kGuiHook, 0};
+        return bits[static_cast<std::size_t>(pass)];
+    }
 
     Runtime* runtime_;
     std::vector<std::shared_ptr<SceneObject>> roots_;

@@ -97,7 +97,9 @@ void SceneObject::markPoseDirty() {
     mark(*this);
     if (children_.empty()) return; // most objects that move every frame
     // Depth first through the children; a child already out of date has only such below it.
-    std::vector<SceneObject*> stack;
+    // One scratch stack per thread (scenes are built on a loading thread too), kept between calls.
+    thread_local std::vector<SceneObject*> stack;
+    stack.clear();
     for (const auto& ch : children_) stack.push_back(ch.get());
     while (!stack.empty()) {
         SceneObject* o = stack.back();
@@ -134,9 +136,6 @@ const glm::mat4& SceneObject::worldToLocalMatrix() const {
 }
 
 glm::mat4 SceneObject::worldMatrix() const { return worldPose().matrix; }
-glm::vec3 SceneObject::position() const { return worldPose().position; }
-glm::quat SceneObject::rotation() const { return worldPose().rotation; }
-glm::vec3 SceneObject::lossyScale() const { return worldPose().scale; }
 
 void SceneObject::setPosition(const glm::vec3& world) {
     setLocalPosition(parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.f)) : world);
@@ -151,9 +150,6 @@ void SceneObject::setPose(const glm::vec3& world, const glm::quat& rot) {
     setRotation(rot);
 }
 
-glm::vec3 SceneObject::forward() const { return rotation() * glm::vec3(0.f, 0.f, 1.f); }
-glm::vec3 SceneObject::right() const { return rotation() * glm::vec3(1.f, 0.f, 0.f); }
-glm::vec3 SceneObject::up() const { return rotation() * glm::vec3(0.f, 1.f, 0.f); }
 
 glm::vec3 SceneObject::transformPoint(const glm::vec3& local) const {
     return glm::vec3(worldMatrix() * glm::vec4(local, 1.f));

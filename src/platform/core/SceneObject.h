@@ -79,15 +79,15 @@ public:
 
     glm::mat4 localMatrix() const;
     glm::mat4 worldMatrix() const;
-    glm::vec3 position() const;
-    glm::quat rotation() const;
-    glm::vec3 lossyScale() const;
+    glm::vec3 position() const { return worldPose().position; }
+    glm::quat rotation() const { return worldPose().rotation; }
+    glm::vec3 lossyScale() const { return worldPose().scale; }
     void setPosition(const glm::vec3& world);
     void setRotation(const glm::quat& world);
     void setPose(const glm::vec3& world, const glm::quat& rotation);
-    glm::vec3 forward() const; // +Z
-    glm::vec3 right() const;   // +X
-    glm::vec3 up() const;      // +Y
+    glm::vec3 forward() const { return rotation() * glm::vec3(0.f, 0.f, 1.f); } // +Z
+    glm::vec3 right() const { return rotation() * glm::vec3(1.f, 0.f, 0.f); }   // +X
+    glm::vec3 up() const { return rotation() * glm::vec3(0.f, 1.f, 0.f); }      // +Y
     glm::vec3 transformPoint(const glm::vec3& local) const;
     glm::vec3 inverseTransformPoint(const glm::vec3& world) const;
     void lookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = {0.f, 1.f, 0.f});
