@@ -3,6 +3,7 @@
 #include "AdRenderer.h"
 #include "AudioOutput.h"
 #include "DemoScene.h"
+#include "GlPreload.h"
 #include "InputBackend.h"
 #include "RegistryAccess.h"
 #include "Renderer.h"
@@ -232,6 +233,8 @@ int runWindowed(const LaunchOptions& options) {
     }
     // The interface's pictures rasterise on other cores while the display and the window come up.
     std::future<desktop::SpriteAtlas> sprites = std::async(std::launch::async, [] { return desktop::SpriteAtlas(); });
+    desktop::GlPreload glPreload;
+    glPreload.start();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "Skidline: no display (%s)\n", SDL_GetError());
         return kNoWindow;
@@ -280,6 +283,7 @@ int runWindowed(const LaunchOptions& options) {
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         desktop::Window window;
         std::string error;
+        glPreload.finish();
         if (!window.open("Skidline", 1280, 720, options.fullscreen, error)) {
             tellWindow(std::nullopt);
             gameReady.get();
@@ -288,6 +292,7 @@ int runWindowed(const LaunchOptions& options) {
             return kNoWindow;
         }
         tellWindow(Size{window.width(), window.height()});
+        glPreload.release();
         desktop::Renderer renderer;
         desktop::UiRenderer ui(sprites.get());
         desktop::AdRenderer ads;
