@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace desktop {
@@ -45,9 +44,14 @@ Font::~Font() {
 
 bool Font::load(std::string& error) {
     for (const char* path : kFontFiles) {
-        std::ifstream in(path, std::ios::binary);
+        // In one read of the file's size: a character at a time, the font's 700 kB take
+        // several milliseconds of the window's start.
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
         if (!in) continue;
-        data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const std::streamoff size = in.tellg();
+        in.seekg(0);
+        data_.assign(size > 0 ? static_cast<std::size_t>(size) : 0, 0);
+        if (!in.read(reinterpret_cast<char*>(data_.data()), static_cast<std::streamsize>(data_.size()))) data_.clear();
         stbtt_fontinfo info;
         if (!data_.empty() && stbtt_InitFont(&info, data_.data(), 0)) return true;
         data_.clear();

@@ -562,6 +562,15 @@ void Renderer::drawWorldScaled(const sk::Scene& scene, int width, int height, fl
     glViewport(0, 0, width, height);
 }
 
+void Renderer::skipWorld(int width, int height) {
+    drawCalls_ = 0;
+    view_ = {};
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
     drawCalls_ = 0;
     view_ = {};

@@ -33,6 +33,9 @@ public:
     // `overWorld` draws into the world's buffer, at its size, before it is stretched.
     void drawWorldScaled(const sk::Scene& scene, int width, int height, float scale,
                          const std::function<void(int width, int height)>& overWorld = {});
+    // In place of a world that something opaque hides entirely: clears the window's
+    // framebuffer of width x height and draws nothing.
+    void skipWorld(int width, int height);
     int lastDrawCalls() const { return drawCalls_; }
     // The camera and fog of the last drawWorld.
     const WorldView& lastView() const { return view_; }

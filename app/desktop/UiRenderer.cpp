@@ -548,15 +548,39 @@ void UiRenderer::drawWorldLabels(const sk::Scene& scene, const WorldView& world,
     labelDrawCalls_ = drawCalls_ - before;
 }
 
-void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world) {
+int UiRenderer::coveringWidget(const sk::Scene& scene, int width, int height) const {
+    const UiScreen screen{static_cast<float>(width), static_cast<float>(height)};
+    auto spansWindow = [&](const PixelRect& r) {
+        return r.x <= 0.f && r.y <= 0.f && r.x + r.width >= static_cast<float>(width) && r.y + r.height >= static_cast<float>(height);
+    };
+    int index = 0, covering = -1;
+    walkInterface(scene, screen, [&](const UiNode& node) {
+        const int at = index++;
+        // Only what draw() paints as a plain block of the image's own colour: not a button's
+        // face, a sprite's soft edges, a turned or partly filled image, or a faded control.
+        const sk::SceneObject& o = *node.object;
+        const auto* image = o.getComponent<sk::Image>();
+        if (!image || !image->isActiveAndEnabled() || spriteKind(image->sprite) != SpriteKind::Plain) return;
+        if (const auto* button = o.getComponent<sk::Button>(); button && button->isActiveAndEnabled()) return;
+        if (image->color.a < 1.f || image->fillAmount < 1.f || zTurn(o) != 0.f) return;
+        if (controlsAlpha_ < 1.f && underDrivingControls(o)) return;
+        if (spansWindow(node.rect) && spansWindow(node.clip)) covering = at;
+    });
+    return covering;
+}
+
+void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world, bool skipHidden) {
     drawCalls_ = 0;
+    const int firstShown = skipHidden ? std::max(0, coveringWidget(scene, width, height)) : 0;
     begin(width, height);
-    if (world && world->valid && world->width == width && world->height == height) worldLabels(scene, *world);
+    if (world && world->valid && world->width == width && world->height == height && firstShown == 0) worldLabels(scene, *world);
 
     UiScreen screen{static_cast<float>(width), static_cast<float>(height)};
     const float textScale = screen.textScale();
     const sk::SceneObject* hovered = hoveredButton(scene, screen, width, height);
+    int index = 0;
     walkInterface(scene, screen, [&](const UiNode& node) {
+        if (index++ < firstShown) return;
         use(boundTexture_, node.clip);
         const sk::SceneObject& o = *node.object;
         const auto* image = o.getComponent<sk::Image>();

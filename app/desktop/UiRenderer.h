@@ -46,11 +46,17 @@ public:
     bool init(std::string& error);
     // With `world`, text placed in the world (not under a canvas) is drawn first, where the
     // world pass's camera sees it.
-    void draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world = nullptr);
+    // With `skipHidden`, the widgets under one that covers the window (see coversWindow) are
+    // left out, and so is the text in the world.
+    void draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world = nullptr,
+              bool skipHidden = false);
     // Only the text placed in the world, into the world's own buffer of width x height (a world
     // drawn at a render scale), before the interface.
     void drawWorldLabels(const sk::Scene& scene, const WorldView& world, int width, int height);
     int lastDrawCalls() const { return drawCalls_ + labelDrawCalls_; }
+    // Whether draw() would cover the whole window with opaque paint (a loading screen's
+    // backdrop), so that nothing drawn before it shows.
+    bool coversWindow(const sk::Scene& scene, int width, int height) const { return coveringWidget(scene, width, height) >= 0; }
     // The opacity of everything under the on-screen driving controls (MobileControls).
     void setOnScreenControlsAlpha(float alpha) { controlsAlpha_ = alpha; }
 
@@ -79,6 +85,8 @@ private:
     // pixels and are drawn `stretch` times that size about the rect's centre.
     void text(const sk::Text& t, const PixelRect& r, int atlasSize, sk::TextAnchor alignment, float alpha = 1.f, float stretch = 1.f);
     void worldLabels(const sk::Scene& scene, const WorldView& view);
+    // The last widget, in drawing order, that covers the window with opaque paint; -1 for none.
+    int coveringWidget(const sk::Scene& scene, int width, int height) const;
     void use(GLuint texture, const PixelRect& clip);
     void flush();
     void begin(int width, int height); // the pass's state for a target of that size

@@ -3,6 +3,7 @@
 #include "AdRenderer.h"
 #include "AudioOutput.h"
 #include "DemoScene.h"
+#include "GlPreload.h"
 #include "InputBackend.h"
 #include "RegistryAccess.h"
 #include "Renderer.h"
@@ -232,6 +233,8 @@ int runWindowed(const LaunchOptions& options) {
     }
     // The interface's pictures rasterise on other cores while the display and the window come up.
     std::future<desktop::SpriteAtlas> sprites = std::async(std::launch::async, [] { return desktop::SpriteAtlas(); });
+    desktop::GlPreload glPreload;
+    glPreload.start();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "Skidline: no display (%s)\n", SDL_GetError());
         return kNoWindow;
@@ -280,6 +283,7 @@ int runWindowed(const LaunchOptions& options) {
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         desktop::Window window;
         std::string error;
+        glPreload.finish();
         if (!window.open("Skidline", 1280, 720, options.fullscreen, error)) {
             tellWindow(std::nullopt);
             gameReady.get();
@@ -288,6 +292,7 @@ int runWindowed(const LaunchOptions& options) {
             return kNoWindow;
         }
         tellWindow(Size{window.width(), window.height()});
+        glPreload.release();
         desktop::Renderer renderer;
         desktop::UiRenderer ui(sprites.get());
         desktop::AdRenderer ads;
@@ -305,12 +310,20 @@ int runWindowed(const LaunchOptions& options) {
 
         desktop::SaveNotice saveNotice(runtime);
         setup.onSaveNotice([&saveNotice](const std::string& text) { saveNotice.show(text); });
+        // The first picture leaves out what the interface hides entirely (the world and the
+        // widgets under the first start's loading screen): a software driver builds its shaders
+        // at their first draw, and each text size is baked at its first use, tens of milliseconds
+        // that the next frame pays instead, behind the same screen.
+        bool firstPicture = true;
         runtime.draw = [&](sk::Runtime& rt) {
-            renderer.drawWorldScaled(rt.scene(), window.width(), window.height(), renderScale.scale, [&](int w, int h) {
-                ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
-            });
             ui.setOnScreenControlsAlpha(input.onScreenControlsAlpha());
-            ui.draw(rt.scene(), rt.gui(), window.width(), window.height());
+            if (firstPicture && ui.coversWindow(rt.scene(), window.width(), window.height()))
+                renderer.skipWorld(window.width(), window.height());
+            else
+                renderer.drawWorldScaled(rt.scene(), window.width(), window.height(), renderScale.scale, [&](int w, int h) {
+                    ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
+                });
+            ui.draw(rt.scene(), rt.gui(), window.width(), window.height(), nullptr, firstPicture);
             ads.draw(rt, window.width(), window.height());
             if (const sk::Scene* notice = saveNotice.scene(rt.time().unscaledDeltaTime))
                 ui.draw(*notice, saveNotice.gui(), window.width(), window.height());
@@ -365,6 +378,7 @@ int runWindowed(const LaunchOptions& options) {
                 }
             }
             window.swap();
+            firstPicture = false;
             if (frame == 0)
                 firstFrame = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart()).count();
             audio.update(runtime.audio(), engineSound(runtime.scene()));
