@@ -696,7 +696,7 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         // triangle set-up anew for every offset it meets.
         const float topY = r.mesh == sk::MeshKind::Plane ? 0.f : 0.5f; // a plane is its own top
         glUniform1f(u.depthBias, it.layer > 0 ? static_cast<float>(it.layer) * layerDepthStep(it.model, topY, inv, width, height) : 0.f);
-        const int kind = std::clamp(static_cast<int>(r.mesh), 0, 5);
+        const int kind = std::clamp(static_cast<int>(r.mesh), 0, static_cast<int>(meshes_.size()) - 1);
         // The back faces of a solid seen from outside are always hidden behind its front; the
         // view's Z flip mirrors the winding, and so does a mirroring model matrix. A see-through
         // solid shows its far side, a plane has no other side, and from inside there is no front.
