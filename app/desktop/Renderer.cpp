@@ -10,8 +10,10 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace desktop {
@@ -477,7 +479,7 @@ bool Renderer::init(std::string& error) {
 }
 
 void Renderer::buildMeshes() {
-    MeshData data[8] = {boxMesh(),  cylinderMesh(), roundMesh(0.f), planeMesh(),
+    std::array<MeshData, std::tuple_size_v<decltype(meshes_)>> data = {boxMesh(),  cylinderMesh(), roundMesh(0.f), planeMesh(),
                         rampMesh(), roundMesh(1.f), carBodyMesh(),  carCabinMesh()};
     // Every triangle anticlockwise seen from outside (the side its normals point to), so that
     // the back faces of closed meshes can be culled.

@@ -53,7 +53,8 @@ private:
     static constexpr std::size_t kTextures = 9; // 0 plain, then the textureId()s
     std::array<GLuint, kTextures> programs_{};
     GLuint skyProgram_ = 0, skyVao_ = 0;
-    std::array<Mesh, 8> meshes_{};
+    // One per MeshKind, in its order.
+    std::array<Mesh, static_cast<std::size_t>(sk::MeshKind::CarCabin) + 1> meshes_{};
     int drawCalls_ = 0;
     WorldView view_;
     // The smaller buffer of a render scale.
