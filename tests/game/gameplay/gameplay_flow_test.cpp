@@ -256,6 +256,14 @@ protected:
     SceneObject* chainZone(const sk::Ref<SceneObject>& set, int i) {
         return set->getComponent<checkpointhandler>()->checkpoints[static_cast<std::size_t>(i)].get();
     }
+    // A parking event of `level` from its start through its briefing into both of its spots.
+    void parkThrough(int level) {
+        gm->StartParking();
+        advance(7.8f);
+        auto set = gm->_parkinglevels[static_cast<std::size_t>(level)].Checkpoints;
+        enter(chainZone(set, 0));
+        enter(chainZone(set, 1));
+    }
 
     sk::Runtime rt{gameRegistry()};
     GameManager* gm = nullptr;
@@ -434,11 +442,7 @@ TEST_F(GameplayFlow, PayoutsStopAtTheLargestBalanceInsteadOfWrapping) {
     prefs().setInt("Cash", INT_MAX - 100);
     build();
     frames(1);
-    gm->StartParking();
-    advance(7.8f);
-    auto set = gm->_parkinglevels[0].Checkpoints;
-    enter(chainZone(set, 0));
-    enter(chainZone(set, 1));
+    parkThrough(0);
     advance(2.6f);
     EXPECT_EQ(prefs().getInt("Cash"), INT_MAX);
     gm->_2xreward();
@@ -533,11 +537,7 @@ TEST_F(GameplayFlow, LastLevelIsOfferedAgainAndNextNamesTheLevelBefore) {
     prefs().setInt("CurrentParkingLevel", 4);
     build();
     frames(1);
-    gm->StartParking();
-    advance(7.8f);
-    auto set = gm->_parkinglevels[4].Checkpoints;
-    enter(chainZone(set, 0));
-    enter(chainZone(set, 1));
+    parkThrough(4);
     EXPECT_EQ(prefs().getInt("CurrentParkingLevel"), 4);
     advance(5.f);
     gm->NextEvent();
