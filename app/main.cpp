@@ -1,6 +1,6 @@
 // Skidline: the desktop game and its headless runner.
-#include "Headless.h"
-#include "Launch.h"
+#include "runner/Headless.h"
+#include "runner/Launch.h"
 
 #if defined(SKIDLINE_HAS_WINDOW) && __has_include("desktop/WindowedRunner.h")
 #include "desktop/WindowedRunner.h"

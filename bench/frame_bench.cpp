@@ -7,7 +7,7 @@
 // it alone. scripts/bench_report.sh prints the ratios.
 #include "../tests/platform/physics/physics_course.h"
 
-#include "../app/Launch.h"
+#include "runner/Launch.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/prefs/PreferenceStore.h"

@@ -494,10 +494,10 @@ def canvas():
         fail,
         text("FailMessage", "FAILED", (0, 240), (600, 80), 54, [1, 0.3, 0.3, 1], active=False),
         pause, watch,
-        ui("StartRace", size=(600, 200), active=False, comps=[{"type": "HideAfter", "delay": 6}],
+        ui("StartRace", size=(600, 200), active=False, comps=[{"type": "AutoDisable", "delay": 6}],
            children=[text("Text", "GET READY", size=(600, 120), font=72, color=[1, 0.85, 0.2, 1])]),
         ui("Fader", size=(1280, 720), active=False,
-           comps=[{"type": "Image", "color": [0, 0, 0, 0.6]}, {"type": "HideAfter", "delay": 1.75}]),
+           comps=[{"type": "Image", "color": [0, 0, 0, 0.6]}, {"type": "AutoDisable", "delay": 1.75}]),
         text("AirportMessage", "AIRPORT UNLOCKED", (0, -260), (700, 70), 44, active=False),
         text("Offroadmessage", "OFF-ROAD UNLOCKED", (0, -260), (700, 70), 44, active=False),
         # Points up at the briefing's START button from just below it; clicks go through it.

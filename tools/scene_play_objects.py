@@ -279,12 +279,6 @@ def target_marker(api):
     ])
 
 
-def _swap_hide_after(o):
-    """The start display and the fader hide themselves with AutoDisable."""
-    for c in o.get("components", []):
-        if c.get("type") == "HideAfter":
-            c["type"] = "AutoDisable"
-
 
 # --- cameras and visual helpers ----------------------------------------------------------------
 
@@ -415,8 +409,6 @@ def extend(scene, api):
     canvas["children"].insert(6, hud(api))
     canvas["children"].insert(7, minimap(api, scene))
     world.setdefault("children", []).append(target_marker(api))
-    for name in ("StartRace", "Fader"):
-        _swap_hide_after(api.find("/Canvas/" + name))
 
     world["children"].extend(lamps(api) + windsock_and_billboard(api))
     # Lit windows: every building with window panes glows at night.

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop game: a window with the 3D world and the interface, sound through the sound card,
 // keyboard, mouse and gamepads as the player's hands.
-#include "../Launch.h"
+#include "runner/Launch.h"
 
 // Exit code when no window can be opened (no display server, no OpenGL 3.3): the caller may
 // fall back to the headless demo. The reason has been printed in one line.

@@ -1,6 +1,6 @@
 #include "ads/AdsController.h"
 
-#include "gameplay/SavedKeys.h"
+#include "base/SavedKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"

@@ -7,6 +7,7 @@
 // Every ad operation passes the same gates: the SDK initialised, the device eligible, the
 // internet reachable (each operation tests the ones its table entry names). An SDK call that
 // fails is logged and the operation does nothing: an ad never stops the game.
+#include "base/GameServices.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/core/CallbackList.h"
 #include "platform/core/Component.h"
@@ -19,10 +20,15 @@
 #include <vector>
 
 // The screen anchor of a banner, with the codes the SDK takes.
-enum class AdAnchor { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
 
-class AdsController : public sk::Component {
+class AdsController : public sk::Component, public AdService {
 public:
+    // AdService: what the gameplay flow and the front end ask of the ads.
+    void moveBanner(AdAnchor anchor) override { ChangeBannerPosition(anchor); }
+    void hideNativeBanner() override { HideBannerNative(); }
+    void acceptPolicy() override { PolicyAccepted(); }
+    void interstitialWithLoading() override { ShowInterstitialWithLoading(); }
+
     static sk::Ref<AdsController> _instance;
     // The registered controller, found among the loaded objects or made from the template
     // "AdsController" first. Null only when there is no such template in the run's content.

@@ -1,6 +1,5 @@
 #include "ads/AdsTypes.h"
 
-#include "ads/AdPopEnabler.h"
 #include "ads/AdsController.h"
 #include "ads/BannerCp.h"
 #include "ads/BannerRandom.h"
@@ -15,7 +14,13 @@
 void registerAdsTypes(sk::Registry& registry) {
     sk::codec::setEnumNames(typeid(AdAnchor), {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"});
     registry.add<AdsController>("AdsController");
-    registry.add<AdPopEnabler>("AdPopEnabler");
+    // Asking whether there is an ad controller never makes one; asking on demand does.
+    registry.provideService<AdService>([](sk::Runtime&) -> AdService* {
+        AdsController* c = AdsController::_instance.get();
+        return c && !c->isDestroyed() ? c : nullptr;
+    });
+    registry.provideService<AdService, AdServiceOnDemand>(
+        [](sk::Runtime& runtime) -> AdService* { return AdsController::Instance(runtime); });
     registry.add<WatchVideo>("WatchVideo");
     registry.add<WatchAnimationEvent>("WatchAnimationEvent");
     registry.add<ShowAdsOnPannels>("ShowAdsOnPannels");

@@ -1,6 +1,6 @@
 #include "frontend/ExitPanel.h"
 
-#include "gameplay/OptionalServices.h"
+#include "base/OptionalServices.h"
 #include "platform/core/Log.h"
 #include "platform/registry/Registry.h"
 
@@ -8,6 +8,6 @@ void ExitPanel::describe(sk::Describe<ExitPanel>&) {}
 
 void ExitPanel::onDisable() {
     // Leaving the exit screen takes the medium rectangle away and brings the banner back.
-    if (!OptionalServices::hideBannerNative())
+    if (!OptionalServices::hideBannerNative(runtime()))
         sk::Log::write("ExitPanel: no ad controller; no medium rectangle to hide");
 }

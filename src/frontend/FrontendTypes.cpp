@@ -21,10 +21,14 @@ void registerFrontendTypes(sk::Registry& registry) {
     sk::codec::setEnumNames(typeid(AudioGroups), {"Music", "SFX", "btnVol"});
     registry.add<AppAnalyticsHandler>("AppAnalyticsHandler");
     registry.add<SoundManager>("SoundManager");
+    registry.provideService<SoundService>([](sk::Runtime&) -> SoundService* { return SoundManager::Instance.get(); });
+    registry.provideService<AppEventSink>(
+        [](sk::Runtime&) -> AppEventSink* { return AppAnalyticsHandler::instance.get(); });
     registry.add<MenuScreen>("MenuScreen");
     registry.add<MenuScreensController>("MenuScreensController");
     registry.addRecord<Vehicles>("Vehicles");
     registry.add<Garage>("Garage");
+    registry.provideService<Showroom>([](sk::Runtime&) -> Showroom* { return Garage::Instance.get(); });
     registry.addRecord<AudioSetting>("AudioSetting");
     registry.add<AudioManager>("AudioManager");
     registry.add<OfferPanel>("OfferPanel");

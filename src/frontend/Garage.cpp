@@ -1,9 +1,9 @@
 #include "frontend/Garage.h"
 
-#include "frontend/Analytics.h"
+#include "base/Analytics.h"
 #include "frontend/MenuScreensController.h"
 #include "frontend/SoundManager.h"
-#include "gameplay/SavedKeys.h"
+#include "base/SavedKeys.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"

@@ -4,6 +4,7 @@
 // scene, switches between the showroom and the close-up camera, and starts the gameplay scene
 // in free roam or challenge mode. It also carries three buttons of the menu: quit, open a web
 // page, and send an analytics event.
+#include "frontend/MenuScreensController.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
@@ -26,8 +27,10 @@ struct Vehicles {
     static void describe(sk::Describe<Vehicles>& d);
 };
 
-class Garage : public sk::Component {
+class Garage : public sk::Component, public Showroom {
 public:
+    void showVehicle(int id) override { Preview(id); }
+
     static sk::Ref<Garage> Instance;
 
     sk::Ref<sk::SceneObject> garagecam, vehicleviewCam;

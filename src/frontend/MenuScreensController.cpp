@@ -1,9 +1,8 @@
 #include "frontend/MenuScreensController.h"
 
-#include "frontend/Garage.h"
 #include "frontend/SoundManager.h"
-#include "gameplay/OptionalServices.h"
-#include "gameplay/SavedKeys.h"
+#include "base/OptionalServices.h"
+#include "base/SavedKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
@@ -48,7 +47,7 @@ void MenuScreensController::onEnable() {
 
 void MenuScreensController::onFirstFrame() {
     // The menu shows the standard banner at the top of the screen.
-    OptionalServices::changeBannerPosition(kBannerTop);
+    OptionalServices::changeBannerPosition(runtime(), kBannerTop);
 }
 
 bool MenuScreensController::onStack(const MenuScreen* screen) const {
@@ -87,8 +86,8 @@ void MenuScreensController::CloseScreen() {
             if (screen->GetScreenName() == ScreenType::MainMenu) {
                 // Back on the main menu the showroom shows the saved car again, not the one
                 // last browsed.
-                if (Garage* garage = Garage::Instance.get())
-                    garage->Preview(runtime().prefs().getInt(keys::SelectedPlayer));
+                if (Showroom* garage = runtime().service<Showroom>())
+                    garage->showVehicle(runtime().prefs().getInt(keys::SelectedPlayer));
             }
             return;
         }
@@ -96,4 +95,4 @@ void MenuScreensController::CloseScreen() {
     OpenScreens(ScreenType::Exit);
 }
 
-void MenuScreensController::PlayAD() { OptionalServices::showInterstitialWithLoading(); }
+void MenuScreensController::PlayAD() { OptionalServices::showInterstitialWithLoading(runtime()); }

@@ -9,6 +9,16 @@
 
 #include <vector>
 
+// The menu's showroom (the garage): back on the main menu it shows the saved car again. The
+// garage opens the menu's screens and includes this header; the menu reaches it through this.
+class Showroom {
+public:
+    virtual void showVehicle(int id) = 0;
+
+protected:
+    ~Showroom() = default;
+};
+
 class MenuScreensController : public sk::Component {
 public:
     static sk::Ref<MenuScreensController> Instance;

@@ -1,7 +1,7 @@
 #include "frontend/OfferPanel.h"
 
 #include "frontend/SoundManager.h"
-#include "gameplay/OptionalServices.h"
+#include "base/OptionalServices.h"
 #include "platform/core/Runtime.h"
 #include "platform/registry/Registry.h"
 
@@ -35,6 +35,6 @@ void OfferPanel::Offer() {
     if (offers.empty()) return;
     SoundManager::showoffernow = false;
     sk::SceneObject* offer = offers[static_cast<std::size_t>(runtime().random().range(0, static_cast<int>(offers.size())))];
-    OptionalServices::effectSound("checkpoint");
+    OptionalServices::effectSound(runtime(), "checkpoint");
     offer->setActive(true);
 }

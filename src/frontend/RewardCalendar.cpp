@@ -1,11 +1,10 @@
 #include "frontend/RewardCalendar.h"
 
-#include "frontend/Analytics.h"
+#include "base/Analytics.h"
 #include "frontend/Garage.h"
-#include "frontend/RewardCalendarWindow.h"
 #include "frontend/SoundManager.h"
-#include "gameplay/Cash.h"
-#include "gameplay/SavedKeys.h"
+#include "base/Cash.h"
+#include "base/SavedKeys.h"
 #include "platform/calendar/RoundTripTime.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -31,7 +30,7 @@ void forEachWindow(const RewardCalendar& calendar, F&& f) {
     sk::Scene* scene = calendar.object().scene();
     if (!scene) return;
     scene->forEachComponent([&](sk::Component& c) {
-        if (auto* w = dynamic_cast<RewardCalendarWindow*>(&c); w && w->calendarShown() == &calendar) f(*w);
+        if (auto* w = dynamic_cast<RewardCalendarView*>(&c); w && w->calendarShown() == &calendar) f(*w);
     });
 }
 
@@ -94,7 +93,7 @@ void RewardCalendar::CheckAvailability() {
 
 void RewardCalendar::Refresh() {
     CheckAvailability();
-    forEachWindow(*this, [](RewardCalendarWindow& w) { w.refreshView(); });
+    forEachWindow(*this, [](RewardCalendarView& w) { w.refreshView(); });
 }
 
 // A claim: the purchase sound on every press; then, when a day is open, the popup, the saved
@@ -106,7 +105,7 @@ void RewardCalendar::Claim() {
         sk::Log::write("Error! The player is trying to claim the same reward twice.");
     } else if (availableDay > 0) {
         const int day = availableDay;
-        forEachWindow(*this, [day](RewardCalendarWindow& w) { w.showReward(day); });
+        forEachWindow(*this, [day](RewardCalendarView& w) { w.showReward(day); });
         auto& prefs = runtime().prefs();
         prefs.setInt(key(keys::LastReward), day);
         prefs.setString(key(keys::LastRewardTime), sk::calendar::formatRoundTrip(now()));

@@ -23,6 +23,20 @@ struct Reward {
     static void describe(sk::Describe<Reward>& d);
 };
 
+class RewardCalendar;
+
+// A window that shows a calendar: the calendar tells every window showing it when to redraw and
+// which day's prize to show (the windows include this header, not the other way round).
+class RewardCalendarView {
+public:
+    virtual RewardCalendar* calendarShown() const = 0;
+    virtual void refreshView() = 0;
+    virtual void showReward(int day) = 0;
+
+protected:
+    ~RewardCalendarView() = default;
+};
+
 class RewardCalendar : public sk::Component {
 public:
     static sk::Ref<RewardCalendar> instance;

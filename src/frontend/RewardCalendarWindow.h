@@ -3,6 +3,7 @@
 // the claim button while a day is open and the close button while none is, the countdown to the
 // next day, and the popup that shows what a claim gave. It shows the calendar it names, or the
 // scene's calendar (RewardCalendar.instance).
+#include "frontend/RewardCalendar.h"
 #include "platform/core/CallbackList.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -13,10 +14,9 @@
 
 #include <vector>
 
-class RewardCalendar;
 class DailyRewardTile;
 
-class RewardCalendarWindow : public sk::Component {
+class RewardCalendarWindow : public sk::Component, public RewardCalendarView {
 public:
     sk::Ref<RewardCalendar> calendar; // null: the scene's calendar
 
@@ -51,9 +51,9 @@ public:
     void Refresh();     // the availability check, then the window
 
     // Called by the calendar.
-    void refreshView();
-    void showReward(int day);
-    RewardCalendar* calendarShown() const;
+    void refreshView() override;
+    void showReward(int day) override;
+    RewardCalendar* calendarShown() const override;
 
     void onCreate() override;
     void onEnable() override;

@@ -1,8 +1,8 @@
 #include "frontend/SoundManager.h"
 
-#include "frontend/Analytics.h"
-#include "gameplay/OptionalServices.h"
-#include "gameplay/SavedKeys.h"
+#include "base/Analytics.h"
+#include "base/OptionalServices.h"
+#include "base/SavedKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -115,7 +115,7 @@ void SoundManager::StartGame() {
 
 void SoundManager::Accept() {
     ButtonSound();
-    OptionalServices::showBanner();
+    OptionalServices::showBanner(runtime());
     SendAnalyticsEvent(runtime(), "PrivacyPolicyAccepted");
     auto& prefs = runtime().prefs();
     prefs.setString(keys::Policy, "yes");

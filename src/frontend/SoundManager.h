@@ -4,6 +4,7 @@
 // menu load), then survives every scene load and plays all music and sound: one music source,
 // one effects source for one-shots, one button source for interface clicks (it ignores the
 // audio pause) and one counter source. It also pauses and resumes all game audio.
+#include "base/GameServices.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -14,8 +15,18 @@
 #include <string_view>
 #include <vector>
 
-class SoundManager : public sk::Component {
+class SoundManager : public sk::Component, public SoundService {
 public:
+    // SoundService: what the gameplay flow asks of the sound manager.
+    void buttonClick() override { ButtonSound(); }
+    void pauseAll() override { Pause(); }
+    void resumeAll() override { Resume(); }
+    void playMusic(const std::string& clipField) override { StartBGMusics(clipNamed(clipField)); }
+    int gameplayTrackCount() const override { return static_cast<int>(Gameplayclip.size()); }
+    std::string gameplayTrackName(int index) const override { return gameplayTitle(index); }
+    void playGameplayTrack(int index) override { StartGamePlaySound(index); }
+    void playEffect(const std::string& clipField) override { sfxplay(clipNamed(clipField)); }
+
     static sk::Ref<SoundManager> Instance;
 
     sk::Ref<sk::AudioSource> Music_source, CounterSource, Sfx_source, Button_source;

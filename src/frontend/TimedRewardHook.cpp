@@ -1,6 +1,6 @@
 #include "frontend/TimedRewardHook.h"
 
-#include "gameplay/SavedKeys.h"
+#include "base/SavedKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"

@@ -3,8 +3,8 @@
 #include "gameplay/GameManager.h"
 
 #include "gameplay/ModeCatalogue.h"
-#include "gameplay/OptionalServices.h"
-#include "gameplay/SavedKeys.h"
+#include "base/OptionalServices.h"
+#include "base/SavedKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Rigidbody.h"
@@ -176,10 +176,10 @@ sk::Sequence GameManager::startloadingwait() {
     setActive(LoadingCutScene, false);
     setActive(CarCamera, true);
     setActive(StartLoading, false);
-    if (OptionalServices::resumeAudio()) {
+    if (OptionalServices::resumeAudio(runtime())) {
         const int clip = runtime().prefs().getInt(keys::ClipID);
-        setText(musicText, OptionalServices::gameplayClipName(clip));
-        OptionalServices::playGameplayClip(clip);
+        setText(musicText, OptionalServices::gameplayClipName(runtime(), clip));
+        OptionalServices::playGameplayClip(runtime(), clip);
     }
     const int freemode = runtime().prefs().getInt(keys::Freemode);
     if (freemode == 1) {
@@ -193,7 +193,7 @@ sk::Sequence GameManager::startloadingwait() {
     setActive(Offroad, false);
     setText(TotalCash, std::to_string(runtime().prefs().getInt(keys::Cash)));
     spawnPlayer();
-    OptionalServices::hideBannerNative();
+    OptionalServices::hideBannerNative(runtime());
 }
 
 void GameManager::spawnPlayer() {

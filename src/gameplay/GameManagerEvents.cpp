@@ -3,15 +3,14 @@
 // One path for all four kinds; what differs between them comes from the mode catalogue.
 #include "gameplay/GameManager.h"
 
-#include "ads/AdPopEnabler.h"
-#include "frontend/Analytics.h"
-#include "gameplay/Cash.h"
+#include "gameplay/AdPopEnabler.h"
+#include "base/Analytics.h"
+#include "base/Cash.h"
 #include "gameplay/ModeCatalogue.h"
-#include "gameplay/OptionalServices.h"
-#include "gameplay/SavedKeys.h"
+#include "base/OptionalServices.h"
+#include "base/SavedKeys.h"
+#include "gameplay/EventScores.h"
 #include "gameplay/checkpointhandler.h"
-#include "play/DriftPointController.h"
-#include "play/destructionobject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/Saturate.h"
@@ -51,9 +50,9 @@ const sk::Color kWhite{1.f, 1.f, 1.f, 1.f};
 const sk::Color kRed{1.f, 0.f, 0.f, 1.f};
 
 // The points of destructionobject.instance (the destructible created last); 0 while there is none.
-float destructionObjectPoints() {
-    const destructionobject* o = destructionobject::instance.get();
-    return o ? o->points : 0.f;
+float destructionObjectPoints(sk::Runtime& runtime) {
+    const DestructionScore* o = runtime.service<DestructionScore>();
+    return o ? o->destructionPoints() : 0.f;
 }
 
 // Enables or disables the animator on an object, when it has one.
@@ -120,12 +119,12 @@ void GameManager::Startdestruction() { startEvent(kindOf(ModeCatalogue::Destruct
 void GameManager::StartCheckpoints() { startEvent(kindOf(ModeCatalogue::Checkpoint)); }
 
 void GameManager::startEvent(const ModeInfo& kind) {
-    if (OptionalServices::soundManagerPresent()) {
+    if (OptionalServices::soundManagerPresent(runtime())) {
         setText(musicText, kind.musicLabel);
-        OptionalServices::playMusicClip(kind.musicClip);
+        OptionalServices::playMusicClip(runtime(), kind.musicClip);
     }
     if (kind.resetsDriftTotal)
-        if (DriftPointController* drift = DriftPointController::Instance.get()) drift->totalDriftPoints = 0.f;
+        if (DriftScore* drift = runtime().service<DriftScore>()) drift->resetTotal();
     // The level the event will play (a damaged key is clamped there too), so its area comes with it.
     const int level = savedLevel(kind.levelKey);
     for (const ModeInfo::Area& a : kind.areas)
@@ -262,7 +261,7 @@ void GameManager::checkpointinfo() {
 }
 
 void GameManager::AddDestructionPoints() {
-    const float a = destructionObjectPoints();
+    const float a = destructionObjectPoints(runtime());
     points += a;
     if (points > 0.f) {
         if (auto* slider = Destructionslider.get()) slider->setValue(slider->value() + a);
@@ -277,7 +276,7 @@ void GameManager::AddDestructionPoints() {
 }
 
 void GameManager::MinusDestructionPoints() {
-    const float a = destructionObjectPoints();
+    const float a = destructionObjectPoints(runtime());
     points -= a;
     setText(currentval, floatText(points));
     if (auto* t = currentval.get()) t->color = kRed;

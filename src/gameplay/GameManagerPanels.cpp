@@ -2,11 +2,11 @@
 // event, the car's reset and drag buttons, and the music buttons.
 #include "gameplay/GameManager.h"
 
-#include "ads/AdPopEnabler.h"
-#include "frontend/Analytics.h"
+#include "gameplay/AdPopEnabler.h"
+#include "base/Analytics.h"
 #include "gameplay/ModeCatalogue.h"
-#include "gameplay/OptionalServices.h"
-#include "gameplay/SavedKeys.h"
+#include "base/OptionalServices.h"
+#include "base/SavedKeys.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -23,13 +23,13 @@ void GameManager::pause() {
     timerIsRunning = false;
     if (auto* rb = carBody()) rb->isKinematic = true;
     stopEngine();
-    if (OptionalServices::buttonSound()) OptionalServices::pauseAudio();
+    if (OptionalServices::buttonSound(runtime())) OptionalServices::pauseAudio(runtime());
     setActive(PausePanel, true);
 }
 
 void GameManager::resume() {
     if (runtime().prefs().getString(keys::Mode) != ModeCatalogue::None) timerIsRunning = true;
-    if (OptionalServices::buttonSound()) OptionalServices::resumeAudio();
+    if (OptionalServices::buttonSound(runtime())) OptionalServices::resumeAudio(runtime());
     setActive(PausePanel, false);
     AllPannelOff();
     if (auto* rb = carBody()) rb->isKinematic = false;
@@ -37,7 +37,7 @@ void GameManager::resume() {
 }
 
 void GameManager::home() {
-    if (OptionalServices::buttonSound()) OptionalServices::resumeAudio();
+    if (OptionalServices::buttonSound(runtime())) OptionalServices::resumeAudio(runtime());
     startSequence(Sceneloadwait(1));
     AllPannelOff();
 }
@@ -51,15 +51,15 @@ sk::Sequence GameManager::Sceneloadwait(int sceneindex) {
 
 void GameManager::RestartScene() {
     // The menu is never silent because the game was paused when the player left it.
-    OptionalServices::resumeAudio();
+    OptionalServices::resumeAudio(runtime());
     runtime().loadScene(1);
-    OptionalServices::hideBannerNative();
+    OptionalServices::hideBannerNative(runtime());
 }
 
 void GameManager::NextEvent() {
     AllPannelOff();
     SendAnalyticsEvent(runtime(), modeNumberName("Next", currentLevel - 1));
-    OptionalServices::buttonSound();
+    OptionalServices::buttonSound(runtime());
     ResetEnviornment();
     setActive(Controls, true);
     putPlayerAt(PlayerSpawnPos, false);
@@ -75,7 +75,7 @@ void GameManager::NextEvent() {
 
 void GameManager::Restart() {
     SendAnalyticsEvent(runtime(), modeNumberName("Retry", currentLevel));
-    OptionalServices::buttonSound();
+    OptionalServices::buttonSound(runtime());
     setActive(Controls, true);
     AllPannelOff();
     ResetEnviornment();
@@ -90,10 +90,10 @@ void GameManager::leave() {
     // The free-cash countdown runs on from where the event stopped it.
     AdPopEnabler::WatchVideotimerIsRunning = true;
     startEngine();
-    if (OptionalServices::buttonSound()) {
+    if (OptionalServices::buttonSound(runtime())) {
         const int clip = runtime().prefs().getInt(keys::ClipID);
-        setText(musicText, OptionalServices::gameplayClipName(clip));
-        OptionalServices::playGameplayClip(clip);
+        setText(musicText, OptionalServices::gameplayClipName(runtime(), clip));
+        OptionalServices::playGameplayClip(runtime(), clip);
     }
     ResetEnviornment();
     setActive(Controls, true);
@@ -115,7 +115,7 @@ void GameManager::leave() {
 sk::CarController* GameManager::activePlayerVehicle() const { return sk::VehicleSceneManager::player(); }
 
 void GameManager::ResetPlayer() {
-    OptionalServices::buttonSound();
+    OptionalServices::buttonSound(runtime());
     putPlayerAt(ResetPosition, false);
     sk::CarController* active = activePlayerVehicle();
     sk::Rigidbody* rb = active ? active->rigidbody() : nullptr;
@@ -158,8 +158,8 @@ void GameManager::Handbrakedrag(bool press) {
 
 void GameManager::ChangeMusic(int id) {
     // Choosing a track needs the sound manager; without one the buttons do nothing.
-    const int count = OptionalServices::gameplayClipCount();
-    if (!OptionalServices::soundManagerPresent() || count <= 0) return;
+    const int count = OptionalServices::gameplayClipCount(runtime());
+    if (!OptionalServices::soundManagerPresent(runtime()) || count <= 0) return;
     if (id != 0) {
         bgSourceID += 1;
         if (bgSourceID >= count) bgSourceID = 0;
@@ -172,8 +172,8 @@ void GameManager::ChangeMusic(int id) {
         setActive(musicHighlighters[static_cast<std::size_t>(id)], true);
     runtime().prefs().setInt(keys::ClipID, bgSourceID);
     const int clip = runtime().prefs().getInt(keys::ClipID);
-    setText(musicText, OptionalServices::gameplayClipName(clip));
-    OptionalServices::playGameplayClip(clip);
+    setText(musicText, OptionalServices::gameplayClipName(runtime(), clip));
+    OptionalServices::playGameplayClip(runtime(), clip);
 }
 
-void GameManager::ClickButtonSound() { OptionalServices::buttonSound(); }
+void GameManager::ClickButtonSound() { OptionalServices::buttonSound(runtime()); }

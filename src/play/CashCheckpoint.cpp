@@ -1,8 +1,8 @@
 #include "play/CashCheckpoint.h"
 
-#include "gameplay/Cash.h"
+#include "base/Cash.h"
 #include "gameplay/GameManager.h"
-#include "gameplay/OptionalServices.h"
+#include "base/OptionalServices.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"
 #include "platform/registry/Registry.h"
@@ -24,7 +24,7 @@ void CashCheckpoint::onUpdate() { faceThePlayer(object()); }
 
 void CashCheckpoint::onTriggerEnter(sk::Collider& other) {
     if (other.tag() != "Player") return;
-    OptionalServices::effectSound("checkpoint");
+    OptionalServices::effectSound(runtime(), "checkpoint");
     addCash(runtime().prefs(), kCash);
     if (GameManager* gm = GameManager::instance.get()) gm->showSavedCash();
     if (auto* o = chk.get()) o->setActive(false);

@@ -2,17 +2,29 @@
 // Drift scoring on the player's vehicle: turns sideways sliding into drift points, banks a drift
 // once the car has stopped drifting for a while, pays its bonus through the HUD's drift message
 // and keeps the car's linear drag high while drifting and low otherwise.
+#include "gameplay/EventScores.h"
+#include "play/UIHandler.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/registry/Describe.h"
+
+#include <utility>
 
 namespace sk {
 class CarController;
 class Rigidbody;
 } // namespace sk
 
-class DriftPointController : public sk::Component {
+class DriftPointController : public sk::Component, public DriftScore, public DriftReadout {
 public:
+    void resetTotal() override { totalDriftPoints = 0.f; }
+    float driftPointsNow() const override { return currentDriftPoints; }
+    float driftBonusNow() const override { return bonuspoints; }
+    int driftMultiplierNow() const override { return driftMultiplier; }
+    float driftTotalNow() const override { return totalDriftPoints; }
+    float takeDriftBonus() override { return std::exchange(bonuspoints, 0.f); }
+    void resumeDriftScoring() override { stopdrift = false; }
+
     static sk::Ref<DriftPointController> Instance;
 
     bool drifting = false;  // the car's drift state, taken from it each frame

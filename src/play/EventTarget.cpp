@@ -1,7 +1,7 @@
 #include "play/EventTarget.h"
 
 #include "gameplay/ModeCatalogue.h"
-#include "gameplay/SavedKeys.h"
+#include "base/SavedKeys.h"
 #include "gameplay/checkpointhandler.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"

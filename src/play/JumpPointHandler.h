@@ -2,12 +2,19 @@
 // Jump scoring on the player's vehicle: scores the time the car spends in the air at speed,
 // banks the jump once the car has not been jumping for a while and pays its bonus through the
 // HUD's jump message. While it scores a jump, drift scoring is suspended.
+#include "play/UIHandler.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/registry/Describe.h"
 
-class JumpPointHandler : public sk::Component {
+#include <utility>
+
+class JumpPointHandler : public sk::Component, public JumpReadout {
 public:
+    float jumpPointsNow() const override { return currentjumpPoints; }
+    int jumpMultiplierNow() const override { return jumpMultiplier; }
+    float takeJumpBonus() override { return std::exchange(jumpbonuspoints, 0.f); }
+
     static sk::Ref<JumpPointHandler> Instance;
 
     float minJumpSpeed = 10.f;    // km/h, must be exceeded

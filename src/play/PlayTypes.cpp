@@ -1,5 +1,6 @@
 #include "play/PlayTypes.h"
 
+#include "play/Player.h"
 #include "platform/registry/Registry.h"
 #include "play/AutoDisable.h"
 #include "play/CameraMove.h"
@@ -27,6 +28,15 @@
 
 void registerPlayTypes(sk::Registry& registry) {
     registry.add<DriftPointController>("DriftPointController");
+    registry.provideService<DriftScore>(
+        [](sk::Runtime&) -> DriftScore* { return DriftPointController::Instance.get(); });
+    registry.provideService<DestructionScore>(
+        [](sk::Runtime&) -> DestructionScore* { return destructionobject::instance.get(); });
+    registry.provideService<DriftReadout>(
+        [](sk::Runtime&) -> DriftReadout* { return DriftPointController::Instance.get(); });
+    registry.provideService<JumpReadout>(
+        [](sk::Runtime&) -> JumpReadout* { return JumpPointHandler::Instance.get(); });
+    registry.add<Player>("Player");
     registry.add<JumpPointHandler>("JumpPointHandler");
     registry.add<UIHandler>("UIHandler");
     registry.add<CashCheckpoint>("CashCheckpoint");

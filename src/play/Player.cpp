@@ -2,8 +2,8 @@
 
 #include "gameplay/GameManager.h"
 #include "gameplay/ModeCatalogue.h"
-#include "gameplay/OptionalServices.h"
-#include "gameplay/SavedKeys.h"
+#include "base/OptionalServices.h"
+#include "base/SavedKeys.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
@@ -25,7 +25,7 @@ void copyPose(const sk::Ref<sk::SceneObject>& into, const sk::SceneObject& zone)
     if (auto* o = into.get()) o->setPose(zone.position(), zone.rotation());
 }
 
-void checkpointSound() { OptionalServices::effectSound("checkpoint"); }
+void checkpointSound(sk::Runtime& runtime) { OptionalServices::effectSound(runtime, "checkpoint"); }
 
 } // namespace
 
@@ -53,23 +53,23 @@ void Player::onTriggerEnter(sk::Collider& other) {
 
     if (const ModeInfo* kind = ModeCatalogue::byBriefingTag(tag)) {
         // A briefing zone of one of the four event kinds.
-        if (!kind->soundAfterBriefing) checkpointSound();
+        if (!kind->soundAfterBriefing) checkpointSound(runtime());
         gm->showBriefing(*kind, true);
         copyPose(gm->PlayerSpawnPos, zone);
-        if (kind->soundAfterBriefing) checkpointSound();
+        if (kind->soundAfterBriefing) checkpointSound(runtime());
     } else if (tag == "watchvideo") {
-        checkpointSound();
+        checkpointSound(runtime());
         gm->WatchvideoInfo(true);
         copyPose(gm->PlayerSpawnPos, zone);
     } else if (tag == "chk") {
         // Counted once: the zone goes away as the car passes it.
-        checkpointSound();
+        checkpointSound(runtime());
         zone.setActive(false);
         gm->currnetchk += 1;
         copyPose(gm->ResetPosition, zone);
         gm->checkpointinfo();
     } else if (tag == "parking") {
-        checkpointSound();
+        checkpointSound(runtime());
         zone.setActive(false);
         gm->currnetchk += 1;
         // The car stops dead on the spot.
@@ -81,13 +81,13 @@ void Player::onTriggerEnter(sk::Collider& other) {
         prefs.setInt(keys::AirPortCutscene, 1);
         zone.setActive(false);
         gm->startcutscene();
-        checkpointSound();
+        checkpointSound(runtime());
     } else if (tag == "OffRoadCutscene") {
         if (prefs.hasKey(keys::OffRoadCutscene)) return;
         prefs.setInt(keys::OffRoadCutscene, 1);
         zone.setActive(false);
         gm->Ostartcutscene();
-        checkpointSound();
+        checkpointSound(runtime());
     } else if (tag == "reset") {
         copyPose(gm->ResetPosition, zone);
     }

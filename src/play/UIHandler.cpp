@@ -1,18 +1,16 @@
 #include "play/UIHandler.h"
 
-#include "gameplay/Cash.h"
+#include "base/Cash.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/ModeCatalogue.h"
-#include "gameplay/OptionalServices.h"
-#include "gameplay/SavedKeys.h"
+#include "base/OptionalServices.h"
+#include "base/SavedKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/registry/Registry.h"
 #include "platform/tween/Tween.h"
-#include "play/DriftPointController.h"
-#include "play/JumpPointHandler.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,17 +57,17 @@ void UIHandler::onCreate() {
 }
 
 void UIHandler::DriftRaceUI() {
-    DriftPointController* d = DriftPointController::Instance.get();
+    const DriftReadout* d = runtime().service<DriftReadout>();
     if (!d) return;
-    if (totalDriftPoints && d->currentDriftPoints > 20.f) setText(totalDriftPoints, bonusText(d->bonuspoints));
-    setText(currentDriftPoints, pointsText(d->currentDriftPoints));
-    setText(driftMultiplier, multiplierText(d->driftMultiplier));
+    if (totalDriftPoints && d->driftPointsNow() > 20.f) setText(totalDriftPoints, bonusText(d->driftBonusNow()));
+    setText(currentDriftPoints, pointsText(d->driftPointsNow()));
+    setText(driftMultiplier, multiplierText(d->driftMultiplierNow()));
 
     // The drift event's target: only while the drift progress slider is shown.
     GameManager* gm = GameManager::instance.get();
     sk::Slider* slider = gm ? gm->driftslider.get() : nullptr;
     if (!slider || !slider->object().activeInHierarchy()) return;
-    slider->setValue(d->totalDriftPoints);
+    slider->setValue(d->driftTotalNow());
     // The level the gameplay controller plays: a damaged saved level is clamped into 0..4.
     const int index = LevelIndex::read(runtime().prefs(), keys::CurrentDriftLevel);
     if (index < 0 || index >= static_cast<int>(gm->_driftlevels.size()) || !gm->_driftlevels[index].leveldata) {
@@ -83,10 +81,10 @@ void UIHandler::DriftRaceUI() {
 }
 
 void UIHandler::JumpUI() {
-    JumpPointHandler* j = JumpPointHandler::Instance.get();
+    const JumpReadout* j = runtime().service<JumpReadout>();
     if (!j) return;
-    setText(currentjumpPoints, pointsText(j->currentjumpPoints));
-    setText(jumpMultiplier, multiplierText(j->jumpMultiplier));
+    setText(currentjumpPoints, pointsText(j->jumpPointsNow()));
+    setText(jumpMultiplier, multiplierText(j->jumpMultiplierNow()));
 }
 
 void UIHandler::payCash(float bonus) {
@@ -101,15 +99,12 @@ sk::Sequence UIHandler::ShowDriftQualityInfo(std::string info, sk::Color) {
     const sk::Ref<UIHandler> self = sk::refTo(this);
     setText(DriftQuality, info);
     playTweens(totalDriftPoints);
-    OptionalServices::effectSound("bonusadd");
+    OptionalServices::effectSound(runtime(), "bonusadd");
     co_await sk::wait(1.f);
     UIHandler* ui = self.get();
     if (!ui) co_return;
     setText(ui->DriftQuality, "");
-    if (DriftPointController* d = DriftPointController::Instance.get()) {
-        ui->payCash(d->bonuspoints);
-        d->bonuspoints = 0.f;
-    }
+    if (DriftReadout* d = ui->runtime().service<DriftReadout>()) ui->payCash(d->takeDriftBonus());
     setText(ui->totalDriftPoints, "");
 }
 
@@ -118,17 +113,14 @@ sk::Sequence UIHandler::ShowJumpQualityInfo(std::string info, sk::Color) {
     const sk::Ref<UIHandler> self = sk::refTo(this);
     setText(JumpQuality, info);
     playTweens(totalJumpPoints);
-    OptionalServices::effectSound("bonusadd");
+    OptionalServices::effectSound(runtime(), "bonusadd");
     co_await sk::wait(1.f);
     UIHandler* ui = self.get();
     if (!ui) co_return;
     if (ui->JumpQuality) {
-        if (DriftPointController* d = DriftPointController::Instance.get()) d->stopdrift = false;
+        if (DriftReadout* d = ui->runtime().service<DriftReadout>()) d->resumeDriftScoring();
         setText(ui->JumpQuality, "");
     }
-    if (JumpPointHandler* j = JumpPointHandler::Instance.get()) {
-        ui->payCash(j->jumpbonuspoints);
-        j->jumpbonuspoints = 0.f;
-    }
+    if (JumpReadout* j = ui->runtime().service<JumpReadout>()) ui->payCash(j->takeJumpBonus());
     setText(ui->totalJumpPoints, "");
 }

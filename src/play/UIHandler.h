@@ -10,6 +10,31 @@
 
 #include <string>
 
+// What the HUD reads of the drift scorer and the jump scorer. The scorers report to the HUD
+// (they include this header); the HUD reads them back through these, handed out by the run.
+class DriftReadout {
+public:
+    virtual float driftPointsNow() const = 0;   // the drift being scored
+    virtual float driftBonusNow() const = 0;    // its bonus so far
+    virtual int driftMultiplierNow() const = 0;
+    virtual float driftTotalNow() const = 0;    // the banked total of the event
+    virtual float takeDriftBonus() = 0;         // the bonus, which starts again from 0
+    virtual void resumeDriftScoring() = 0;      // a jump message ended: drifts score again
+
+protected:
+    ~DriftReadout() = default;
+};
+
+class JumpReadout {
+public:
+    virtual float jumpPointsNow() const = 0;
+    virtual int jumpMultiplierNow() const = 0;
+    virtual float takeJumpBonus() = 0; // the bonus, which starts again from 0
+
+protected:
+    ~JumpReadout() = default;
+};
+
 class UIHandler : public sk::Component {
 public:
     static sk::Ref<UIHandler> Instance;

@@ -1,7 +1,7 @@
 #include "play/destructionobject.h"
 
 #include "gameplay/GameManager.h"
-#include "gameplay/OptionalServices.h"
+#include "base/OptionalServices.h"
 #include "platform/physics/Collider.h"
 #include "platform/registry/Registry.h"
 
@@ -36,7 +36,7 @@ void destructionobject::breakApart() {
     // Several colliders of the car can touch in the same physics step; the object breaks once.
     if (broken_) return;
     broken_ = true;
-    OptionalServices::effectSound("destruction");
+    OptionalServices::effectSound(runtime(), "destruction");
     std::vector<sk::Collider*> colliders;
     for (const auto& c : object().components())
         if (auto* col = dynamic_cast<sk::Collider*>(c.get())) colliders.push_back(col);

@@ -1,7 +1,7 @@
 #include "play/lookat.h"
 
 #include "gameplay/ModeCatalogue.h"
-#include "gameplay/SavedKeys.h"
+#include "base/SavedKeys.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/registry/Registry.h"

@@ -1,7 +1,7 @@
 // The built game as a process: killed at random instants during an event it loses no
 // committed write, its timeline reaches a pipe line by line, it tells the player when progress
 // cannot be saved, and the temporary folders of runs that died are cleared at the next start.
-#include "../../app/Launch.h"
+#include "runner/Launch.h"
 #include "platform/prefs/PreferenceStore.h"
 
 #include <gtest/gtest.h>

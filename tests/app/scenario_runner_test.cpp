@@ -1,7 +1,7 @@
 // The scenario runner: exit codes of the built game, the timeline, and script errors.
-#include "../../app/AllTypes.h"
-#include "../../app/Launch.h"
-#include "../../app/Scenario.h"
+#include "runner/AllTypes.h"
+#include "runner/Launch.h"
+#include "runner/Scenario.h"
 #include "platform/analytics/EngineAnalytics.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PreferenceStore.h"

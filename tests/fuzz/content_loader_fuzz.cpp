@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the content loader as a scene file, with the game's own checks and
 // the shipped templates and data assets. A refused scene is fine; a crash, a leak or undefined
 // behaviour is a fault.
-#include "../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "gameplay/LevelRecords.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/Log.h"

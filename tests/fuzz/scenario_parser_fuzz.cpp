@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the scenario runner as a script, checked command by command without
 // loading a scene or running a frame. A refused script is fine; a crash, a hang, a leak or
 // undefined behaviour is a fault.
-#include "../../app/Launch.h"
-#include "../../app/Scenario.h"
+#include "runner/Launch.h"
+#include "runner/Scenario.h"
 #include "platform/core/Log.h"
 
 #include <cstddef>

@@ -45,6 +45,9 @@ public:
     Runtime& operator=(const Runtime&) = delete;
 
     const Registry& registry() const { return *registry_; }
+    // A service of the game's layers, as the registry's finder hands it out (null when none).
+    template <class Service, class Key = Service>
+    Service* service();
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Scene& scene() { return *scene_; }
@@ -132,3 +135,10 @@ private:
 };
 
 } // namespace sk
+
+#include "platform/registry/Registry.h"
+
+template <class Service, class Key>
+Service* sk::Runtime::service() {
+    return registry_->template service<Service, Key>(*this);
+}

@@ -483,3 +483,12 @@ bool writeObject(Ref<SceneObject>* slot, const Value& v) {
 
 } // namespace codec
 } // namespace sk
+
+namespace sk {
+
+void Registry::provideErased(std::type_index key, const char* service, std::function<void*(Runtime&)> finder) {
+    if (!services_.emplace(key, std::move(finder)).second)
+        throw std::logic_error(std::string("registry: the service '") + service + "' is provided twice");
+}
+
+} // namespace sk

@@ -227,7 +227,24 @@ public:
     // Calls a registered method on a component; false when it has no such method.
     bool call(Component& target, std::string_view method, const CallArg& arg = {}) const;
 
+    // Services: a lower layer of the game asks for an interface (`Service`) that a higher one
+    // implements; the higher one provides a finder for it here, beside its classes. `Key`
+    // tells two finders of one interface apart. Providing a key twice is refused.
+    template <class Service, class Key = Service>
+    void provideService(Service* (*finder)(Runtime&)) {
+        provideErased(std::type_index(typeid(Key)), typeid(Service).name(),
+                      [finder](Runtime& rt) -> void* { return finder(rt); });
+    }
+    // The service's implementation in `runtime`; null when nothing provides it or the finder
+    // has none at the moment.
+    template <class Service, class Key = Service>
+    Service* service(Runtime& runtime) const {
+        auto it = services_.find(std::type_index(typeid(Key)));
+        return it == services_.end() ? nullptr : static_cast<Service*>(it->second(runtime));
+    }
+
 private:
+    void provideErased(std::type_index key, const char* service, std::function<void*(Runtime&)> finder);
     template <class T>
     TypeInfo& begin(const std::string& name) {
         return begin(name, std::type_index(typeid(T)));
@@ -236,6 +253,7 @@ private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::map<std::string, TypeInfo*, std::less<>> byName_;
     std::map<std::type_index, TypeInfo*> byType_;
+    std::map<std::type_index, std::function<void*(Runtime&)>> services_;
 };
 
 } // namespace sk

@@ -1,6 +1,6 @@
 // The ad controller's own rules: which devices may show ads, where the banner boxes go, and
 // that an SDK failure inside an operation is logged and goes no further.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "ads/AdsController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"

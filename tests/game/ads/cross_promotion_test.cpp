@@ -1,6 +1,6 @@
 // Cross-promotion with awkward content: empty entry lists do nothing, links open only as https
 // with the package id percent-encoded.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "ads/AdsController.h"
 #include "ads/BannerCp.h"
 #include "ads/BannerRandom.h"

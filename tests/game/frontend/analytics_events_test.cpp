@@ -1,7 +1,7 @@
 // Analytics: the sending convention (engine sink always, the app-analytics handler when it is
 // there and ready), the handler's start-up against the app-analytics service, and the names.
-#include "../../../app/AllTypes.h"
-#include "frontend/Analytics.h"
+#include "runner/AllTypes.h"
+#include "base/Analytics.h"
 #include "frontend/AppAnalyticsHandler.h"
 #include "platform/analytics/AppAnalytics.h"
 #include "platform/analytics/EngineAnalytics.h"

@@ -1,7 +1,7 @@
 // The front end's building blocks on small scenes: menu buttons that pass a screen or a kind,
 // the garage's content rule, slider values to mixer decibels, and the sound manager's sources
 // (stopping the effects cuts their one-shots, the button source plays through the pause).
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "frontend/AudioManager.h"
 #include "frontend/Garage.h"
 #include "frontend/MenuScreensController.h"

@@ -1,14 +1,14 @@
 // The menu's extras on small scenes: the reward calendar's window with tiles placed in the scene
 // (states, captions, colours, the pulse), the offer pick over many visits and with missing
 // popups, the timed-reward hook, and the log switch of the start-up scene with and without --log.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "frontend/DailyRewardTile.h"
 #include "frontend/OfferPanel.h"
 #include "frontend/RewardCalendar.h"
 #include "frontend/RewardCalendarWindow.h"
 #include "frontend/SoundManager.h"
 #include "frontend/TimedRewards.h"
-#include "gameplay/SavedKeys.h"
+#include "base/SavedKeys.h"
 #include "platform/calendar/RoundTripTime.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/Log.h"

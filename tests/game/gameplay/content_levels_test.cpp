@@ -2,7 +2,7 @@
 // driven in its time at a modest pace, every checkpoint sits on open ground inside the map, the
 // drift targets can be banked in the time left, the destructible sets hold their targets, and
 // the levels grow harder and better paid as they go. Failures print the whole table of levels.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelRecords.h"
 #include "gameplay/checkpointhandler.h"

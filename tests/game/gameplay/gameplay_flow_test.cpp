@@ -2,9 +2,9 @@
 // played to its end, the payout count-up, failure and retry, the buttons, and the decided
 // faults (bad saved vehicle, countdown thousandths, capped total, no pay after time-out,
 // music buttons without a sound manager).
-#include "../../../app/AllTypes.h"
-#include "ads/AdPopEnabler.h"
-#include "gameplay/Cash.h"
+#include "runner/AllTypes.h"
+#include "gameplay/AdPopEnabler.h"
+#include "base/Cash.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelRecords.h"
 #include "gameplay/checkpointhandler.h"

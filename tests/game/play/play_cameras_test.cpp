@@ -1,6 +1,6 @@
 // Cameras: the orbit camera's angle clamp and orbit step, its search for the car, the cutscene
 // move between two markers, and the garage's field of view.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "platform/core/EulerAngles.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Render.h"

@@ -1,6 +1,6 @@
 // Course objects: cash pickups, destructible objects, objects that vanish when hit, delayed
 // reactions, self-hiding objects and level labels.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "gameplay/GameManager.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Collider.h"

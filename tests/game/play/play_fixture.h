@@ -3,7 +3,7 @@
 // and both scorers, and a gameplay controller that is never started (its object stays
 // inactive) but answers as GameManager.instance with a stand-still car controller.
 // ScorersOnTheCourse: both scorers on the physics test course's car, reading its state.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "../../platform/physics/physics_course.h"
 #include "gameplay/GameManager.h"
 #include "platform/core/Runtime.h"

@@ -1,8 +1,8 @@
 // The guidance in the drive: the minimap's marks (the car turned to its heading, the zones that
 // are shown, the running event's next objective) and the marker in the view over that
 // objective, as a checkpoint chain is driven, and with no event running.
-#include "../../../app/AllTypes.h"
-#include "gameplay/SavedKeys.h"
+#include "runner/AllTypes.h"
+#include "base/SavedKeys.h"
 #include "gameplay/checkpointhandler.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"

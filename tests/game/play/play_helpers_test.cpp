@@ -1,6 +1,6 @@
 // Visual helpers: emission fades, texture scrolls, scale by position, the rev needle and the
 // resolution scaler.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "platform/core/EulerAngles.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Render.h"

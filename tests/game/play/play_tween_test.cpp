@@ -1,5 +1,5 @@
 // The scale tweens and the grouped whole-number format.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "platform/core/NumberFormat.h"
 #include "platform/core/Runtime.h"
 #include "platform/registry/Registry.h"

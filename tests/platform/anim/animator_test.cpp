@@ -1,5 +1,5 @@
 // The keyframed animator: its tracks on its object, looping, its named events, and enabling.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"

@@ -1,9 +1,9 @@
 // Level records as the game reads them: the saved level index rules, the mode catalogue and
 // the course set's enable step, on scenes loaded from JSON.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "gameplay/LevelRecords.h"
 #include "gameplay/ModeCatalogue.h"
-#include "gameplay/SavedKeys.h"
+#include "base/SavedKeys.h"
 #include "gameplay/checkpointhandler.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/Runtime.h"

@@ -1,6 +1,6 @@
 // The content loader: what a good scene builds into, the message each kind of bad file gives,
 // and that a refused scene never half-starts.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "gameplay/LevelRecords.h"
 #include "gameplay/checkpointhandler.h"
 #include "platform/content/ContentLoader.h"

@@ -2,7 +2,7 @@
 // freeze, trigger enter and exit rules, collision enter, and who hears about them.
 #include "physics_course.h"
 
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 
 #include <gtest/gtest.h>
 

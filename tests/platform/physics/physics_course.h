@@ -3,7 +3,7 @@
 // trigger box, a kinematic pad, the on-screen controls and one car. Lanes along +Z keep the
 // features apart: the car starts at the origin facing +Z on a clear straight; the ramp lane is
 // x = 40, the wall lane x = -40, the trigger lane x = 80, the pad lane x = 120.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"

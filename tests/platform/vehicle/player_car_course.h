@@ -1,7 +1,7 @@
 #pragma once
 // One of the player cars (its template, as content) on the test course in place of the test car,
 // stepped at a fixed 50 Hz, with held inputs.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"

@@ -2,7 +2,7 @@
 // the chase camera, the control mode and the registered names scenarios use.
 #include "../physics/physics_course.h"
 
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "platform/registry/Registry.h"
 #include "platform/render/Render.h"
 #include "platform/vehicle/BrakeLight.h"

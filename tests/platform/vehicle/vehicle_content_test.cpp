@@ -1,5 +1,5 @@
 // The test course and the test car as content: they load, and the car drives on them.
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"

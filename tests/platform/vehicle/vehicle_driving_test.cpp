@@ -2,7 +2,7 @@
 // drag, ray casts from inside the car, teleports, the controls gate and determinism.
 #include "../physics/physics_course.h"
 
-#include "../../../app/AllTypes.h"
+#include "runner/AllTypes.h"
 #include "platform/registry/Registry.h"
 #include "platform/vehicle/VehicleSceneManager.h"
 

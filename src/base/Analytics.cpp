@@ -1,13 +1,13 @@
-#include "frontend/Analytics.h"
+#include "base/Analytics.h"
 
-#include "frontend/AppAnalyticsHandler.h"
+#include "base/GameServices.h"
 #include "platform/analytics/EngineAnalytics.h"
 #include "platform/core/Runtime.h"
 
 void SendAnalyticsEvent(sk::Runtime& runtime, const std::string& eventName) {
     // The engine's sink always gets the name; its result does not matter to the sender.
     sk::EngineAnalytics::of(runtime).customEvent(eventName);
-    if (AppAnalyticsHandler* handler = AppAnalyticsHandler::instance.get()) handler->_SendEvents(eventName);
+    if (AppEventSink* handler = runtime.service<AppEventSink>()) handler->sendAppEvent(eventName);
 }
 
 std::string AnalyticsName(std::string_view text, int number) { return std::string(text) + std::to_string(number); }

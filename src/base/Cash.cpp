@@ -1,6 +1,6 @@
-#include "gameplay/Cash.h"
+#include "base/Cash.h"
 
-#include "gameplay/SavedKeys.h"
+#include "base/SavedKeys.h"
 #include "platform/prefs/PreferenceStore.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ads/AdPopEnabler.h"
+#include "gameplay/AdPopEnabler.h"
 
 #include "gameplay/GameManager.h"
 #include "platform/core/Log.h"

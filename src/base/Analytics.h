@@ -1,6 +1,6 @@
 #pragma once
 // How the game sends an analytics event: the engine's custom-event analytics always, then the
-// app-analytics handler when this run has one. Every sender goes through here.
+// app-analytics handler (an AppEventSink) when this run has one. Every sender goes through here.
 #include <string>
 #include <string_view>
 
