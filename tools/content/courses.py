@@ -7,12 +7,29 @@ import math
 from .base import asset, mesh, obj, write, yaw_of, zone
 from .world import PLAZA
 
+# The briefing zones, each across a street and BRIEFING_DEPTH metres along it (its yaw turns
+# that length along the street): a car that brakes from 60 km/h when the briefing shows, even a
+# moment late, comes to rest inside. Clear of each other, of the event starts, the parking bays
+# and the pickups; the drift zone sits on the city's stretch of the highway, west of the drift
+# starts.
 BRIEFINGS = {  # tag: (position, yaw)
     "chkpoint": ((100, 1.5, -200), 90),
     "park": ((-100, 1.5, -200), -90),
-    "Drift": ((220, 1.5, 0), 90),
+    "Drift": ((150, 1.5, 0), 90),
     "dest": ((-200, 1.5, 100), 0),
 }
+BRIEFING_WIDTH = 14
+BRIEFING_DEPTH = 40
+
+
+def run_up(tag, metres, reverse=False):
+    """The pose `metres` before briefing zone `tag`'s near end, facing along it (from its far
+    end with `reverse`)."""
+    (x, _, z), yaw = BRIEFINGS[tag]
+    heading = yaw + 180 if reverse else yaw
+    back = BRIEFING_DEPTH / 2 + metres
+    h = math.radians(heading)
+    return (x - back * math.sin(h), 0.6, z - back * math.cos(h)), heading
 
 RING = [(-200, -200), (200, -200), (200, 200), (-200, 200), (-200, -200)]
 # Metres of the ring each checkpoint level's chain covers: about a third of a lap for the first
@@ -102,13 +119,7 @@ def level_sets():
         sets.append(course_set(f"ParkingLevel{i + 1}", (0, -120 + 10 * i, 0), chain))
         entries["parking"].append({"leveldata": f"ParkingLevel{i + 1}",
                                    "Checkpoints": f"/ChallengeModeData/Courses/ParkingLevel{i + 1}"})
-    # Destruction: levels 3 and 5 (indices 2 and 4) play in the airport and the off-road area.
-    arenas = [((PLAZA[0] - 60, PLAZA[1], 90), (PLAZA[0], 0, PLAZA[1])),
-              ((PLAZA[0], PLAZA[1] - 60, 0), (PLAZA[0], 0, PLAZA[1])),
-              ((-650, 150, 0), (-650, 0, 200)),
-              ((PLAZA[0] + 60, PLAZA[1], -90), (PLAZA[0], 0, PLAZA[1])),
-              ((650, 60, 0), (650, 0, 170))]
-    for i, (start, dest) in enumerate(arenas):
+    for i, (start, dest) in enumerate(DEST_ARENAS):
         # The chain holds one reset point at the start: destruction counts no checkpoints.
         chain = [zone("ResetPoint", (start[0], 1.5, start[1]), [8, 3, 8], "reset", [0.3, 0.5, 1, 0.15], active=False)]
         prefab = dest_prefab(i)
@@ -120,7 +131,7 @@ def level_sets():
 
 def zones():
     # Each with the level label of its kind above it.
-    briefing = [zone(f"Briefing_{tag}", pos, [14, 3, 8], tag, [1, 0.8, 0.1, 0.3], yaw,
+    briefing = [zone(f"Briefing_{tag}", pos, [BRIEFING_WIDTH, 3, BRIEFING_DEPTH], tag, [1, 0.8, 0.1, 0.3], yaw,
                      children=[level_label(BRIEFING_LABELS[tag])])
                 for tag, (pos, yaw) in BRIEFINGS.items()]
     free = [zone("WatchVideoZone", (0, 1.5, 200), [14, 3, 8], "watchvideo", [0.2, 0.6, 1, 0.3], 90)]
@@ -148,6 +159,19 @@ DEST_LEVELS = [  # (points, plus count, minus count, ring radius)
     (5, 8, 4, 17),
     (5, 9, 4, 18),
 ]
+
+
+# Where each level plays: its start pose (x, z, yaw) and the centre of its set, straight ahead
+# of the start, with open ground beyond it. Levels 3 and 5 play in the airport (on the runway,
+# facing its long western part) and the off-road area (past the jump ramp, so the way to the set
+# is flat).
+DEST_ARENAS = [((PLAZA[0] - 60, PLAZA[1], 90), (PLAZA[0], 0, PLAZA[1])),
+               ((PLAZA[0], PLAZA[1] - 60, 0), (PLAZA[0], 0, PLAZA[1])),
+               ((-600, 200, -90), (-650, 0, 200)),
+               ((PLAZA[0] + 60, PLAZA[1], -90), (PLAZA[0], 0, PLAZA[1])),
+               ((650, 140, 0), (650, 0, 200))]
+# Minus objects stand this much outside the ring of plus objects.
+MINUS_OUT = 5
 
 
 def dest_prefab(level):
@@ -180,19 +204,33 @@ def _destructible(name, pos, points, plus):
     }
 
 
-def dest_template(level):
+def dest_layout(level):
+    """(name, x, z, plus) of every object of level `level`'s set, round the set's centre.
+
+    Angles count from the start's heading. The plus objects make an even ring whose first one
+    stands straight ahead of the start, on the near side: a newcomer who drives straight on
+    scores. The minus objects stand outside the ring, in the gaps between plus objects that lie
+    most to the sides, so none is on the line ahead of the start (near or far side), and the
+    ring's inside and its round are free to drive."""
     points, plus, minus, radius = DEST_LEVELS[level]
-    kids = []
-    n = plus + minus
-    step = max(1, n // minus)
-    for k in range(n):
-        # The first object (a minus one) sits to the west, in the way of a car from the start.
-        a = 2 * math.pi * k / n - math.pi / 2
-        # Every step-th object round the ring is a minus one, a little further in.
-        is_plus = k % step != 0 or k // step >= minus
-        r = radius if is_plus else radius - 4
-        pos = [round(r * math.sin(a), 2), 0, round(r * math.cos(a), 2)]
-        kids.append(_destructible(f"{'Plus' if is_plus else 'Minus'}{k}", pos, points, is_plus))
+    heading = math.radians(DEST_ARENAS[level][0][2])
+    ahead, right = (math.sin(heading), math.cos(heading)), (math.cos(heading), -math.sin(heading))
+
+    def at(angle, r):
+        u, v = r * math.cos(angle), r * math.sin(angle)
+        return round(u * ahead[0] + v * right[0], 2), round(u * ahead[1] + v * right[1], 2)
+
+    plus_angles = [math.pi + 2 * math.pi * k / plus for k in range(plus)]
+    gaps = [a + math.pi / plus for a in plus_angles]
+    # The most sideways gaps first; alternate sides as the ring goes round.
+    sideways = sorted(range(plus), key=lambda k: (-round(abs(math.sin(gaps[k])), 6), k))[:minus]
+    minus_objects = [(f"Minus{j}", *at(gaps[k], radius + MINUS_OUT), False) for j, k in enumerate(sorted(sideways))]
+    return minus_objects + [(f"Plus{k}", *at(a, radius), True) for k, a in enumerate(plus_angles)]
+
+
+def dest_template(level):
+    points = DEST_LEVELS[level][0]
+    kids = [_destructible(name, [x, 0, z], points, plus) for name, x, z, plus in dest_layout(level)]
     return {"name": dest_prefab(level), "children": kids}
 
 

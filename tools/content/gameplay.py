@@ -46,7 +46,7 @@ def orbit_camera():
     """Beside the chase camera: an orbit view round the car, shown with the camera button. Its
     object is active from the start (so it finds the car as soon as one spawns); the switch turns
     its Camera on and off. Depth 2: over the chase camera (1), under the cutscenes (5)."""
-    return obj("OrbitCam", (0, 4, -160), (20, 0, 0), comps=[
+    return obj("OrbitCam", (SPAWN[0], 4, SPAWN[2] - 10), (20, 0, 0), comps=[
         {"type": "Camera", "fieldOfView": 60, "depth": 2, "enabled": False},
         {"type": "CameraMove", "distance": 9, "minDistance": 4, "maxDistance": 18, "cameraSpeed": 5,
          "xSpeed": 50, "ySpeed": 30, "pinchSpeed": 0.5, "yMinLimit": 5, "yMaxLimit": 70, "newXValue": 0,

@@ -2,7 +2,14 @@
 plaza lamp worked by GeneralScript, the poses for trying things out, the marker over the next
 objective."""
 from .base import glow, mesh, obj
-from .world import CONES
+from .courses import BRIEFINGS, run_up
+from .world import CONES, PLAZA
+
+# The plaza lamp's offset from the plaza's centre, both ways (the plaza reaches 40 m).
+PLAZA_CORNER = 36
+
+# Metres of full throttle from rest to 60 km/h: the run-ups to the briefing zones.
+SIXTY_RUN = 38
 
 # On streets away from the event courses, the briefing zones, the parking bays and the spawn.
 CASH_SPOTS = [(100, -170), (100, -130), (-100, 60), (-100, 140), (-100, 170), (-150, -100), (-130, -100),
@@ -38,7 +45,10 @@ def barrier_and_lamp():
              "OnTriggerExitEvent": [{"target": "../Arm", "component": "ScaleTween", "method": "Rewind"}]},
         ]),
     ])
-    lamp = obj("PlazaLamp", (150, 0, 150), children=[
+    # In the plaza's north-east corner, clear of the destructible sets in its middle and of the
+    # ways to them; its sensor covers the whole plaza.
+    corner = (PLAZA[0] + PLAZA_CORNER, 0, PLAZA[1] + PLAZA_CORNER)
+    lamp = obj("PlazaLamp", corner, children=[
         obj("Pole", (0, 3, 0), comps=[mesh("Cylinder", [0.3, 6, 0.3], "#555a60"),
                                           {"type": "CapsuleCollider", "radius": 0.2, "height": 6}]),
         # Off: the bulb is shrunk to nothing; the tween grows it to its lit size.
@@ -47,7 +57,7 @@ def barrier_and_lamp():
             {"type": "Light", "color": [1, 0.9, 0.6, 1], "intensity": 0.8},
             {"type": "ScaleTween", "endValue": 1, "duration": 0.2},
         ]),
-        obj("Sensor", (0, 1.5, 0), comps=[
+        obj("Sensor", (-PLAZA_CORNER, 1.5, -PLAZA_CORNER), comps=[
             {"type": "BoxCollider", "isTrigger": True, "size": [70, 3, 70]},
             {"type": gs,
              "OnTriggerEnterEvent": [{"target": "../Bulb", "component": "ScaleTween", "method": "Play"}],
@@ -69,7 +79,11 @@ def markers():
         obj("IslandRunUp", (0, 0.6, -70), (0, 0, 0)),
         obj("EdgeRunUp", (1080, 0.6, -300), (0, 90, 0)),
         obj("BelowGround", (0, -30, -150), (0, 0, 0)),
-        obj("OnItsRoof", (40, 2.5, -300), (0, 0, 180))])
+        obj("OnItsRoof", (40, 2.5, -300), (0, 0, 180))]
+        # Run-ups to each briefing zone that reach it at 60 km/h (the destruction zone's from the
+        # north, clear of the boost south of it).
+        + [obj(f"RunUp_{tag}", pos, (0, yaw, 0)) for tag in BRIEFINGS
+           for pos, yaw in [run_up(tag, SIXTY_RUN, reverse=(tag == "dest"))]])
 
 
 def target_marker():

@@ -8,7 +8,9 @@ from .base import block, glow, mesh, obj, road
 CITY_ROADS = [-200, -100, 0, 100, 200]   # streets both ways, 14 m wide
 CELLS = [-150, -50, 50, 150]
 PLAZA = (150, 150)                         # the cell left open for destruction levels
-SPAWN = (0.0, 0.6, -150.0)                 # on the middle north-south street, facing north
+# On the second north-south street from the west, facing north: straight ahead lie 350 m of free
+# road (the middle street runs into the roundabout's island).
+SPAWN = (-100.0, 0.6, -150.0)
 
 
 def city():
