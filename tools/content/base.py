@@ -134,12 +134,22 @@ def child(node, path):
 # --- files --------------------------------------------------------------------------------------
 
 
+# Where the files go: the source tree's assets/, or another tree's to compare with it.
+_output = {"root": ROOT}
+written = []
+
+
+def output_to(root):
+    _output["root"] = root
+
+
+def asset(*parts):
+    return os.path.join(_output["root"], "assets", *parts)
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         json.dump(data, f, indent=1)
         f.write("\n")
-
-
-def asset(*parts):
-    return os.path.join(ROOT, "assets", *parts)
+    written.append(os.path.relpath(path, _output["root"]))

@@ -5,7 +5,8 @@ from .base import glow, mesh, obj
 
 
 def props():
-    """Objects added to the city group after its streets, blocks and roundabout."""
+    """Objects added to the city group after its streets, blocks and roundabout: the pavements'
+    and blocks' own props (kerbs, trees, parked cars) belong here. None yet."""
     return []
 
 
@@ -46,13 +47,13 @@ def windsock_and_billboard():
     sock = obj("Windsock", (-560, 0, 236), children=[
         obj("Mast", (0, 3, 0), comps=[mesh("Cylinder", [0.2, 6, 0.2], "#d0d0d0")]),
         obj("Banner", (1.6, 5.6, 0), comps=[mesh("Box", [3.2, 0.8, 0.8], "#e8502a", texture="stripes"),
-                                        {"type": "MoveTexture"}]),
+                                    {"type": "MoveTexture"}]),
     ])
     board = obj("Billboard", (16, 0, -112), children=[
         obj("Post", (0, 2.5, 0), comps=[mesh("Box", [0.4, 5, 0.4], "#50555c")]),
         obj("Frame", (0, 7, 0), comps=[mesh("Box", [0.35, 4.4, 10.4], "#1b2230")]),
         obj("Screen", (-0.1, 7, 0), comps=[mesh("Box", [0.3, 4, 10], "#f39a1e", texture="stripes"),
-                                        {"type": "ScrollMainOffset", "scrollSpeed": 0.25}]),
+                                    {"type": "ScrollMainOffset", "scrollSpeed": 0.25}]),
     ])
     return [sock, board]
 

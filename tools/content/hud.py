@@ -165,7 +165,7 @@ def drift_hud():
         text("currentjumpPoints", "", (-230, -195), (300, 40), 30, [1, 1, 1, 1], top_right),
         text("jumpMultiplier", "", (-420, -195), (120, 40), 30, [1, 0.6, 0.2, 1], top_right),
         ui("totalJumpPoints", (-250, -240), (420, 44), top_right,
-               [{"type": "Text", "text": "", "fontSize": 28, "color": [1, 0.85, 0.2, 1]}, dict(pop)]),
+           [{"type": "Text", "text": "", "fontSize": 28, "color": [1, 0.85, 0.2, 1]}, dict(pop)]),
         text("JumpQuality", "", (0, 120), (600, 60), 44, [0.3, 1, 0.4, 1]),
     ])
 
@@ -231,7 +231,7 @@ def camera_button():
         {"type": "Button", "onClick": [{"target": "/Cameras/OrbitCam", "component": "OrbitViewSwitch",
                                         "method": "SwitchView"}]}],
         [ui("Icon", size=(40, 40), comps=[{"type": "Image", "sprite": "camera", "color": [1, 1, 1, 1],
-                                                "raycastTarget": False}])])
+                                           "raycastTarget": False}])])
 
 
 def rev_counter():
@@ -246,9 +246,9 @@ def rev_counter():
         text("Speed", "0", (0, -38), (140, 48), 40, [1, 1, 1, 1]),
         text("Unit", "km/h", (0, -70), (100, 24), 16, [0.85, 0.88, 0.92, 1]),
         obj("Needle", comps=[{"type": "RectTransform", "pivot": [0.5, 0.1], "sizeDelta": [7, 78]},
-                                 plain([0.953, 0.604, 0.118, 1])]),
+                             plain([0.953, 0.604, 0.118, 1])]),
         ui("Hub", size=(16, 16), comps=[dict(plain([0.953, 0.604, 0.118, 1]), sprite="disc")]),
         obj("DashboardInputs", comps=[{"type": "CarDashboard", "RPMNeedle": "./RPMNeedle",
-                                            "maxNeedleAngle": 180, "speedText": "../Speed"}],
-                children=[obj("RPMNeedle")]),
+                                       "maxNeedleAngle": 180, "speedText": "../Speed"}],
+            children=[obj("RPMNeedle")]),
     ])

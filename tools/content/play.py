@@ -31,7 +31,7 @@ def barrier_and_lamp():
     gs = "GeneralScript"
     gate = obj("AirportGate", (-650, 0, 30), children=[
         obj("Post", (-8, 1, 0), comps=[mesh("Box", [0.5, 2, 0.5], "#d0d0d0"),
-                                           {"type": "BoxCollider", "size": [0.5, 2, 0.5]}]),
+                                       {"type": "BoxCollider", "size": [0.5, 2, 0.5]}]),
         # The arm has no collider: it only shows whether the way is open.
         obj("Arm", (0, 1.6, 0), comps=[
             mesh("Box", [15, 0.3, 0.3], "#e23b3b"),
@@ -50,7 +50,7 @@ def barrier_and_lamp():
     corner = (PLAZA[0] + PLAZA_CORNER, 0, PLAZA[1] + PLAZA_CORNER)
     lamp = obj("PlazaLamp", corner, children=[
         obj("Pole", (0, 3, 0), comps=[mesh("Cylinder", [0.3, 6, 0.3], "#555a60"),
-                                          {"type": "CapsuleCollider", "radius": 0.2, "height": 6}]),
+                                      {"type": "CapsuleCollider", "radius": 0.2, "height": 6}]),
         # Off: the bulb is shrunk to nothing; the tween grows it to its lit size.
         obj("Bulb", (0, 6.3, 0), scale=[0.01, 0.01, 0.01], comps=[
             mesh("Sphere", [1.2, 1.2, 1.2], "#fff3b0"),
