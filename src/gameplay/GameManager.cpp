@@ -19,7 +19,10 @@ bool GameManager::chkdone = false;
 bool GameManager::driftdone = false;
 bool GameManager::destructiondone = false;
 
-void GameManager::describe(sk::Describe<GameManager>& d) {
+namespace {
+
+// The scene's objects, widgets and level lists, as content sets them.
+void describeScene(sk::Describe<GameManager>& d) {
     d.field("City", &GameManager::City)
         .field("Offroad", &GameManager::Offroad)
         .field("Airport", &GameManager::Airport)
@@ -61,8 +64,8 @@ void GameManager::describe(sk::Describe<GameManager>& d) {
         .field("cash", &GameManager::cash)
         .field("TotalCash", &GameManager::TotalCash)
         .field("StartLoadingText", &GameManager::StartLoadingText)
-        .field("isfail", &GameManager::isfail)
-        .field("Iscomplete", &GameManager::Iscomplete)
+        .field("isfail", &GameManager::event, &RunningEvent::isfail)
+        .field("Iscomplete", &GameManager::event, &RunningEvent::Iscomplete)
         .field("DriftPopUp", &GameManager::DriftPopUp)
         .field("driftslider", &GameManager::driftslider)
         .field("rewardDr", &GameManager::rewardDr)
@@ -80,15 +83,19 @@ void GameManager::describe(sk::Describe<GameManager>& d) {
         .field("goalDr", &GameManager::goalDr)
         .field("goalpk", &GameManager::goalpk)
         .field("goalDs", &GameManager::goalDs)
-        .field("goalck", &GameManager::goalck)
-        .staticField("chkdone", &GameManager::chkdone)
+        .field("goalck", &GameManager::goalck);
+}
+
+// The controller's state and its cameras, in the order content and scenarios know them.
+void describeState(sk::Describe<GameManager>& d) {
+    d.staticField("chkdone", &GameManager::chkdone)
         .staticField("driftdone", &GameManager::driftdone)
         .staticField("destructiondone", &GameManager::destructiondone)
-        .field("mode", &GameManager::mode)
-        .field("currnetchk", &GameManager::currnetchk)
-        .field("currentLevel", &GameManager::currentLevel)
-        .field("timerIsRunning", &GameManager::timerIsRunning)
-        .field("timeRemaining", &GameManager::timeRemaining)
+        .field("mode", &GameManager::event, &RunningEvent::mode)
+        .field("currnetchk", &GameManager::event, &RunningEvent::currnetchk)
+        .field("currentLevel", &GameManager::event, &RunningEvent::currentLevel)
+        .field("timerIsRunning", &GameManager::event, &RunningEvent::timerIsRunning)
+        .field("timeRemaining", &GameManager::event, &RunningEvent::timeRemaining)
         .field("PlayerSpawnPos", &GameManager::PlayerSpawnPos)
         .field("ResetPosition", &GameManager::ResetPosition)
         .field("CarCamera", &GameManager::CarCamera)
@@ -101,11 +108,15 @@ void GameManager::describe(sk::Describe<GameManager>& d) {
         .field("handbrake", &GameManager::handbrake)
         .field("bgSourceID", &GameManager::bgSourceID)
         .field("musicHighlighters", &GameManager::musicHighlighters)
-        .field("points", &GameManager::points)
-        .field("Totalreward", &GameManager::Totalreward)
-        .field("currentcoins", &GameManager::currentcoins)
-        .field("totalcash", &GameManager::totalcash)
-        .method("startcutscene", &GameManager::startcutscene)
+        .field("points", &GameManager::event, &RunningEvent::points)
+        .field("Totalreward", &GameManager::event, &RunningEvent::Totalreward)
+        .field("currentcoins", &GameManager::event, &RunningEvent::currentcoins)
+        .field("totalcash", &GameManager::event, &RunningEvent::totalcash);
+}
+
+// The methods that buttons, zones and scenarios call.
+void describeMethods(sk::Describe<GameManager>& d) {
+    d.method("startcutscene", &GameManager::startcutscene)
         .method("Ostartcutscene", &GameManager::Ostartcutscene)
         .method("DriftInfoloader", &GameManager::DriftInfoloader)
         .method("ParkingInfoloader", &GameManager::ParkingInfoloader)
@@ -140,6 +151,14 @@ void GameManager::describe(sk::Describe<GameManager>& d) {
         .method("ClickButtonSound", &GameManager::ClickButtonSound);
 }
 
+} // namespace
+
+void GameManager::describe(sk::Describe<GameManager>& d) {
+    describeScene(d);
+    describeState(d);
+    describeMethods(d);
+}
+
 // --- start-up -----------------------------------------------------------------------------------
 
 void GameManager::onCreate() {
@@ -150,8 +169,8 @@ void GameManager::onCreate() {
     chkdone = false;
     driftdone = false;
     destructiondone = false;
-    timerIsRunning = false;
-    Iscomplete = false;
+    event.timerIsRunning = false;
+    event.Iscomplete = false;
 }
 
 void GameManager::onFirstFrame() {
@@ -249,58 +268,44 @@ void GameManager::putPlayerAt(const sk::Ref<sk::SceneObject>& pose, bool alsoRes
         if (auto* reset = ResetPosition.get()) reset->setPose(pos, rot);
 }
 
-// --- cutscenes ----------------------------------------------------------------------------------
+// --- the area cutscene ---------------------------------------------------------------------------
 
-void GameManager::startcutscene() {
+// The airport's and the off-road area's cutscenes: the same three shots, each area with its own
+// cameras and pace.
+const GameManager::Cutscene GameManager::airportCutscene{
+    &GameManager::Airport,
+    &GameManager::AirportMessage,
+    {&GameManager::cutscenecam1, &GameManager::cutscenecam2, &GameManager::cutscenecam3},
+    {1.9f, 2.f, 2.f}};
+const GameManager::Cutscene GameManager::offroadCutscene{
+    &GameManager::Offroad,
+    &GameManager::Offroadmessage,
+    {&GameManager::Ocutscenecam1, &GameManager::Ocutscenecam2, &GameManager::Ocutscenecam3},
+    {2.f, 2.5f, 2.5f}};
+
+void GameManager::startcutscene() { playCutscene(airportCutscene); }
+void GameManager::Ostartcutscene() { playCutscene(offroadCutscene); }
+
+void GameManager::playCutscene(const Cutscene& shots) {
+    // The car waits, without its controls, and the countdown with it.
     freezeCar();
-    setActive(Airport, true);
+    setActive(this->*shots.area, true);
     setActive(Controls, false);
-    setActive(AirportMessage, true);
-    if (timerIsRunning) timerIsRunning = false;
-    startSequence(camshiftingwait());
+    setActive(this->*shots.message, true);
+    event.timerIsRunning = false;
+    startSequence(cutscenewait(&shots));
 }
 
-sk::Sequence GameManager::camshiftingwait() {
+sk::Sequence GameManager::cutscenewait(const Cutscene* shots) {
     setActive(CarCamera, false);
-    setActive(cutscenecam1, true);
-    co_await sk::wait(1.9f);
-    setActive(cutscenecam1, false);
-    setActive(cutscenecam2, true);
-    co_await sk::wait(2.f);
-    setActive(cutscenecam2, false);
-    setActive(cutscenecam3, true);
-    co_await sk::wait(2.f);
-    setActive(cutscenecam3, false);
+    for (std::size_t i = 0; i < shots->cameras.size(); ++i) {
+        setActive(this->*shots->cameras[i], true);
+        co_await sk::wait(shots->holds[i]);
+        setActive(this->*shots->cameras[i], false);
+    }
     setActive(CarCamera, true);
     setActive(Controls, true);
-    setActive(AirportMessage, false);
+    setActive(this->*shots->message, false);
     releaseCar();
-    if (!timerIsRunning && runtime().prefs().getString(keys::Mode) != ModeCatalogue::None) timerIsRunning = true;
-}
-
-void GameManager::Ostartcutscene() {
-    freezeCar();
-    setActive(Controls, false);
-    setActive(Offroad, true);
-    setActive(Offroadmessage, true);
-    if (timerIsRunning) timerIsRunning = false;
-    startSequence(Ocamshiftingwait());
-}
-
-sk::Sequence GameManager::Ocamshiftingwait() {
-    setActive(CarCamera, false);
-    setActive(Ocutscenecam1, true);
-    co_await sk::wait(2.f);
-    setActive(Ocutscenecam1, false);
-    setActive(Ocutscenecam2, true);
-    co_await sk::wait(2.5f);
-    setActive(Ocutscenecam2, false);
-    setActive(Ocutscenecam3, true);
-    co_await sk::wait(2.5f);
-    setActive(Ocutscenecam3, false);
-    setActive(CarCamera, true);
-    releaseCar();
-    setActive(Controls, true);
-    setActive(Offroadmessage, false);
-    if (!timerIsRunning && runtime().prefs().getString(keys::Mode) != ModeCatalogue::None) timerIsRunning = true;
+    if (runtime().prefs().getString(keys::Mode) != ModeCatalogue::None) event.timerIsRunning = true;
 }

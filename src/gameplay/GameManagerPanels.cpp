@@ -19,8 +19,8 @@ std::string GameManager::modeNumberName(const char* prefix, int level) const {
 }
 
 void GameManager::pause() {
-    SendAnalyticsEvent(runtime(), modeNumberName("Pause", currentLevel));
-    timerIsRunning = false;
+    SendAnalyticsEvent(runtime(), modeNumberName("Pause", event.currentLevel));
+    event.timerIsRunning = false;
     if (auto* rb = carBody()) rb->isKinematic = true;
     stopEngine();
     if (OptionalServices::buttonSound(runtime())) OptionalServices::pauseAudio(runtime());
@@ -28,7 +28,7 @@ void GameManager::pause() {
 }
 
 void GameManager::resume() {
-    if (runtime().prefs().getString(keys::Mode) != ModeCatalogue::None) timerIsRunning = true;
+    if (runtime().prefs().getString(keys::Mode) != ModeCatalogue::None) event.timerIsRunning = true;
     if (OptionalServices::buttonSound(runtime())) OptionalServices::resumeAudio(runtime());
     setActive(PausePanel, false);
     AllPannelOff();
@@ -58,14 +58,14 @@ void GameManager::RestartScene() {
 
 void GameManager::NextEvent() {
     AllPannelOff();
-    SendAnalyticsEvent(runtime(), modeNumberName("Next", currentLevel - 1));
+    SendAnalyticsEvent(runtime(), modeNumberName("Next", event.currentLevel - 1));
     OptionalServices::buttonSound(runtime());
     ResetEnviornment();
     setActive(Controls, true);
     putPlayerAt(PlayerSpawnPos, false);
-    if (!mode.empty()) {
+    if (!event.mode.empty()) {
         setActive(CompletePanel, false);
-        deactivateCourseSet(currentLevel);
+        deactivateCourseSet(event.currentLevel);
         startByMode();
     }
     if (auto* rb = carBody()) rb->isKinematic = false;
@@ -74,7 +74,7 @@ void GameManager::NextEvent() {
 }
 
 void GameManager::Restart() {
-    SendAnalyticsEvent(runtime(), modeNumberName("Retry", currentLevel));
+    SendAnalyticsEvent(runtime(), modeNumberName("Retry", event.currentLevel));
     OptionalServices::buttonSound(runtime());
     setActive(Controls, true);
     AllPannelOff();
@@ -85,7 +85,7 @@ void GameManager::Restart() {
 }
 
 void GameManager::leave() {
-    SendAnalyticsEvent(runtime(), modeNumberName("Leave", currentLevel));
+    SendAnalyticsEvent(runtime(), modeNumberName("Leave", event.currentLevel));
     if (auto* rb = carBody()) rb->isKinematic = false;
     // The free-cash countdown runs on from where the event stopped it.
     AdPopEnabler::WatchVideotimerIsRunning = true;
@@ -97,7 +97,7 @@ void GameManager::leave() {
     }
     ResetEnviornment();
     setActive(Controls, true);
-    deactivateCourseSet(currentLevel);
+    deactivateCourseSet(event.currentLevel);
     runtime().prefs().setString(keys::Mode, ModeCatalogue::None);
     hideEventDisplays();
     if (auto* rb = carBody()) rb->isKinematic = false;
