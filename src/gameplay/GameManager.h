@@ -24,6 +24,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,14 @@ private:
     void releaseCar();
     void startEngine();
     void stopEngine();
+    void holdCarForPause();
+    void releaseCarFromPause();
+    // The car's motion when a pause froze it, given back on resume.
+    struct PausedMotion {
+        glm::vec3 velocity{0.f};
+        glm::vec3 angularVelocity{0.f};
+    };
+    std::optional<PausedMotion> pausedMotion_;
     sk::Rigidbody* carBody() const;
     sk::CarController* activePlayerVehicle() const;
     void putPlayerAt(const sk::Ref<sk::SceneObject>& pose, bool alsoResetPosition);

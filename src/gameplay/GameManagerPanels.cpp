@@ -21,8 +21,7 @@ std::string GameManager::modeNumberName(const char* prefix, int level) const {
 void GameManager::pause() {
     SendAnalyticsEvent(runtime(), modeNumberName("Pause", event.currentLevel));
     event.timerIsRunning = false;
-    if (auto* rb = carBody()) rb->isKinematic = true;
-    stopEngine();
+    holdCarForPause();
     if (OptionalServices::buttonSound(runtime())) OptionalServices::pauseAudio(runtime());
     setActive(PausePanel, true);
 }
@@ -32,7 +31,34 @@ void GameManager::resume() {
     if (OptionalServices::buttonSound(runtime())) OptionalServices::resumeAudio(runtime());
     setActive(PausePanel, false);
     AllPannelOff();
-    if (auto* rb = carBody()) rb->isKinematic = false;
+    releaseCarFromPause();
+}
+
+// A pause never changes the run: the car stands frozen while the game is paused and moves on
+// as it was, at the same speed and turning the same way.
+void GameManager::holdCarForPause() {
+    stopEngine();
+    sk::Rigidbody* rb = carBody();
+    if (!rb) return;
+    if (!rb->isKinematic) {
+        pausedMotion_ = PausedMotion{rb->velocity, rb->angularVelocity};
+    } else if (!(PausePanel && PausePanel->activeSelf())) {
+        // A car frozen already (a briefing's hold, a parking spot) has no motion to keep; a
+        // second pause while paused keeps the first one's.
+        pausedMotion_.reset();
+    }
+    rb->isKinematic = true;
+}
+
+void GameManager::releaseCarFromPause() {
+    if (sk::Rigidbody* rb = carBody()) {
+        rb->isKinematic = false;
+        if (pausedMotion_) {
+            rb->velocity = pausedMotion_->velocity;
+            rb->angularVelocity = pausedMotion_->angularVelocity;
+        }
+    }
+    pausedMotion_.reset();
     startEngine();
 }
 
@@ -118,6 +144,10 @@ void GameManager::ResetPlayer() {
     OptionalServices::buttonSound(runtime());
     putPlayerAt(ResetPosition, false);
     sk::CarController* active = activePlayerVehicle();
+    // The car starts again from rest at the reset pose, never at the speed it had.
+    if (const sk::SceneObject* pose = ResetPosition.get(); active && pose)
+        active->teleport(pose->position(), pose->rotation());
+    pausedMotion_.reset();
     sk::Rigidbody* rb = active ? active->rigidbody() : nullptr;
     if (rb && rb->isKinematic) {
         setActive(HandPng, false);
