@@ -410,7 +410,10 @@ void GameManager::_2xreward() {
     showTotals();
 }
 
-void GameManager::checkpointreward_video() { addCash(runtime().prefs(), 500.0); }
+void GameManager::checkpointreward_video() {
+    addCash(runtime().prefs(), 500.0);
+    showSavedCash();
+}
 
 void GameManager::showSavedCash() {
     if (!event.countingUp()) setText(TotalCash, std::to_string(runtime().prefs().getInt(keys::Cash)));
