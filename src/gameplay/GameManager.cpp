@@ -3,6 +3,7 @@
 #include "gameplay/GameManager.h"
 
 #include "gameplay/ModeCatalogue.h"
+#include "base/ChosenEvent.h"
 #include "base/OptionalServices.h"
 #include "base/SavedKeys.h"
 #include "platform/core/Log.h"
@@ -106,6 +107,7 @@ void describeState(sk::Describe<GameManager>& d) {
         .field("Ocutscenecam2", &GameManager::Ocutscenecam2)
         .field("Ocutscenecam3", &GameManager::Ocutscenecam3)
         .field("handbrake", &GameManager::handbrake)
+        .field("chosenMode", &GameManager::chosenMode)
         .field("bgSourceID", &GameManager::bgSourceID)
         .field("musicHighlighters", &GameManager::musicHighlighters)
         .field("points", &GameManager::event, &RunningEvent::points)
@@ -212,7 +214,37 @@ sk::Sequence GameManager::startloadingwait() {
     setActive(Offroad, false);
     setText(TotalCash, std::to_string(runtime().prefs().getInt(keys::Cash)));
     spawnPlayer();
+    openChosenEvent();
     OptionalServices::hideBannerNative(runtime());
+}
+
+// A challenge card of the mode screen: the drive opens in that kind's briefing zone, at rest, so
+// its briefing shows the current level at once.
+void GameManager::openChosenEvent() {
+    const std::string chosen = ChosenEvent::take();
+    if (chosen.empty()) return;
+    const ModeInfo* kind = ModeCatalogue::find(chosen);
+    if (!kind) {
+        sk::Log::write("GameManager: no event kind \"" + chosen + "\" to open; the drive starts as usual");
+        return;
+    }
+    chosenMode = kind->mode;
+    sk::SceneObject* zone = briefingZone(*kind);
+    sk::CarController* car = ActiveCarPlayer.get();
+    if (!zone || !car) {
+        sk::Log::write(std::string("GameManager: the ") + kind->mode + " briefing zone is not shown; the drive starts as usual");
+        return;
+    }
+    car->teleport(zone->position(), zone->rotation());
+}
+
+sk::SceneObject* GameManager::briefingZone(const ModeInfo& kind) const {
+    sk::SceneObject* zones = LevelStartCheckpoints.get();
+    if (!zones || !zones->activeInHierarchy()) return nullptr;
+    for (std::size_t i = 0; i < zones->childCount(); ++i)
+        if (sk::SceneObject* z = zones->child(i); z && z->tag == kind.briefingTag && z->activeInHierarchy())
+            return z;
+    return nullptr;
 }
 
 void GameManager::spawnPlayer() {

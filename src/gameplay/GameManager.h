@@ -71,6 +71,7 @@ public:
     // The controller's own state. Registered so scenarios can read it (the running event's
     // fields under their own names: `GameManager.timeRemaining`); only the controller writes it.
     RunningEvent event;
+    std::string chosenMode; // the kind a card of the mode screen chose; cleared when an event starts
     bool handbrake = false; // the handbrake button is held
     int bgSourceID = 0;     // track chosen by the music buttons, from 0 in every scene
 
@@ -128,6 +129,9 @@ public:
     void ChangeMusic(int id);
     void ClickButtonSound();
 
+    // The briefing zone of a kind, while the zones are shown; null otherwise.
+    sk::SceneObject* briefingZone(const ModeInfo& kind) const;
+
     // Linear drag of the car for a driving button: strong while it runs straight, light while
     // it steers or when nothing is held.
     static float dragFor(bool press, bool handbrakeHeld, float steerInput);
@@ -164,6 +168,7 @@ private:
     void startByMode();
     bool objectiveMet(const ModeInfo& kind) const;
     void spawnPlayer();
+    void openChosenEvent();
     void freezeCar();
     void releaseCar();
     void startEngine();

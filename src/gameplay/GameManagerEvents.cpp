@@ -143,6 +143,7 @@ void GameManager::startFirstStep(const ModeInfo& kind) {
     auto& prefs = runtime().prefs();
     prefs.setString(keys::Mode, kind.mode);
     event.mode = prefs.getString(keys::Mode);
+    chosenMode.clear(); // the guide follows the event from here
     sk::Log::write("Mode " + event.mode);
     event.currentLevel = savedLevel(kind.levelKey);
     SendAnalyticsEvent(runtime(), AnalyticsName(kind.startEvent, event.currentLevel));
