@@ -8,6 +8,7 @@
 #include "base/SavedKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/registry/Registry.h"
@@ -16,6 +17,11 @@
 #include <string>
 
 sk::Ref<GameManager> GameManager::instance;
+
+namespace {
+// How high over the ground a car is put down: it settles on its wheels from there.
+constexpr float kSpawnClearance = 0.6f;
+} // namespace
 bool GameManager::chkdone = false;
 bool GameManager::driftdone = false;
 bool GameManager::destructiondone = false;
@@ -235,7 +241,13 @@ void GameManager::openChosenEvent() {
         sk::Log::write(std::string("GameManager: the ") + kind->mode + " briefing zone is not shown; the drive starts as usual");
         return;
     }
-    car->teleport(zone->position(), zone->rotation());
+    // On the ground under the zone, as high over it as a spawn, facing the zone's way.
+    glm::vec3 at = zone->position();
+    sk::RaycastHit ground;
+    if (sk::PhysicsWorld::of(runtime()).raycast(at + glm::vec3(0.f, 20.f, 0.f), glm::vec3(0.f, -1.f, 0.f), 60.f,
+                                                &ground, &car->object()))
+        at.y = ground.point.y + kSpawnClearance;
+    car->teleport(at, zone->rotation());
 }
 
 sk::SceneObject* GameManager::briefingZone(const ModeInfo& kind) const {
