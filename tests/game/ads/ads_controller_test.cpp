@@ -43,6 +43,7 @@ TEST_F(Ads, EligibilityExcludesOnlyLevel27ListedModelsOrSmallMemory) {
         {28, "Phone A", 512, true}, {27, "phone a", 4096, true}, {34, "Phone B", 100, true},
     };
     for (const Case& c : cases) {
+        AdsController::_instance.reset(); // the fixture's controller is not this run's
         sk::Runtime r{gameRegistry()};
         r.app().platformSdkLevel = c.level;
         r.app().deviceModel = c.model;
