@@ -189,7 +189,6 @@ private:
     void hideEventDisplays();
     void playCutscene(const Cutscene& shots);
     void showTotals();
-    void showCountdown();
     void eventTimedOut();
     std::string modeNumberName(const char* prefix, int level) const;
     int savedLevel(const char* key) const;
