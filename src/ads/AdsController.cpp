@@ -142,6 +142,15 @@ void AdsController::onFirstFrame() {
     }
     DeviceModel = runtime().app().deviceModel;
     DeviceInculdeExculde_Flag = !CheckExculdeDeviceModel();
+    canSetUp_ = true;
+    // Consent first: the network is set up once the privacy policy is accepted, not before.
+    if (policyAccepted()) SetUpNetwork();
+    else PrintStatus("AdsController: ads wait for the privacy policy");
+}
+
+void AdsController::SetUpNetwork() {
+    if (!canSetUp_ || setUpStarted_) return;
+    setUpStarted_ = true;
     // Every device initialises the SDK, eligible or not.
     sk::Ref<AdsController> self = sk::refTo(this);
     network().initialize([self](sk::ads::InitializationStatus status) {
@@ -327,6 +336,7 @@ void AdsController::GetNativeHeightWidth() {
 
 void AdsController::PolicyAccepted() {
     policyAcceptedThisRun_ = true;
+    SetUpNetwork(); // before the controller's first frame, that frame sets it up
     ShowBanner();
 }
 

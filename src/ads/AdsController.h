@@ -136,6 +136,10 @@ private:
     void showRewardedOverlay(bool on);
 
     bool policyAccepted() const;
+    // Sets the SDK up, once, when the first frame found the device's facts and the policy is accepted.
+    void SetUpNetwork();
+    bool canSetUp_ = false;
+    bool setUpStarted_ = false;
     bool policyAcceptedThisRun_ = false;
     bool rewardGrantedForShow_ = false;
     const sk::ads::RewardedAd* shownRewarded_ = nullptr;

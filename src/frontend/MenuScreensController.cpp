@@ -1,6 +1,7 @@
 #include "frontend/MenuScreensController.h"
 
 #include "frontend/SoundManager.h"
+#include "base/ChosenEvent.h"
 #include "base/OptionalServices.h"
 #include "base/SavedKeys.h"
 #include "platform/core/Log.h"
@@ -27,7 +28,9 @@ void MenuScreensController::describe(sk::Describe<MenuScreensController>& d) {
         .method("OpenScreens", &MenuScreensController::openByKind)
         .method("OpenScreens", &MenuScreensController::openScreen)
         .method("CloseScreen", &MenuScreensController::CloseScreen)
-        .method("PlayAD", &MenuScreensController::PlayAD);
+        .method("PlayAD", &MenuScreensController::PlayAD)
+        .method("ChooseEvent", &MenuScreensController::ChooseEvent)
+        .staticField("chosenEvent", &ChosenEvent::mode);
 }
 
 void MenuScreensController::onCreate() {
@@ -49,6 +52,8 @@ void MenuScreensController::onFirstFrame() {
     // The menu shows the standard banner at the top of the screen.
     OptionalServices::changeBannerPosition(runtime(), kBannerTop);
 }
+
+void MenuScreensController::ChooseEvent(std::string mode) { ChosenEvent::mode = std::move(mode); }
 
 bool MenuScreensController::onStack(const MenuScreen* screen) const {
     return std::any_of(ScreenStack.begin(), ScreenStack.end(),

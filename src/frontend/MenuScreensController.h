@@ -7,6 +7,7 @@
 #include "platform/core/Ref.h"
 #include "platform/registry/Describe.h"
 
+#include <string>
 #include <vector>
 
 // The menu's showroom (the garage): back on the main menu it shows the saved car again. The
@@ -37,6 +38,9 @@ public:
     void CloseScreen();
     // An interstitial behind a loading overlay, when there is an ad controller.
     void PlayAD();
+    // A challenge card: the next drive opens at that kind's briefing ("drift", "parking",
+    // "destruction", "checkpoint"); the card's own call then loads the challenges.
+    void ChooseEvent(std::string mode);
 
     bool onStack(const MenuScreen* screen) const;
 

@@ -3,10 +3,12 @@
 #include "gameplay/GameManager.h"
 
 #include "gameplay/ModeCatalogue.h"
+#include "base/ChosenEvent.h"
 #include "base/OptionalServices.h"
 #include "base/SavedKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/registry/Registry.h"
@@ -15,11 +17,19 @@
 #include <string>
 
 sk::Ref<GameManager> GameManager::instance;
+
+namespace {
+// How high over the ground a car is put down: it settles on its wheels from there.
+constexpr float kSpawnClearance = 0.6f;
+} // namespace
 bool GameManager::chkdone = false;
 bool GameManager::driftdone = false;
 bool GameManager::destructiondone = false;
 
-void GameManager::describe(sk::Describe<GameManager>& d) {
+namespace {
+
+// The scene's objects, widgets and level lists, as content sets them.
+void describeScene(sk::Describe<GameManager>& d) {
     d.field("City", &GameManager::City)
         .field("Offroad", &GameManager::Offroad)
         .field("Airport", &GameManager::Airport)
@@ -61,8 +71,8 @@ void GameManager::describe(sk::Describe<GameManager>& d) {
         .field("cash", &GameManager::cash)
         .field("TotalCash", &GameManager::TotalCash)
         .field("StartLoadingText", &GameManager::StartLoadingText)
-        .field("isfail", &GameManager::isfail)
-        .field("Iscomplete", &GameManager::Iscomplete)
+        .field("isfail", &GameManager::event, &RunningEvent::isfail)
+        .field("Iscomplete", &GameManager::event, &RunningEvent::Iscomplete)
         .field("DriftPopUp", &GameManager::DriftPopUp)
         .field("driftslider", &GameManager::driftslider)
         .field("rewardDr", &GameManager::rewardDr)
@@ -80,15 +90,19 @@ void GameManager::describe(sk::Describe<GameManager>& d) {
         .field("goalDr", &GameManager::goalDr)
         .field("goalpk", &GameManager::goalpk)
         .field("goalDs", &GameManager::goalDs)
-        .field("goalck", &GameManager::goalck)
-        .staticField("chkdone", &GameManager::chkdone)
+        .field("goalck", &GameManager::goalck);
+}
+
+// The controller's state and its cameras, in the order content and scenarios know them.
+void describeState(sk::Describe<GameManager>& d) {
+    d.staticField("chkdone", &GameManager::chkdone)
         .staticField("driftdone", &GameManager::driftdone)
         .staticField("destructiondone", &GameManager::destructiondone)
-        .field("mode", &GameManager::mode)
-        .field("currnetchk", &GameManager::currnetchk)
-        .field("currentLevel", &GameManager::currentLevel)
-        .field("timerIsRunning", &GameManager::timerIsRunning)
-        .field("timeRemaining", &GameManager::timeRemaining)
+        .field("mode", &GameManager::event, &RunningEvent::mode)
+        .field("currnetchk", &GameManager::event, &RunningEvent::currnetchk)
+        .field("currentLevel", &GameManager::event, &RunningEvent::currentLevel)
+        .field("timerIsRunning", &GameManager::event, &RunningEvent::timerIsRunning)
+        .field("timeRemaining", &GameManager::event, &RunningEvent::timeRemaining)
         .field("PlayerSpawnPos", &GameManager::PlayerSpawnPos)
         .field("ResetPosition", &GameManager::ResetPosition)
         .field("CarCamera", &GameManager::CarCamera)
@@ -99,13 +113,18 @@ void GameManager::describe(sk::Describe<GameManager>& d) {
         .field("Ocutscenecam2", &GameManager::Ocutscenecam2)
         .field("Ocutscenecam3", &GameManager::Ocutscenecam3)
         .field("handbrake", &GameManager::handbrake)
+        .field("chosenMode", &GameManager::chosenMode)
         .field("bgSourceID", &GameManager::bgSourceID)
         .field("musicHighlighters", &GameManager::musicHighlighters)
-        .field("points", &GameManager::points)
-        .field("Totalreward", &GameManager::Totalreward)
-        .field("currentcoins", &GameManager::currentcoins)
-        .field("totalcash", &GameManager::totalcash)
-        .method("startcutscene", &GameManager::startcutscene)
+        .field("points", &GameManager::event, &RunningEvent::points)
+        .field("Totalreward", &GameManager::event, &RunningEvent::Totalreward)
+        .field("currentcoins", &GameManager::event, &RunningEvent::currentcoins)
+        .field("totalcash", &GameManager::event, &RunningEvent::totalcash);
+}
+
+// The methods that buttons, zones and scenarios call.
+void describeMethods(sk::Describe<GameManager>& d) {
+    d.method("startcutscene", &GameManager::startcutscene)
         .method("Ostartcutscene", &GameManager::Ostartcutscene)
         .method("DriftInfoloader", &GameManager::DriftInfoloader)
         .method("ParkingInfoloader", &GameManager::ParkingInfoloader)
@@ -140,6 +159,14 @@ void GameManager::describe(sk::Describe<GameManager>& d) {
         .method("ClickButtonSound", &GameManager::ClickButtonSound);
 }
 
+} // namespace
+
+void GameManager::describe(sk::Describe<GameManager>& d) {
+    describeScene(d);
+    describeState(d);
+    describeMethods(d);
+}
+
 // --- start-up -----------------------------------------------------------------------------------
 
 void GameManager::onCreate() {
@@ -150,8 +177,8 @@ void GameManager::onCreate() {
     chkdone = false;
     driftdone = false;
     destructiondone = false;
-    timerIsRunning = false;
-    Iscomplete = false;
+    event.timerIsRunning = false;
+    event.Iscomplete = false;
 }
 
 void GameManager::onFirstFrame() {
@@ -193,7 +220,43 @@ sk::Sequence GameManager::startloadingwait() {
     setActive(Offroad, false);
     setText(TotalCash, std::to_string(runtime().prefs().getInt(keys::Cash)));
     spawnPlayer();
+    openChosenEvent();
     OptionalServices::hideBannerNative(runtime());
+}
+
+// A challenge card of the mode screen: the drive opens in that kind's briefing zone, at rest, so
+// its briefing shows the current level at once.
+void GameManager::openChosenEvent() {
+    const std::string chosen = ChosenEvent::take();
+    if (chosen.empty()) return;
+    const ModeInfo* kind = ModeCatalogue::find(chosen);
+    if (!kind) {
+        sk::Log::write("GameManager: no event kind \"" + chosen + "\" to open; the drive starts as usual");
+        return;
+    }
+    chosenMode = kind->mode;
+    sk::SceneObject* zone = briefingZone(*kind);
+    sk::CarController* car = ActiveCarPlayer.get();
+    if (!zone || !car) {
+        sk::Log::write(std::string("GameManager: the ") + kind->mode + " briefing zone is not shown; the drive starts as usual");
+        return;
+    }
+    // On the ground under the zone, as high over it as a spawn, facing the zone's way.
+    glm::vec3 at = zone->position();
+    sk::RaycastHit ground;
+    if (sk::PhysicsWorld::of(runtime()).raycast(at + glm::vec3(0.f, 20.f, 0.f), glm::vec3(0.f, -1.f, 0.f), 60.f,
+                                                &ground, &car->object()))
+        at.y = ground.point.y + kSpawnClearance;
+    car->teleport(at, zone->rotation());
+}
+
+sk::SceneObject* GameManager::briefingZone(const ModeInfo& kind) const {
+    sk::SceneObject* zones = LevelStartCheckpoints.get();
+    if (!zones || !zones->activeInHierarchy()) return nullptr;
+    for (std::size_t i = 0; i < zones->childCount(); ++i)
+        if (sk::SceneObject* z = zones->child(i); z && z->tag == kind.briefingTag && z->activeInHierarchy())
+            return z;
+    return nullptr;
 }
 
 void GameManager::spawnPlayer() {
@@ -249,58 +312,44 @@ void GameManager::putPlayerAt(const sk::Ref<sk::SceneObject>& pose, bool alsoRes
         if (auto* reset = ResetPosition.get()) reset->setPose(pos, rot);
 }
 
-// --- cutscenes ----------------------------------------------------------------------------------
+// --- the area cutscene ---------------------------------------------------------------------------
 
-void GameManager::startcutscene() {
+// The airport's and the off-road area's cutscenes: the same three shots, each area with its own
+// cameras and pace.
+const GameManager::Cutscene GameManager::airportCutscene{
+    &GameManager::Airport,
+    &GameManager::AirportMessage,
+    {&GameManager::cutscenecam1, &GameManager::cutscenecam2, &GameManager::cutscenecam3},
+    {1.9f, 2.f, 2.f}};
+const GameManager::Cutscene GameManager::offroadCutscene{
+    &GameManager::Offroad,
+    &GameManager::Offroadmessage,
+    {&GameManager::Ocutscenecam1, &GameManager::Ocutscenecam2, &GameManager::Ocutscenecam3},
+    {2.f, 2.5f, 2.5f}};
+
+void GameManager::startcutscene() { playCutscene(airportCutscene); }
+void GameManager::Ostartcutscene() { playCutscene(offroadCutscene); }
+
+void GameManager::playCutscene(const Cutscene& shots) {
+    // The car waits, without its controls, and the countdown with it.
     freezeCar();
-    setActive(Airport, true);
+    setActive(this->*shots.area, true);
     setActive(Controls, false);
-    setActive(AirportMessage, true);
-    if (timerIsRunning) timerIsRunning = false;
-    startSequence(camshiftingwait());
+    setActive(this->*shots.message, true);
+    event.timerIsRunning = false;
+    startSequence(cutscenewait(&shots));
 }
 
-sk::Sequence GameManager::camshiftingwait() {
+sk::Sequence GameManager::cutscenewait(const Cutscene* shots) {
     setActive(CarCamera, false);
-    setActive(cutscenecam1, true);
-    co_await sk::wait(1.9f);
-    setActive(cutscenecam1, false);
-    setActive(cutscenecam2, true);
-    co_await sk::wait(2.f);
-    setActive(cutscenecam2, false);
-    setActive(cutscenecam3, true);
-    co_await sk::wait(2.f);
-    setActive(cutscenecam3, false);
+    for (std::size_t i = 0; i < shots->cameras.size(); ++i) {
+        setActive(this->*shots->cameras[i], true);
+        co_await sk::wait(shots->holds[i]);
+        setActive(this->*shots->cameras[i], false);
+    }
     setActive(CarCamera, true);
     setActive(Controls, true);
-    setActive(AirportMessage, false);
+    setActive(this->*shots->message, false);
     releaseCar();
-    if (!timerIsRunning && runtime().prefs().getString(keys::Mode) != ModeCatalogue::None) timerIsRunning = true;
-}
-
-void GameManager::Ostartcutscene() {
-    freezeCar();
-    setActive(Controls, false);
-    setActive(Offroad, true);
-    setActive(Offroadmessage, true);
-    if (timerIsRunning) timerIsRunning = false;
-    startSequence(Ocamshiftingwait());
-}
-
-sk::Sequence GameManager::Ocamshiftingwait() {
-    setActive(CarCamera, false);
-    setActive(Ocutscenecam1, true);
-    co_await sk::wait(2.f);
-    setActive(Ocutscenecam1, false);
-    setActive(Ocutscenecam2, true);
-    co_await sk::wait(2.5f);
-    setActive(Ocutscenecam2, false);
-    setActive(Ocutscenecam3, true);
-    co_await sk::wait(2.5f);
-    setActive(Ocutscenecam3, false);
-    setActive(CarCamera, true);
-    releaseCar();
-    setActive(Controls, true);
-    setActive(Offroadmessage, false);
-    if (!timerIsRunning && runtime().prefs().getString(keys::Mode) != ModeCatalogue::None) timerIsRunning = true;
+    if (runtime().prefs().getString(keys::Mode) != ModeCatalogue::None) event.timerIsRunning = true;
 }

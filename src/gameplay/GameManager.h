@@ -4,13 +4,16 @@
 // events with their countdown, completes, fails and pays them, and answers the buttons for
 // pause, retry, next event and leaving.
 //
-// One class in three files: GameManager.cpp (registration, start-up, the car, cutscenes),
-// GameManagerEvents.cpp (briefings, starts, the running event, completion, failure and payout)
-// and GameManagerPanels.cpp (pause, retry, next event, leaving, resets and the other buttons).
-// The four event kinds share one path each for briefing, start, checkpoints and completion; what
-// differs between them is the mode catalogue's data (ModeCatalogue.h).
+// A controller of named steps in three files: GameManager.cpp (registration, start-up, the car,
+// the cutscene), GameManagerEvents.cpp (briefings, starts, the running event's steps, completion,
+// failure and payout) and GameManagerPanels.cpp (pause, retry, next event, leaving, resets and
+// the other buttons). The event being played, its countdown, target and payout, is a
+// RunningEvent of its own; the four event kinds share one path each for briefing, start,
+// checkpoints and completion, and what differs between them is the mode catalogue's data
+// (ModeCatalogue.h). The two area cutscenes are one sequence with two configurations.
 #include "gameplay/LevelRecords.h"
 #include "gameplay/ModeCatalogue.h"
+#include "gameplay/RunningEvent.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
@@ -20,6 +23,8 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +50,6 @@ public:
     sk::Ref<sk::SceneObject> PausePanel, loading, Dashboard, Controls, StartRace, WatchVideoPopup, watchvideoanim;
     sk::Ref<sk::SceneObject> Watchvideobutton, StartLoading, Timer, checkpoint, Offroadmessage, AirportMessage, HandPng;
     sk::Ref<sk::Text> timer, checkpointtxt, cash, TotalCash, StartLoadingText;
-    bool isfail = false;
-    bool Iscomplete = false;
     sk::Ref<sk::SceneObject> DriftPopUp;
     sk::Ref<sk::Slider> driftslider;
     sk::Ref<sk::Text> rewardDr, drimxval, musicText;
@@ -60,24 +63,17 @@ public:
     // The briefing popups' goal texts (what to do, and the time allowed).
     sk::Ref<sk::Text> goalDr, goalpk, goalDs, goalck;
     static bool chkdone, driftdone, destructiondone;
-    int currnetchk = 0;
-    int currentLevel = 0;
-    bool timerIsRunning = false;
-    float timeRemaining = 10.f;
     sk::Ref<sk::SceneObject> PlayerSpawnPos, ResetPosition;
     sk::Ref<sk::SceneObject> CarCamera, cutscenecam1, cutscenecam2, cutscenecam3;
     sk::Ref<sk::SceneObject> Ocutscenecam1, Ocutscenecam2, Ocutscenecam3;
     std::vector<sk::Ref<sk::SceneObject>> musicHighlighters;
 
-    // The controller's own state. Registered so scenarios can read it; only the controller
-    // writes it.
-    std::string mode;        // kind being played; empty until the first event starts
-    bool handbrake = false;  // the handbrake button is held
-    int bgSourceID = 0;      // track chosen by the music buttons, from 0 in every scene
-    float points = 0.f;      // destruction points
-    float Totalreward = 0.f; // reward of the running level
-    int currentcoins = 0; // the payout count-up, in whole cash like the saved balance
-    int totalcash = 0;
+    // The controller's own state. Registered so scenarios can read it (the running event's
+    // fields under their own names: `GameManager.timeRemaining`); only the controller writes it.
+    RunningEvent event;
+    std::string chosenMode; // the kind a card of the mode screen chose; cleared when an event starts
+    bool handbrake = false; // the handbrake button is held
+    int bgSourceID = 0;     // track chosen by the music buttons, from 0 in every scene
 
     // Engine hooks.
     void onCreate() override;
@@ -133,21 +129,29 @@ public:
     void ChangeMusic(int id);
     void ClickButtonSound();
 
-    // The countdown text for `timeToDisplay` seconds left (one second ahead, thousandths
-    // rounded down): 59.25 -> "01:00:250".
-    static std::string countdownText(float timeToDisplay);
+    // The briefing zone of a kind, while the zones are shown; null otherwise.
+    sk::SceneObject* briefingZone(const ModeInfo& kind) const;
+
     // Linear drag of the car for a driving button: strong while it runs straight, light while
     // it steers or when nothing is held.
     static float dragFor(bool press, bool handbrakeHeld, float steerInput);
 
     static void describe(sk::Describe<GameManager>& d);
 
+    // One area cutscene: the area it shows, its message, its three cameras and how long each
+    // one holds the view.
+    struct Cutscene {
+        sk::Ref<sk::SceneObject> GameManager::*area;
+        sk::Ref<sk::SceneObject> GameManager::*message;
+        std::array<sk::Ref<sk::SceneObject> GameManager::*, 3> cameras;
+        std::array<float, 3> holds;
+    };
+    static const Cutscene airportCutscene, offroadCutscene;
+
 private:
-    bool rewardDoubled_ = false;
     // Timed sequences.
     sk::Sequence startloadingwait();
-    sk::Sequence camshiftingwait();
-    sk::Sequence Ocamshiftingwait();
+    sk::Sequence cutscenewait(const Cutscene* shots);
     sk::Sequence eventstartwait(const ModeInfo* kind);
     sk::Sequence EventCompleteWait();
     sk::Sequence ScoreCounterDelay();
@@ -164,18 +168,28 @@ private:
     void startByMode();
     bool objectiveMet(const ModeInfo& kind) const;
     void spawnPlayer();
+    void openChosenEvent();
     void freezeCar();
     void releaseCar();
     void startEngine();
     void stopEngine();
+    void holdCarForPause();
+    void releaseCarFromPause();
+    // The car's motion when a pause froze it, given back on resume.
+    struct PausedMotion {
+        glm::vec3 velocity{0.f};
+        glm::vec3 angularVelocity{0.f};
+    };
+    std::optional<PausedMotion> pausedMotion_;
     sk::Rigidbody* carBody() const;
     sk::CarController* activePlayerVehicle() const;
     void putPlayerAt(const sk::Ref<sk::SceneObject>& pose, bool alsoResetPosition);
     sk::SceneObject* courseSetOf(const std::string& kindMode, int level) const;
     void deactivateCourseSet(int level);
     void hideEventDisplays();
+    void playCutscene(const Cutscene& shots);
     void showTotals();
-    bool countingUp_ = false;
+    void eventTimedOut();
     std::string modeNumberName(const char* prefix, int level) const;
     int savedLevel(const char* key) const;
 };

@@ -40,12 +40,6 @@ std::string floatText(float v) {
     return std::string(buf, r.ptr);
 }
 
-// A reward as whole cash (its whole part, never below zero).
-int wholeCash(float reward) { return std::max(0, sk::saturatingCast<int>(reward)); }
-
-// The payout's shown figures add up within the saved integer's range.
-int figurePlus(int a, long long b) { return static_cast<int>(std::clamp<long long>(a + b, INT_MIN, INT_MAX)); }
-
 const sk::Color kWhite{1.f, 1.f, 1.f, 1.f};
 const sk::Color kRed{1.f, 0.f, 0.f, 1.f};
 
@@ -94,15 +88,16 @@ void GameManager::showTutorialOnce() {
 }
 
 void GameManager::showBriefing(const ModeInfo& kind, bool val) {
-    currentLevel = savedLevel(kind.levelKey);
-    if (kind.logsBriefingLevel) sk::Log::write(std::string(kind.musicLabel) + " level " + std::to_string(currentLevel));
+    event.currentLevel = savedLevel(kind.levelKey);
+    if (kind.logsBriefingLevel)
+        sk::Log::write(std::string(kind.musicLabel) + " level " + std::to_string(event.currentLevel));
     setActive(this->*kind.popup, val);
-    const LevelView level = kind.level(*this, currentLevel);
+    const LevelView level = kind.level(*this, event.currentLevel);
     if (val || kind.textsWhenHidden) {
         setText(this->*kind.rewardText, floatText(level.Reward));
         setText(this->*kind.goalText, level.goal);
     }
-    Totalreward = level.Reward;
+    event.Totalreward = level.Reward;
     showTutorialOnce();
 }
 
@@ -147,16 +142,18 @@ sk::Sequence GameManager::eventstartwait(const ModeInfo* kind) {
 void GameManager::startFirstStep(const ModeInfo& kind) {
     auto& prefs = runtime().prefs();
     prefs.setString(keys::Mode, kind.mode);
-    mode = prefs.getString(keys::Mode);
-    sk::Log::write("Mode " + mode);
-    currentLevel = savedLevel(kind.levelKey);
-    SendAnalyticsEvent(runtime(), AnalyticsName(kind.startEvent, currentLevel));
+    event.mode = prefs.getString(keys::Mode);
+    chosenMode.clear(); // the guide follows the event from here
+    sk::Log::write("Mode " + event.mode);
+    event.currentLevel = savedLevel(kind.levelKey);
+    SendAnalyticsEvent(runtime(), AnalyticsName(kind.startEvent, event.currentLevel));
     setActive(Controls, false);
-    if (sk::SceneObject* set = courseSetOf(mode, currentLevel))
+    if (sk::SceneObject* set = courseSetOf(event.mode, event.currentLevel))
         if (auto* handler = set->getComponent<checkpointhandler>()) putPlayerAt(handler->StartPos, true);
     setActive(LevelStartCheckpoints, false);
     setActive(this->*kind.popup, false);
-    if (kind.logsStartLevel) sk::Log::write(std::string(kind.musicLabel) + " level " + std::to_string(currentLevel));
+    if (kind.logsStartLevel)
+        sk::Log::write(std::string(kind.musicLabel) + " level " + std::to_string(event.currentLevel));
 }
 
 void GameManager::startSecondStep() {
@@ -167,10 +164,10 @@ void GameManager::startSecondStep() {
 void GameManager::startThirdStep(const ModeInfo& kind) {
     setActive(Controls, true);
     releaseCar();
-    const LevelView level = kind.level(*this, currentLevel);
+    const LevelView level = kind.level(*this, event.currentLevel);
     if (level.hasRecord) {
-        isfail = false;
-        Totalreward = level.Reward;
+        event.isfail = false;
+        event.Totalreward = level.Reward;
         for (StartStep step : kind.steps) runStartStep(kind, level, step);
     }
     setActive(Dashboard, false);
@@ -187,7 +184,7 @@ void GameManager::runStartStep(const ModeInfo& kind, const LevelView& level, Sta
         sk::Slider* slider = kind.progressSlider ? (this->*kind.progressSlider).get() : nullptr;
         setActive(parentOf(slider), true);
         if (kind.countsPoints) {
-            points = 0.f;
+            event.points = 0.f;
             setText(currentval, "0");
         }
         if (slider) {
@@ -224,52 +221,44 @@ void armCheckpoint(int index) {
 } // namespace
 
 void GameManager::checkpointinfo() {
-    if (mode.empty()) return;
-    const ModeInfo* kind = ModeCatalogue::find(mode);
-    if (!kind) return;
-    switch (kind->chain) {
-    case ChainGoal::None:
-        return;
-    case ChainGoal::RecordCount: {
-        const float total = kind->level(*this, currentLevel).checkpointTarget;
-        if (static_cast<float>(currnetchk) == total) {
-            sk::Log::write("chk done");
-            chkdone = true;
-            EventComplete();
-        } else {
-            armCheckpoint(currnetchk);
-        }
+    if (event.mode.empty()) return;
+    const ModeInfo* kind = ModeCatalogue::find(event.mode);
+    if (!kind || kind->chain == ChainGoal::None) return;
+    const float target = kind->level(*this, event.currentLevel).checkpointTarget;
+    checkpointhandler* set = checkpointhandler::instance.get();
+    // A whole chain is counted against the course set's own; without one there is nothing to count.
+    if (kind->chain == ChainGoal::WholeChain && !set) return;
+    const int chainLength = set ? static_cast<int>(set->checkpoints.size()) : 0;
+    switch (event.chainStep(kind->chain, target, chainLength)) {
+    case RunningEvent::ChainStep::Nothing:
+        break;
+    case RunningEvent::ChainStep::Arm:
+        armCheckpoint(event.currnetchk);
+        break;
+    case RunningEvent::ChainStep::Complete:
+        sk::Log::write("chk done");
+        chkdone = true;
+        EventComplete();
+        break;
+    }
+    if (kind->chain == ChainGoal::RecordCount) {
         char buf[96];
-        std::snprintf(buf, sizeof buf, "%02d / <color=white>%02d</color>", currnetchk, sk::saturatingRound<int>(total));
+        std::snprintf(buf, sizeof buf, "%02d / <color=white>%02d</color>", event.currnetchk,
+                      sk::saturatingRound<int>(target));
         setText(checkpointtxt, buf);
-        return;
-    }
-    case ChainGoal::WholeChain: {
-        checkpointhandler* set = checkpointhandler::instance.get();
-        if (!set) return;
-        const int n = static_cast<int>(set->checkpoints.size());
-        if (currnetchk < n) {
-            armCheckpoint(currnetchk);
-        } else if (currnetchk == n) {
-            sk::Log::write("chk done");
-            chkdone = true;
-            EventComplete();
-        }
-        return;
-    }
     }
 }
 
 void GameManager::AddDestructionPoints() {
     const float a = destructionObjectPoints(runtime());
-    points += a;
-    if (points > 0.f) {
+    event.points += a;
+    if (event.points > 0.f) {
         if (auto* slider = Destructionslider.get()) slider->setValue(slider->value() + a);
         if (auto* t = currentval.get()) t->color = kWhite;
     }
-    setText(currentval, floatText(points));
-    const LevelView level = kindOf(ModeCatalogue::Destruction).level(*this, currentLevel);
-    if (level.hasRecord && points >= level.progressTarget) {
+    setText(currentval, floatText(event.points));
+    const LevelView level = kindOf(ModeCatalogue::Destruction).level(*this, event.currentLevel);
+    if (level.hasRecord && event.points >= level.progressTarget) {
         destructiondone = true;
         EventComplete();
     }
@@ -277,10 +266,10 @@ void GameManager::AddDestructionPoints() {
 
 void GameManager::MinusDestructionPoints() {
     const float a = destructionObjectPoints(runtime());
-    points -= a;
-    setText(currentval, floatText(points));
+    event.points -= a;
+    setText(currentval, floatText(event.points));
     if (auto* t = currentval.get()) t->color = kRed;
-    if (points >= 0.f) {
+    if (event.points >= 0.f) {
         if (auto* slider = Destructionslider.get()) slider->setValue(slider->value() - a);
         if (auto* t = currentval.get()) t->color = kWhite;
     }
@@ -288,48 +277,39 @@ void GameManager::MinusDestructionPoints() {
 
 void GameManager::startTimer(float maxtime, bool isstart) {
     setActive(Timer, isstart);
-    timeRemaining = maxtime;
-    timerIsRunning = isstart;
+    event.startTimer(maxtime, isstart);
 }
 
-std::string GameManager::countdownText(float timeToDisplay) {
-    // One second ahead, so the last second reads 00:01 rather than 00:00.
-    const double u = static_cast<double>(timeToDisplay) + 1.0;
-    const double minutes = std::floor(u / 60.0);
-    const double seconds = std::floor(std::fmod(u, 60.0));
-    // Rounded down, never up: 0.9996 of a second must not read as 1000.
-    const double thousandths = std::floor(std::fmod(u, 1.0) * 1000.0);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%02.0f:%02.0f:%03.0f", minutes, seconds, thousandths);
-    return buf;
-}
-
-void GameManager::DisplayTime(float timeToDisplay) { setText(timer, countdownText(timeToDisplay)); }
+void GameManager::DisplayTime(float timeToDisplay) { setText(timer, RunningEvent::countdownText(timeToDisplay)); }
 
 void GameManager::onUpdate() {
-    if (!timerIsRunning) return;
-    if (timeRemaining > 0.f) {
-        timeRemaining -= time().deltaTime;
-        DisplayTime(timeRemaining);
-    } else {
-        timerIsRunning = false;
-        timeRemaining = 0.f;
-        if (!isfail) {
-            isfail = true;
-            startSequence(EventFailedsWait());
-        }
+    switch (event.tick(time().deltaTime)) {
+    case RunningEvent::Tick::Idle:
+        return;
+    case RunningEvent::Tick::Counting:
+        DisplayTime(event.timeRemaining);
+        return;
+    case RunningEvent::Tick::RanOut:
+        eventTimedOut();
+        return;
     }
+}
+
+void GameManager::eventTimedOut() {
+    if (event.isfail) return;
+    event.isfail = true;
+    startSequence(EventFailedsWait());
 }
 
 // --- leaving a course set -------------------------------------------------------------------------
 
 void GameManager::startByMode() {
-    if (const ModeInfo* kind = ModeCatalogue::find(mode)) startEvent(*kind);
+    if (const ModeInfo* kind = ModeCatalogue::find(event.mode)) startEvent(*kind);
 }
 
 void GameManager::deactivateCourseSet(int level) {
-    setActive(courseSetOf(mode, level), false);
-    const ModeInfo* kind = ModeCatalogue::find(mode);
+    setActive(courseSetOf(event.mode, level), false);
+    const ModeInfo* kind = ModeCatalogue::find(event.mode);
     if (kind && kind->spawnsDestructibles)
         if (checkpointhandler* set = checkpointhandler::instance.get())
             if (sk::SceneObject* spawned = set->DestObj.get()) spawned->scene()->destroy(spawned);
@@ -353,21 +333,21 @@ bool GameManager::objectiveMet(const ModeInfo& kind) const {
 void GameManager::EventComplete() {
     // A failed event is never paid: once the time has run out, reaching the last objective in
     // the half second before the car freezes does nothing.
-    if (isfail || Iscomplete) return;
-    const ModeInfo* kind = ModeCatalogue::find(mode);
+    if (event.isfail || event.Iscomplete) return;
+    const ModeInfo* kind = ModeCatalogue::find(event.mode);
     if (!kind || !objectiveMet(*kind)) return;
     for (const ObjectiveFlag& o : kObjectiveFlags)
         if (kind->clears & o.bit) *o.flag = false;
-    Iscomplete = true;
+    event.Iscomplete = true;
     startTimer(5000.f, false);
-    SendAnalyticsEvent(runtime(), AnalyticsName(kind->completionEvent, currentLevel));
+    SendAnalyticsEvent(runtime(), AnalyticsName(kind->completionEvent, event.currentLevel));
     startSequence(EventCompleteWait());
     const int next = LevelIndex::advance(runtime().prefs(), kind->levelKey);
     if (kind->logsAdvancedKey) sk::Log::write(std::string(kind->musicLabel) + " level key " + std::to_string(next));
 }
 
 sk::Sequence GameManager::EventCompleteWait() {
-    currnetchk = 0;
+    event.currnetchk = 0;
     setActive(CompleteMessage, true);
     setActive(Dashboard, false);
     setActive(Controls, false);
@@ -377,26 +357,21 @@ sk::Sequence GameManager::EventCompleteWait() {
     co_await sk::wait(0.5f);
     if (auto* rb = carBody()) rb->isKinematic = true;
     stopEngine();
-    Iscomplete = false;
+    event.Iscomplete = false;
     ScoreCounter();
 }
 
 void GameManager::ScoreCounter() {
     auto& prefs = runtime().prefs();
-    currentcoins = 0;
-    rewardDoubled_ = false; // a new payout may be doubled once
-    totalcash = prefs.getInt(keys::Cash);
+    event.beginPayout(prefs.getInt(keys::Cash));
     // The money is stored now, before any animation.
-    addCash(prefs, Totalreward);
+    addCash(prefs, event.Totalreward);
     startSequence(ScoreCounterDelay());
 }
 
 void GameManager::showTotals() {
-    // The shown total never passes the saved balance, so the count-up ends on the real cash
-    // whatever the reward's step size.
-    totalcash = std::min(totalcash, runtime().prefs().getInt(keys::Cash));
-    setText(cash, std::to_string(currentcoins));
-    setText(TotalCash, std::to_string(totalcash));
+    setText(cash, std::to_string(event.currentcoins));
+    setText(TotalCash, std::to_string(event.totalcash));
 }
 
 sk::Sequence GameManager::ScoreCounterDelay() {
@@ -406,20 +381,17 @@ sk::Sequence GameManager::ScoreCounterDelay() {
     // hands the text back as well.
     struct CountUp {
         sk::Ref<GameManager> gm;
-        explicit CountUp(GameManager* g) : gm(sk::refTo(g)) { g->countingUp_ = true; }
+        explicit CountUp(GameManager* g) : gm(sk::refTo(g)) { g->event.setCountingUp(true); }
         ~CountUp() {
-            if (GameManager* g = gm.get()) g->countingUp_ = false;
+            if (GameManager* g = gm.get()) g->event.setCountingUp(false);
         }
         CountUp(const CountUp&) = delete;
         CountUp& operator=(const CountUp&) = delete;
     };
     std::optional<CountUp> counting(std::in_place, this);
-    // Whole cash, as saved: a float would show 2147483647 as 2147483648.
-    while (currentcoins < wholeCash(Totalreward)) {
+    while (event.stillCounting()) {
         co_await sk::waitRealtime(0.01f);
-        currentcoins = figurePlus(currentcoins, 20);
-        totalcash = figurePlus(totalcash, 20);
-        currentcoins = std::clamp(currentcoins, 0, wholeCash(Totalreward));
+        event.countUpStep(runtime().prefs().getInt(keys::Cash));
         showTotals();
     }
     counting.reset();
@@ -432,19 +404,20 @@ sk::Sequence GameManager::ScoreCounterDelay() {
 
 void GameManager::_2xreward() {
     // One doubling per payout: the button goes once its reward is granted.
-    if (rewardDoubled_) return;
-    rewardDoubled_ = true;
+    if (!event.claimDoubling()) return;
     setActive(Watchvideobutton, false);
-    addCash(runtime().prefs(), Totalreward);
-    currentcoins = figurePlus(currentcoins, wholeCash(Totalreward));
-    totalcash = figurePlus(totalcash, wholeCash(Totalreward));
+    addCash(runtime().prefs(), event.Totalreward);
+    event.showDoubled(runtime().prefs().getInt(keys::Cash));
     showTotals();
 }
 
-void GameManager::checkpointreward_video() { addCash(runtime().prefs(), 500.0); }
+void GameManager::checkpointreward_video() {
+    addCash(runtime().prefs(), 500.0);
+    showSavedCash();
+}
 
 void GameManager::showSavedCash() {
-    if (!countingUp_) setText(TotalCash, std::to_string(runtime().prefs().getInt(keys::Cash)));
+    if (!event.countingUp()) setText(TotalCash, std::to_string(runtime().prefs().getInt(keys::Cash)));
 }
 
 void GameManager::WatchvideoInfo(bool val) {
@@ -461,7 +434,7 @@ void GameManager::WatchvideoInfo(bool val) {
 }
 
 sk::Sequence GameManager::EventFailedsWait() {
-    currnetchk = 0;
+    event.currnetchk = 0;
     setActive(FailMessage, true);
     setActive(Dashboard, false);
     setActive(Controls, false);
@@ -469,5 +442,5 @@ sk::Sequence GameManager::EventFailedsWait() {
     co_await sk::wait(0.5f);
     if (auto* rb = carBody()) rb->isKinematic = true;
     stopEngine();
-    Iscomplete = false;
+    event.Iscomplete = false;
 }

@@ -19,20 +19,46 @@ std::string GameManager::modeNumberName(const char* prefix, int level) const {
 }
 
 void GameManager::pause() {
-    SendAnalyticsEvent(runtime(), modeNumberName("Pause", currentLevel));
-    timerIsRunning = false;
-    if (auto* rb = carBody()) rb->isKinematic = true;
-    stopEngine();
+    SendAnalyticsEvent(runtime(), modeNumberName("Pause", event.currentLevel));
+    event.timerIsRunning = false;
+    holdCarForPause();
     if (OptionalServices::buttonSound(runtime())) OptionalServices::pauseAudio(runtime());
     setActive(PausePanel, true);
 }
 
 void GameManager::resume() {
-    if (runtime().prefs().getString(keys::Mode) != ModeCatalogue::None) timerIsRunning = true;
+    if (runtime().prefs().getString(keys::Mode) != ModeCatalogue::None) event.timerIsRunning = true;
     if (OptionalServices::buttonSound(runtime())) OptionalServices::resumeAudio(runtime());
     setActive(PausePanel, false);
     AllPannelOff();
-    if (auto* rb = carBody()) rb->isKinematic = false;
+    releaseCarFromPause();
+}
+
+// A pause never changes the run: the car stands frozen while the game is paused and moves on
+// as it was, at the same speed and turning the same way.
+void GameManager::holdCarForPause() {
+    stopEngine();
+    sk::Rigidbody* rb = carBody();
+    if (!rb) return;
+    if (!rb->isKinematic) {
+        pausedMotion_ = PausedMotion{rb->velocity, rb->angularVelocity};
+    } else if (!(PausePanel && PausePanel->activeSelf())) {
+        // A car frozen already (a briefing's hold, a parking spot) has no motion to keep; a
+        // second pause while paused keeps the first one's.
+        pausedMotion_.reset();
+    }
+    rb->isKinematic = true;
+}
+
+void GameManager::releaseCarFromPause() {
+    if (sk::Rigidbody* rb = carBody()) {
+        rb->isKinematic = false;
+        if (pausedMotion_) {
+            rb->velocity = pausedMotion_->velocity;
+            rb->angularVelocity = pausedMotion_->angularVelocity;
+        }
+    }
+    pausedMotion_.reset();
     startEngine();
 }
 
@@ -58,14 +84,14 @@ void GameManager::RestartScene() {
 
 void GameManager::NextEvent() {
     AllPannelOff();
-    SendAnalyticsEvent(runtime(), modeNumberName("Next", currentLevel - 1));
+    SendAnalyticsEvent(runtime(), modeNumberName("Next", event.currentLevel - 1));
     OptionalServices::buttonSound(runtime());
     ResetEnviornment();
     setActive(Controls, true);
     putPlayerAt(PlayerSpawnPos, false);
-    if (!mode.empty()) {
+    if (!event.mode.empty()) {
         setActive(CompletePanel, false);
-        deactivateCourseSet(currentLevel);
+        deactivateCourseSet(event.currentLevel);
         startByMode();
     }
     if (auto* rb = carBody()) rb->isKinematic = false;
@@ -74,7 +100,7 @@ void GameManager::NextEvent() {
 }
 
 void GameManager::Restart() {
-    SendAnalyticsEvent(runtime(), modeNumberName("Retry", currentLevel));
+    SendAnalyticsEvent(runtime(), modeNumberName("Retry", event.currentLevel));
     OptionalServices::buttonSound(runtime());
     setActive(Controls, true);
     AllPannelOff();
@@ -85,7 +111,7 @@ void GameManager::Restart() {
 }
 
 void GameManager::leave() {
-    SendAnalyticsEvent(runtime(), modeNumberName("Leave", currentLevel));
+    SendAnalyticsEvent(runtime(), modeNumberName("Leave", event.currentLevel));
     if (auto* rb = carBody()) rb->isKinematic = false;
     // The free-cash countdown runs on from where the event stopped it.
     AdPopEnabler::WatchVideotimerIsRunning = true;
@@ -97,7 +123,7 @@ void GameManager::leave() {
     }
     ResetEnviornment();
     setActive(Controls, true);
-    deactivateCourseSet(currentLevel);
+    deactivateCourseSet(event.currentLevel);
     runtime().prefs().setString(keys::Mode, ModeCatalogue::None);
     hideEventDisplays();
     if (auto* rb = carBody()) rb->isKinematic = false;
@@ -118,6 +144,10 @@ void GameManager::ResetPlayer() {
     OptionalServices::buttonSound(runtime());
     putPlayerAt(ResetPosition, false);
     sk::CarController* active = activePlayerVehicle();
+    // The car starts again from rest at the reset pose, never at the speed it had.
+    if (const sk::SceneObject* pose = ResetPosition.get(); active && pose)
+        active->teleport(pose->position(), pose->rotation());
+    pausedMotion_.reset();
     sk::Rigidbody* rb = active ? active->rigidbody() : nullptr;
     if (rb && rb->isKinematic) {
         setActive(HandPng, false);

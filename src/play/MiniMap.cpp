@@ -18,7 +18,10 @@ void MiniMap::describe(sk::Describe<MiniMap>& d) {
         .field("carMark", &MiniMap::carMark)
         .field("targetMark", &MiniMap::targetMark)
         .field("zones", &MiniMap::zones)
-        .field("zoneMarks", &MiniMap::zoneMarks);
+        .field("zoneMarks", &MiniMap::zoneMarks)
+        .field("guideTarget", &MiniMap::guideTarget)
+        .field("guideIsZone", &MiniMap::guideIsZone)
+        .field("highlightedZone", &MiniMap::highlightedZone);
 }
 
 namespace {
@@ -57,13 +60,18 @@ void MiniMap::onLateUpdate() {
         if (sk::SceneObject* m = carMark.get()) m->setLocalRotation(glm::angleAxis(-yaw, glm::vec3(0.f, 0.f, 1.f)));
     }
 
-    sk::SceneObject* target = EventTarget::next(runtime());
+    const EventTarget::Guide guide = EventTarget::guide(runtime());
+    sk::SceneObject* target = guide.target;
+    guideTarget = target ? sk::refTo(target) : sk::Ref<sk::SceneObject>{};
+    guideIsZone = guide.isZone;
     show(targetMark.get(), target != nullptr);
     if (target) place(targetMark.get(), toMap(target->position()), half);
 
+    highlightedZone = -1;
     const std::size_t n = std::min(zones.size(), zoneMarks.size());
     for (std::size_t i = 0; i < n; ++i) {
         sk::SceneObject* zone = zones[i].get();
+        if (guide.isZone && zone == target) highlightedZone = static_cast<int>(i);
         const bool shown = zone && zone->activeInHierarchy();
         show(zoneMarks[i].get(), shown);
         if (shown) place(zoneMarks[i].get(), toMap(zone->position()), half);

@@ -1,7 +1,9 @@
 #pragma once
 // The HUD's map: a north-up picture of the whole ground (the roads are its authored children),
 // with marks that follow the world each frame: the player's car turned to its heading, a dot
-// for each briefing zone that is shown, and the running event's next objective.
+// for each briefing zone that is shown, and where the guide leads: the running event's next
+// objective, or while none runs the chosen or the nearest briefing zone, which `targetMark`
+// then highlights (`highlightedZone` is its index in `zones`, -1 for none).
 //
 // The map's RectTransform spans `worldSize` metres (x across, z up) centred on `worldCentre`.
 // Marks are interface objects under the map, placed by their anchored position; a mark whose
@@ -23,6 +25,11 @@ public:
     sk::Ref<sk::SceneObject> targetMark;
     std::vector<sk::Ref<sk::SceneObject>> zones;     // world objects...
     std::vector<sk::Ref<sk::SceneObject>> zoneMarks; // ...and their marks, pair by pair
+
+    // State: where the guide leads, for whoever draws the map.
+    sk::Ref<sk::SceneObject> guideTarget;
+    bool guideIsZone = false;
+    int highlightedZone = -1;
 
     // Where a world point shows on the map, in the map's own units from its centre.
     glm::vec2 toMap(const glm::vec3& world) const;

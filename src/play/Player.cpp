@@ -65,13 +65,13 @@ void Player::onTriggerEnter(sk::Collider& other) {
         // Counted once: the zone goes away as the car passes it.
         checkpointSound(runtime());
         zone.setActive(false);
-        gm->currnetchk += 1;
+        gm->event.currnetchk += 1;
         copyPose(gm->ResetPosition, zone);
         gm->checkpointinfo();
     } else if (tag == "parking") {
         checkpointSound(runtime());
         zone.setActive(false);
-        gm->currnetchk += 1;
+        gm->event.currnetchk += 1;
         // The car stops dead on the spot.
         if (auto* body = rb.get()) body->isKinematic = true;
         copyPose(gm->ResetPosition, zone);

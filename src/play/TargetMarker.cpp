@@ -2,6 +2,8 @@
 
 #include "platform/core/Runtime.h"
 #include "platform/registry/Registry.h"
+#include "platform/vehicle/CarController.h"
+#include "platform/vehicle/VehicleSceneManager.h"
 #include "play/EventTarget.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -12,16 +14,48 @@ void TargetMarker::describe(sk::Describe<TargetMarker>& d) {
     d.field("visual", &TargetMarker::visual)
         .field("height", &TargetMarker::height)
         .field("bob", &TargetMarker::bob)
-        .field("spin", &TargetMarker::spin);
+        .field("spin", &TargetMarker::spin)
+        .field("arrow", &TargetMarker::arrow)
+        .field("arrowHeight", &TargetMarker::arrowHeight)
+        .field("guideTarget", &TargetMarker::guideTarget)
+        .field("guideIsZone", &TargetMarker::guideIsZone)
+        .field("guideDistance", &TargetMarker::guideDistance)
+        .field("guideBearing", &TargetMarker::guideBearing);
 }
 
+namespace {
+void show(sk::SceneObject* o, bool on) {
+    if (o && o->activeSelf() != on) o->setActive(on);
+}
+} // namespace
+
 void TargetMarker::onLateUpdate() {
-    sk::SceneObject* target = EventTarget::next(runtime());
-    sk::SceneObject* v = visual.get();
-    if (v && v->activeSelf() != (target != nullptr)) v->setActive(target != nullptr);
+    const EventTarget::Guide guide = EventTarget::guide(runtime());
+    sk::SceneObject* target = guide.target;
+    guideTarget = target ? sk::refTo(target) : sk::Ref<sk::SceneObject>{};
+    guideIsZone = guide.isZone;
+    show(visual.get(), target != nullptr);
+    pointArrow(target);
     if (!target) return;
     clock_ = std::fmod(clock_ + time().deltaTime, 3600.f);
     const float lift = height + bob * std::sin(clock_ * 2.5f);
     object().setPose(target->position() + glm::vec3(0.f, lift, 0.f),
                      glm::angleAxis(glm::radians(spin * clock_), glm::vec3(0.f, 1.f, 0.f)));
+}
+
+void TargetMarker::pointArrow(const sk::SceneObject* target) {
+    const sk::CarController* car = sk::VehicleSceneManager::player();
+    const bool on = target && car;
+    show(arrow.get(), on);
+    if (!on) {
+        guideDistance = 0.f;
+        return;
+    }
+    const glm::vec3 from = car->object().position();
+    const glm::vec3 d = target->position() - from;
+    guideDistance = std::hypot(d.x, d.z);
+    const float yaw = std::atan2(d.x, d.z); // 0 north, clockwise seen from above
+    guideBearing = std::fmod(glm::degrees(yaw) + 360.f, 360.f);
+    if (sk::SceneObject* a = arrow.get())
+        a->setPose(from + glm::vec3(0.f, arrowHeight, 0.f), glm::angleAxis(yaw, glm::vec3(0.f, 1.f, 0.f)));
 }

@@ -1,7 +1,13 @@
 #pragma once
-// A marker in the view over the running event's next checkpoint or parking spot: it stands
-// `height` metres above the objective, bobs and turns, and its `visual` shows only while there
-// is an objective. Its own object stays on, so it keeps looking.
+// The guide in the view. A marker stands `height` metres above where the guide leads (the
+// running event's next checkpoint, parking spot or destructible set; while no event runs, the
+// chosen or the nearest briefing zone), bobs and turns; its `visual` shows only while there is
+// such a target. An optional `arrow` floats `arrowHeight` metres over the player's car and
+// points there along the ground. Its own object stays on, so it keeps looking.
+//
+// The guide's state is kept for whoever draws it: `guideTarget`, `guideIsZone`, `guideDistance`
+// (metres along the ground from the car) and `guideBearing` (degrees from north, +z, clockwise
+// towards east, +x).
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
@@ -13,11 +19,20 @@ public:
     float height = 6.f;    // m above the objective
     float bob = 0.6f;      // m up and down
     float spin = 90.f;     // degrees a second
+    sk::Ref<sk::SceneObject> arrow;
+    float arrowHeight = 3.f; // m above the car
+
+    // State.
+    sk::Ref<sk::SceneObject> guideTarget;
+    bool guideIsZone = false;
+    float guideDistance = 0.f;
+    float guideBearing = 0.f;
 
     void onLateUpdate() override;
 
     static void describe(sk::Describe<TargetMarker>& d);
 
 private:
+    void pointArrow(const sk::SceneObject* target);
     float clock_ = 0.f;
 };

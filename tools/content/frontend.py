@@ -380,19 +380,26 @@ def menu_canvas():
         ]),
     ])
     kinds = [
-        ("Drift", "Slide through the turns and bank drift points before the clock runs out."),
-        ("Parking", "Reach the marked spot and stop in it in time."),
-        ("Destruction", "Smash the green targets for points; red ones take points away."),
-        ("Checkpoints", "Drive through every checkpoint of the course in time."),
+        ("Drift", "drift", "Slide through the turns and bank drift points before the clock runs out."),
+        ("Parking", "parking", "Reach the marked spot and stop in it in time."),
+        ("Destruction", "destruction", "Smash the green targets for points; red ones take points away."),
+        ("Checkpoints", "checkpoint", "Drive through every checkpoint of the course in time."),
     ]
     levels = screen("LevelSelection", "LevelSelection", [
         label("Title", "CHALLENGES", (0, -100), (700, 70), TITLE, WHITE, anchor=(0.5, 1)),
-        label("Hint", "Drive into an event's zone on the map to see its briefing and start it.", (0, -150),
-              (900, 40), BODY - 2, LIGHT, anchor=(0.5, 1)),
-    ] + [card(k, (-450 + i * 300, 10), (280, 250), [
+        label("Hint", "Pick an event to drive straight to its briefing, or START to find them on the map.",
+              (0, -150), (900, 40), BODY - 2, LIGHT, anchor=(0.5, 1)),
+    ] + [ui(k, (-450 + i * 300, 10), (280, 250), comps=[
+        # Each card is a button: the drive opens at that kind's briefing, its current level.
+        {"type": "Image", "sprite": "rounded", "color": SLATE},
+        {"type": "Button", "onClick": [call(MENU, "MenuScreensController", "ChooseEvent", mode),
+                                       garage("freemode", 2)]},
+    ], children=[
         label("Title", k.upper(), (0, 80), (260, 50), HEADING - 4, ORANGE),
         label("Body", d, (0, -10), (250, 130), SMALL + 1, LIGHT),
-    ]) for i, (k, d) in enumerate(kinds)] + [
+        image("Icon", "play", (-34, -95), (30, 30), WHITE),
+        label("Play", "PLAY", (14, -95), (100, 40), BODY - 2, WHITE),
+    ]) for i, (k, mode, d) in enumerate(kinds)] + [
         button("Go", "START", (0, -240), (300, 76), color=ORANGE, font=HEADING, icon="play",
                calls=[garage("freemode", 2)]),
     ])

@@ -408,9 +408,12 @@ void PhysicsWorld::syncBodies() {
     for (auto& bp : m.bodies) {
         BodyRec& b = *bp;
         if (b.rb->isKinematic != b.kinematic) {
-            // Freezing or releasing: either way the body starts from rest.
-            b.rb->velocity = glm::vec3(0.f);
-            b.rb->angularVelocity = glm::vec3(0.f);
+            // Freezing stops the body. Releasing starts it with the velocity it holds: at rest,
+            // unless code gave it one while it was frozen (a pause handing back its motion).
+            if (b.rb->isKinematic) {
+                b.rb->velocity = glm::vec3(0.f);
+                b.rb->angularVelocity = glm::vec3(0.f);
+            }
             b.dirty = true;
         }
         if (b.dirty) rebuildBody(m, b, gravity_);

@@ -94,6 +94,15 @@ public:
                                           }});
         return *this;
     }
+    // A field of a part the class holds, registered on the class under its own name:
+    // .field("timeRemaining", &Car::engine, &Engine::timeRemaining).
+    template <class P, class F>
+    Describe& field(const char* name, P T::*part, F P::*member) {
+        info_->fields.push_back(FieldInfo{name, codecFor<F>(), [part, member](void* self) -> void* {
+                                              return &((static_cast<T*>(self)->*part).*member);
+                                          }});
+        return *this;
+    }
     Describe& method(const char* name, void (T::*m)()) {
         info_->methods.push_back(MethodInfo{name, ArgKind::None, [m](Component* self, const CallArg&) {
                                                 if (auto* t = dynamic_cast<T*>(self)) (t->*m)();

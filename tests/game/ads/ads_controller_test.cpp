@@ -43,6 +43,7 @@ TEST_F(Ads, EligibilityExcludesOnlyLevel27ListedModelsOrSmallMemory) {
         {28, "Phone A", 512, true}, {27, "phone a", 4096, true}, {34, "Phone B", 100, true},
     };
     for (const Case& c : cases) {
+        AdsController::_instance.reset(); // the fixture's controller is not this run's
         sk::Runtime r{gameRegistry()};
         r.app().platformSdkLevel = c.level;
         r.app().deviceModel = c.model;
@@ -131,7 +132,8 @@ TEST_F(Ads, PreloadTakesOneAndAHalfSecondsAndABoxOnlyBacksAShownBanner) {
 }
 
 // A banner that loads shows with its box at once, not only from the next ShowBanner; a view
-// hidden before its ad loaded, or hidden because the policy is not accepted, gets none.
+// hidden before its ad loaded gets none. Before the policy is accepted nothing is set up or
+// requested at all.
 TEST_F(Ads, AFreshlyLoadedBannerGetsItsBoxOnlyWhenItShows) {
     struct Case {
         bool policy, hiddenBeforeLoad, boxed;
@@ -148,6 +150,14 @@ TEST_F(Ads, AFreshlyLoadedBannerGetsItsBoxOnlyWhenItShows) {
             for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) r.frame(1.f / 60.f);
         };
         frames(0.9); // the preload has asked for the banner; it loads 0.5 s later
+        if (!c.policy) {
+            frames(2.0);
+            EXPECT_FALSE(a->isAdmobInitialized);
+            EXPECT_FALSE(a->bannerView || a->interstitial || a->rewardedAd || a->bannerViewNative);
+            EXPECT_TRUE(r.gui().draws().empty());
+            AdsController::_instance.reset();
+            continue;
+        }
         ASSERT_TRUE(a->bannerView && !a->bannerView->isLoaded());
         if (c.hiddenBeforeLoad) a->HideBanner();
         frames(0.55); // loaded, and the preload (which ends in ShowBanner) still runs
@@ -159,6 +169,7 @@ TEST_F(Ads, AFreshlyLoadedBannerGetsItsBoxOnlyWhenItShows) {
 }
 
 TEST_F(Ads, AnSdkFailureIsLoggedAndTheOperationDoesNothing) {
+    rt.prefs().setString("Policy", "yes");
     ads->BannerID.clear(); // the SDK refuses a banner without a unit id
     run(2.5);
     EXPECT_TRUE(sk::Log::contains("Ad SDK: RequestBanner failed"));

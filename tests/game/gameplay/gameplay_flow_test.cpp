@@ -40,7 +40,7 @@ TEST(GameplayCountdown, TextRunsOneSecondAheadAndNeverShowsAThousand) {
         {59.25f, "01:00:250"}, {0.5f, "00:01:500"}, {0.f, "00:01:000"},   {-0.01f, "00:00:990"},
         {89.f, "01:30:000"},   {0.9999f, "00:01:999"}, {59.9999f, "01:00:999"}, {119.5f, "02:00:500"},
     };
-    for (const auto& c : cases) EXPECT_EQ(GameManager::countdownText(c.seconds), c.text) << c.seconds;
+    for (const auto& c : cases) EXPECT_EQ(RunningEvent::countdownText(c.seconds), c.text) << c.seconds;
 }
 
 TEST(GameplayDrag, StrongWhileStraightLightWhileSteeringOrReleased) {
@@ -335,7 +335,7 @@ TEST_F(GameplayFlow, CheckpointEventPlaysFromBriefingToPayout) {
     EXPECT_TRUE(body()->isKinematic);
     EXPECT_TRUE(active(gm->StartRace));
     advance(6.f);
-    EXPECT_TRUE(gm->timerIsRunning);
+    EXPECT_TRUE(gm->event.timerIsRunning);
     EXPECT_FALSE(body()->isKinematic);
     auto set = gm->_checkpointslevels[0].Checkpoints;
     EXPECT_TRUE(active(set));
@@ -353,7 +353,7 @@ TEST_F(GameplayFlow, CheckpointEventPlaysFromBriefingToPayout) {
     EXPECT_EQ(gm->checkpointtxt->text, "00 / <color=white>03</color>");
     EXPECT_EQ(events("CompCheckPointLvl0"), 1);
     EXPECT_EQ(prefs().getInt("CurrentCheckpointLevel"), 1);
-    EXPECT_FALSE(gm->timerIsRunning);
+    EXPECT_FALSE(gm->event.timerIsRunning);
     EXPECT_TRUE(active(gm->CompleteMessage));
     advance(2.5f);
     EXPECT_TRUE(active(gm->CompletePanel));
@@ -390,7 +390,7 @@ TEST_F(GameplayFlow, EachBriefingZoneOpensItsOwnPopupWithItsLevelsReward) {
         enter(zone);
         for (const auto& other : zones) EXPECT_EQ(active(gm->*other.popup), &other == &z) << z.tag << " shows " << other.tag;
         EXPECT_EQ((gm->*z.reward)->text, z.text) << z.tag;
-        EXPECT_FLOAT_EQ(gm->Totalreward, std::stof(z.text)) << z.tag;
+        EXPECT_FLOAT_EQ(gm->event.Totalreward, std::stof(z.text)) << z.tag;
         EXPECT_EQ(gm->PlayerSpawnPos->position(), zone->position()) << z.tag;
         gm->CurrentPlayer->getComponent<Player>()->onTriggerExit(*collider);
         EXPECT_FALSE(active(gm->*z.popup)) << z.tag;
@@ -429,7 +429,7 @@ TEST_F(GameplayFlow, DestructionAreaFollowsTheLevelPlayed) {
         build();
         frames(1);
         gm->Startdestruction();
-        EXPECT_EQ(gm->currentLevel, std::min(stored, 4)) << stored;
+        EXPECT_EQ(gm->event.currentLevel, std::min(stored, 4)) << stored;
         EXPECT_EQ(active(gm->Airport), stored == 2) << stored;
         EXPECT_EQ(active(gm->Offroad), stored >= 4) << stored;
         rt.loadSceneNow([](sk::Scene&, std::string&) { return true; });
@@ -484,7 +484,7 @@ TEST_F(GameplayFlow, TimeOutFailsAndAFailedEventIsNeverPaid) {
     frames(1);
     gm->StartCheckpoints();
     advance(7.8f + 30.f);
-    EXPECT_TRUE(gm->isfail);
+    EXPECT_TRUE(gm->event.isfail);
     EXPECT_TRUE(active(gm->FailPanel));
     // The last checkpoint reached in the half second before the car freezes pays nothing.
     GameManager::chkdone = true;
@@ -500,9 +500,9 @@ TEST_F(GameplayFlow, TimeOutFailsAndAFailedEventIsNeverPaid) {
     EXPECT_EQ(events("Retry0Lvl0"), 1);
     EXPECT_FALSE(active(gm->FailPanel));
     advance(7.8f);
-    EXPECT_TRUE(gm->timerIsRunning);
-    EXPECT_FALSE(gm->isfail);
-    EXPECT_NEAR(gm->timeRemaining, 30.f, 0.1f);
+    EXPECT_TRUE(gm->event.timerIsRunning);
+    EXPECT_FALSE(gm->event.isfail);
+    EXPECT_NEAR(gm->event.timeRemaining, 30.f, 0.1f);
 }
 
 TEST_F(GameplayFlow, PauseHoldsTheCountdownAndFreeRoamingResumeStartsNone) {
@@ -511,7 +511,7 @@ TEST_F(GameplayFlow, PauseHoldsTheCountdownAndFreeRoamingResumeStartsNone) {
     gm->pause();
     EXPECT_EQ(events("Pause0Lvl0"), 1);
     gm->resume();
-    EXPECT_FALSE(gm->timerIsRunning);
+    EXPECT_FALSE(gm->event.timerIsRunning);
     gm->StartCheckpoints();
     advance(7.8f + 5.f);
     gm->pause();
@@ -522,7 +522,7 @@ TEST_F(GameplayFlow, PauseHoldsTheCountdownAndFreeRoamingResumeStartsNone) {
     EXPECT_TRUE(active(gm->PausePanel));
     gm->resume();
     EXPECT_FALSE(active(gm->PausePanel));
-    EXPECT_TRUE(gm->timerIsRunning);
+    EXPECT_TRUE(gm->event.timerIsRunning);
     frames(1);
     EXPECT_NE(gm->timer->text, shown);
     gm->leave();
@@ -530,7 +530,7 @@ TEST_F(GameplayFlow, PauseHoldsTheCountdownAndFreeRoamingResumeStartsNone) {
     EXPECT_FALSE(active(gm->Timer));
     gm->pause();
     gm->resume();
-    EXPECT_FALSE(gm->timerIsRunning);
+    EXPECT_FALSE(gm->event.timerIsRunning);
 }
 
 TEST_F(GameplayFlow, LastLevelIsOfferedAgainAndNextNamesTheLevelBefore) {
@@ -543,7 +543,7 @@ TEST_F(GameplayFlow, LastLevelIsOfferedAgainAndNextNamesTheLevelBefore) {
     gm->NextEvent();
     EXPECT_EQ(events("Next0Lvl3"), 1);
     EXPECT_EQ(events("StartParkingLvl4"), 2);
-    EXPECT_EQ(gm->currentLevel, 4);
+    EXPECT_EQ(gm->event.currentLevel, 4);
     EXPECT_FALSE(active(gm->CompletePanel));
 }
 

@@ -134,13 +134,13 @@ TEST_F(Course, DestructibleBreaksOnceAndUsesTheNewestObjectsPoints) {
     EXPECT_FALSE(plus->broken());
     plus->onCollisionEnter(hitBy(player));
     plus->onTriggerEnter(*playerCollider);
-    EXPECT_EQ(gm->points, 4.f) << "the newest object's amount, once";
+    EXPECT_EQ(gm->event.points, 4.f) << "the newest object's amount, once";
     EXPECT_FALSE(plus->object().getComponent<sk::BoxCollider>()->enabled());
     EXPECT_FALSE(plus->disableobject->activeSelf());
     EXPECT_TRUE(plus->particle->activeSelf());
 
     minus->onTriggerEnter(*playerCollider);
-    EXPECT_EQ(gm->points, 0.f);
+    EXPECT_EQ(gm->event.points, 0.f);
     advance(4.9f);
     EXPECT_TRUE(plus->object().activeSelf());
     advance(0.2f);

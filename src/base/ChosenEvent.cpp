@@ -1,0 +1,3 @@
+#include "base/ChosenEvent.h"
+
+std::string ChosenEvent::mode;
