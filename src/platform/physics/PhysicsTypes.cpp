@@ -68,6 +68,7 @@ void registerPhysicsTypes(Registry& r) {
             .field("wheelWidth", &C::wheelWidth).field("wheelBase", &C::wheelBase).field("track", &C::track)
             .field("wheelHeight", &C::wheelHeight).field("rollInfluence", &C::rollInfluence)
             .field("downforce", &C::downforce).field("rollingResistance", &C::rollingResistance)
+            .field("engineBraking", &C::engineBraking).field("yawSettling", &C::yawSettling)
             .field("slipSpeedFloor", &C::slipSpeedFloor).field("idleRPM", &C::idleRPM).field("maxRPM", &C::maxRPM)
             .field("gears", &C::gears).field("isPlayerVehicle", &C::isPlayerVehicle)
             .field("wheelFL", &C::wheelFL).field("wheelFR", &C::wheelFR).field("wheelRL", &C::wheelRL)

@@ -238,7 +238,8 @@ void CarController::beforePhysicsStep(float dt) {
     rearGripFactor = slide_.rearGripFactor();
 
     applyWheelForces(p, hand, dt);
-    steer(kmh, dt);
+    steer(kmh, sliding || drifting_ || hand > 0.f, dt);
+    settleYaw(hand, onGround, dt);
     applyDownforce(onGround);
 }
 
@@ -267,6 +268,10 @@ CarController::Pedals CarController::pedals(float gas, float brake, float kmh) c
 
 void CarController::applyWheelForces(const Pedals& p, float hand, float dt) {
     btRaycastVehicle& car = *vehicle_->car;
+    // Off the pedals a running engine in gear holds the driven wheels back, less so at a crawl
+    // so the car still rolls gently to rest.
+    const float crawl = std::clamp(std::abs(forwardSpeed()) * 3.6f / 20.f, 0.f, 1.f);
+    const float engineBrake = engineRunning ? std::max(engineBraking, 0.f) * std::max(mass, 1.f) * crawl : 0.f;
     const bool frontDriven = driveType == 1 || driveType == 2;
     const bool rearDriven = driveType != 1;
     const int driven = (frontDriven ? 2 : 0) + (rearDriven ? 2 : 0);
@@ -278,22 +283,47 @@ void CarController::applyWheelForces(const Pedals& p, float hand, float dt) {
         // Brakes act as impulses per step; 60 % of the braking on the front axle.
         float brakeN = p.braking * brakeForce * (front ? 0.3f : 0.2f);
         if (!front) brakeN += hand * handbrakeForce * 0.5f;
-        if (p.drive == 0.f && p.braking == 0.f && hand == 0.f) brakeN = rollingResistance * 0.25f;
+        if (p.drive == 0.f && p.braking == 0.f && hand == 0.f) {
+            brakeN = rollingResistance * 0.25f;
+            if ((front ? frontDriven : rearDriven)) brakeN += engineBrake / static_cast<float>(driven);
+        }
         w.m_engineForce = force;
         w.m_brake = brakeN * dt;
         w.m_frictionSlip = front ? frontGrip : rearGrip * rearGripFactor;
     }
 }
 
-// Steering: less lock at speed keeps the car stable on the motorway.
-void CarController::steer(float kmh, float dt) {
+// Steering: less lock at speed keeps the car stable on the motorway, and the wheels turn in
+// more slowly at speed (a keyboard's key is all or nothing), so a short tap at speed is a lane
+// change rather than a swerve. Letting go, they come back to centre quickly. In a slide (or
+// with the handbrake pulled) the driver needs to catch the tail: the wheels move at one pace.
+void CarController::steer(float kmh, bool sideways, float dt) {
     btRaycastVehicle& car = *vehicle_->car;
     const float fade = std::clamp(kmh / std::max(steerFadeSpeed, 1.f), 0.f, 1.f);
     const float lock = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * fade;
     const float target = std::clamp(steerInput, -1.f, 1.f) * lock;
-    steerAngle += (target - steerAngle) * (1.f - std::exp(-std::max(steerSpeed, 0.f) * 1.5f * dt));
+    const bool centring = std::abs(target) < std::abs(steerAngle) || target * steerAngle < 0.f;
+    const float slower = 1.f - (1.f - fade) * (1.f - fade); // falls quickly from rest, flat near the top
+    const float rate = std::max(steerSpeed, 0.f) * (sideways ? 1.5f : centring ? 2.5f : 1.5f * (1.f - 0.75f * slower));
+    steerAngle += (target - steerAngle) * (1.f - std::exp(-rate * dt));
     car.setSteeringValue(glm::radians(steerAngle), 0);
     car.setSteeringValue(glm::radians(steerAngle), 1);
+}
+
+// With the wheel let go and the tyres gripping, the yaw settles onto what the steering asks
+// for instead of carrying on by its own momentum.
+void CarController::settleYaw(float hand, int onGround, float dt) {
+    if (sliding || hand > 0.f || onGround < 3 || std::abs(steerInput) > 0.05f || yawSettling <= 0.f) return;
+    btRigidBody& chassis = *vehicle_->chassis;
+    const btVector3 up = chassis.getWorldTransform().getBasis().getColumn(1);
+    if (up.y() < 0.5f) return;
+    const btVector3 nose = chassis.getWorldTransform().getBasis().getColumn(2);
+    const float fwd = chassis.getLinearVelocity().dot(nose);
+    const float asked = fwd * std::tan(glm::radians(steerAngle)) / std::max(wheelBase, 0.5f);
+    btVector3 w = chassis.getAngularVelocity();
+    const float yaw = w.dot(up);
+    w += up * ((asked - yaw) * (1.f - std::exp(-yawSettling * dt)));
+    chassis.setAngularVelocity(w);
 }
 
 // Downforce grows with the square of speed, through the tyres that touch the ground.

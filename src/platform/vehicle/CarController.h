@@ -89,6 +89,8 @@ public:
     float rollInfluence = 0.08f;      // 0: side forces at the centre of mass (no roll), 1: at the tyres
     float downforce = 1.2f;           // N per (m/s)^2
     float rollingResistance = 150.f;  // N when coasting
+    float engineBraking = 1.2f;       // m/s^2 the engine slows a coasting car by (off the pedals, in gear)
+    float yawSettling = 4.f;          // 1/s: how fast the yaw settles once the wheel is let go
     float slipSpeedFloor = 5.f;       // m/s, see sideways slip
     float idleRPM = 900.f;
     float maxRPM = 7000.f;
@@ -145,7 +147,8 @@ private:
     void dropVehicle();
     Pedals pedals(float gas, float brake, float kmh) const;
     void applyWheelForces(const Pedals& p, float hand, float dt);
-    void steer(float kmh, float dt);
+    void steer(float kmh, bool sideways, float dt);
+    void settleYaw(float hand, int onGround, float dt);
     void applyDownforce(int onGround);
     void readWheels();
     void updateSpeed(const Rigidbody& rb);
