@@ -2,6 +2,7 @@
 
 #include "platform/core/Saturate.h"
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
@@ -241,6 +242,7 @@ void CarController::beforePhysicsStep(float dt) {
     steer(kmh, sliding || drifting_ || hand > 0.f, dt);
     settleYaw(hand, onGround, dt);
     applyDownforce(onGround);
+    stepStartVelocity_ = bt::v(v.chassis->getLinearVelocity());
 }
 
 // What the pedals ask of the engine and the brakes: gas drives (or brakes a car rolling
@@ -352,6 +354,63 @@ bool CarController::touchesWall() const {
     return false;
 }
 
+// A hit against something solid that does not move: the contact has stopped the car's motion
+// into it; the car gets a share of it back as a bounce (less of it, the harder the hit), and
+// the hit is counted and heard.
+void CarController::reboundFromWalls() {
+    constexpr float kMinImpact = 3.f; // m/s into the wall: slower is a nudge, not a hit
+    btDispatcher* d = vehicle_->world->getDispatcher();
+    btRigidBody* chassis = vehicle_->chassis;
+    const btVector3 before = bt::v(stepStartVelocity_);
+    float bestInto = kMinImpact;
+    btVector3 normal(0, 0, 0), point(0, 0, 0);
+    for (int i = 0; i < d->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        const bool first = m->getBody0() == chassis;
+        if (!first && m->getBody1() != chassis) continue;
+        const btCollisionObject* other = first ? m->getBody1() : m->getBody0();
+        if (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) continue; // a trigger
+        const btRigidBody* body = btRigidBody::upcast(other);
+        if (body && body->getInvMass() > 0.f) continue; // something that gives way
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            if (p.getDistance() > 0.05f) continue;
+            const btVector3 n = first ? p.m_normalWorldOnB : -p.m_normalWorldOnB; // into the car
+            if (std::abs(n.y()) > 0.6f) continue; // the ground, a roof: no wall
+            const float into = -before.dot(n);
+            if (into > bestInto) {
+                bestInto = into;
+                normal = n;
+                point = first ? p.getPositionWorldOnA() : p.getPositionWorldOnB();
+            }
+        }
+    }
+    if (normal.length2() < 0.5f) return;
+    const btVector3 vel = chassis->getLinearVelocity();
+    const float away = vel.dot(normal);
+    const float bounce = std::min(std::max(wallRestitution, 0.f) * bestInto, 1.f + 0.15f * bestInto);
+    if (away < bounce) chassis->setLinearVelocity(vel + normal * (bounce - away));
+    if (impactCooldown_ > 0.f) return;
+    impactCooldown_ = 0.25f;
+    const float impulse = std::max(mass, 1.f) * (bestInto + std::max(away, 0.f));
+    impacts += 1;
+    lastImpactImpulse = impulse;
+    lastImpactPoint = bt::v(point);
+    lastImpactNormal = bt::v(normal);
+    playImpactSound(impulse);
+}
+
+// The thud, as a one-shot on the effects group: louder the harder the hit.
+void CarController::playImpactSound(float impulse) {
+    AudioSystem& audio = runtime().audio();
+    const ClipRef clip = audio.clip("impact");
+    if (!clip) return;
+    const float full = std::max(mass, 1.f) * (30.f / 3.6f);
+    const float volume = std::clamp(impulse / full, 0.15f, 1.f) * std::max(impactVolume, 0.f);
+    audio.oneShots().push_back(OneShot{clip, volume, 0.0, "SFX", false, 0, nullptr});
+    audio.notePlayed(clip->name);
+}
+
 // Ground contact and sideways slip of each wheel, from this step's wheel rays (updating the
 // wheel pose clears them).
 void CarController::readWheels() {
@@ -416,6 +475,8 @@ void CarController::afterPhysicsStep(float dt) {
     if (!rb->isKinematic) {
         readWheels();
         stretch_.step(dt, wheelsOnGround() > 0, touchesWall());
+        impactCooldown_ = std::max(impactCooldown_ - dt, 0.f);
+        reboundFromWalls();
     } else {
         for (auto& s : wheels_) s.sidewaysSlip = s.forwardSpeed = 0.f;
     }

@@ -115,6 +115,15 @@ public:
     bool sliding = false;     // in a slide (see the slide model)
     float slideAngle = 0.f;   // degrees between the nose and the path (+: path to the right)
     float rearGripFactor = 1.f;
+    // Hits against solid, unmovable things (walls, kerbs, poles), for sound, camera and effects:
+    // `impacts` counts them; the latest one's impulse (N s), contact point and normal (pointing
+    // away from what was hit, into the car).
+    int impacts = 0;
+    float lastImpactImpulse = 0.f;
+    glm::vec3 lastImpactPoint{0.f};
+    glm::vec3 lastImpactNormal{0.f};
+    float wallRestitution = 0.3f;     // share of the speed into a wall the car bounces back with
+    float impactVolume = 1.f;         // of the thud at a hit that stops a car from 30 km/h
 
     void StartEngine() { engineRunning = true; }
     void StopEngine() { engineRunning = false; }
@@ -156,11 +165,15 @@ private:
     SlideModel::Settings slideSettings() const;
     Gearbox::Settings gearboxSettings() const;
     bool touchesWall() const;
+    void reboundFromWalls();
+    void playImpactSound(float impulse);
     int wheelsOnGround() const;
     SlideModel slide_;
     AirborneStretch stretch_;
     Gearbox gearbox_;
     bool drifting_ = false;
+    glm::vec3 stepStartVelocity_{0.f}; // the chassis velocity the step began with
+    float impactCooldown_ = 0.f;       // s before another hit is counted
     std::unique_ptr<Vehicle> vehicle_;
     std::array<WheelState, 4> wheels_{};
     PhysicsWorld* world_ = nullptr;
