@@ -18,6 +18,12 @@
 //
 // Slides are the SlideModel's (see there), jumps the AirborneStretch's, revs the Gearbox's.
 //
+// Keyboard-friendly handling: the wheels turn in more slowly at speed and come back to centre
+// quickly, the yaw settles once the wheel is let go (`yawSettling`), and off the pedals a
+// running engine holds a coasting car back (`engineBraking`). A hit against something solid
+// that does not give way bounces the car back a little (`wallRestitution`), is counted in
+// `impacts` with its impulse, point and normal, and thuds (the "impact" clip) by its strength.
+//
 // Drift and jump state, for whoever scores them, as of the latest physics step of the car:
 // isDrifting() while the rear right wheel's |slip| > 0.25; inAirStretch() through an airborne
 // stretch (no wheel on the ground) that took off from the ground with the body clear of walls.
