@@ -42,12 +42,12 @@ bool CarRecovery::inTrouble() const {
     const glm::vec3 at = object().position();
     if (at.y < belowGround || !std::isfinite(at.y)) return true;
     if (object().up().y < upsideDown) return true;
-    // On its belly: no wheel touches anything and the body hardly moves (a car in the air is
-    // moving, at least downwards).
+    // On its belly: no wheel touches anything while the body rests on something or hardly
+    // moves (a car in the air touches nothing and is moving, at least downwards).
     for (int i = 0; i < 4; ++i)
         if (car->wheel(i).grounded) return false;
     const sk::Rigidbody* rb = car->rigidbody();
-    return rb && glm::length(rb->velocity) < bellySpeed;
+    return car->bodyInContact() || (rb && glm::length(rb->velocity) < bellySpeed);
 }
 
 void CarRecovery::sample(const sk::CarController& car) {

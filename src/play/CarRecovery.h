@@ -1,7 +1,7 @@
 #pragma once
 // Puts the player's car back on the road when it cannot drive on: below the ground, on its
-// roof or side, or lying on its belly (no wheel on the ground while the body is all but still,
-// so neither falling nor in a jump), for `stuckTime` seconds. It goes back, upright and at
+// roof or side, or lying on its belly (no wheel on the ground while the body rests on something
+// or is all but still, so neither falling nor in a jump), for `stuckTime` seconds. It goes back, upright and at
 // rest, to a place where it stood on all four wheels (sampled twice a second) a couple of
 // seconds before the trouble began, so not on the kerb it got stuck on, or to where it started.
 // Sits on the car beside its CarController; a frozen (kinematic) car is left alone.

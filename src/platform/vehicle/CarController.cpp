@@ -354,6 +354,21 @@ bool CarController::touchesWall() const {
     return false;
 }
 
+bool CarController::touchesAnything() const {
+    btDispatcher* d = vehicle_->world->getDispatcher();
+    const btRigidBody* chassis = vehicle_->chassis;
+    for (int i = 0; i < d->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        const bool first = m->getBody0() == chassis;
+        if (!first && m->getBody1() != chassis) continue;
+        const btCollisionObject* other = first ? m->getBody1() : m->getBody0();
+        if (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) continue; // a trigger
+        for (int j = 0; j < m->getNumContacts(); ++j)
+            if (m->getContactPoint(j).getDistance() < 0.05f) return true;
+    }
+    return false;
+}
+
 // A hit against something solid that does not move: the contact has stopped the car's motion
 // into it; the car gets a share of it back as a bounce (less of it, the harder the hit), and
 // the hit is counted and heard.
@@ -475,6 +490,7 @@ void CarController::afterPhysicsStep(float dt) {
     if (!rb->isKinematic) {
         readWheels();
         stretch_.step(dt, wheelsOnGround() > 0, touchesWall());
+        bodyInContact_ = touchesAnything();
         impactCooldown_ = std::max(impactCooldown_ - dt, 0.f);
         reboundFromWalls();
     } else {

@@ -111,6 +111,8 @@ public:
     bool isGrounded = false;
     bool isDrifting() const { return drifting_; }
     bool inAirStretch() const { return stretch_.active(); }
+    // The body itself (not a wheel) touches something solid, as of the latest physics step.
+    bool bodyInContact() const { return bodyInContact_; }
     float gasInput = 0.f;
     float brakeInput = 0.f;
     float steerInput = 0.f;
@@ -171,6 +173,7 @@ private:
     SlideModel::Settings slideSettings() const;
     Gearbox::Settings gearboxSettings() const;
     bool touchesWall() const;
+    bool touchesAnything() const;
     void reboundFromWalls();
     void playImpactSound(float impulse);
     int wheelsOnGround() const;
@@ -178,6 +181,7 @@ private:
     AirborneStretch stretch_;
     Gearbox gearbox_;
     bool drifting_ = false;
+    bool bodyInContact_ = false;
     glm::vec3 stepStartVelocity_{0.f}; // the chassis velocity the step began with
     float impactCooldown_ = 0.f;       // s before another hit is counted
     std::unique_ptr<Vehicle> vehicle_;
