@@ -1,7 +1,5 @@
 #include "platform/vehicle/CarController.h"
 
-#include "platform/core/Saturate.h"
-
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
