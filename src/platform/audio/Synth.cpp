@@ -441,6 +441,13 @@ const std::map<std::string, Effect>& effects() {
                                 noiseBurst(b, 0.05f, 0.5f, 0.3f, 0.1f, 0.9f, n, true);
                                 play(b, Note{0.f, 0.4f, 40.f, 0.5f, Wave::Saw, 0.001f, 0.15f, 0.f, 0.f, 0.f, -12.f});
                             }};
+        // A car hitting something solid: a dull body thud and a short crunch; the game plays it
+        // louder the harder the hit.
+        e["impact"] = {0.45f, [](Buffer& b, Noise& n) {
+                           kick(b, 0.f, 0.9f);
+                           noiseBurst(b, 0.f, 0.3f, 0.5f, 0.06f, 0.2f, n);
+                           noiseBurst(b, 0.01f, 0.15f, 0.2f, 0.04f, 0.7f, n, true);
+                       }};
         return e;
     }();
     return all;

@@ -68,6 +68,8 @@ void registerPhysicsTypes(Registry& r) {
             .field("wheelWidth", &C::wheelWidth).field("wheelBase", &C::wheelBase).field("track", &C::track)
             .field("wheelHeight", &C::wheelHeight).field("rollInfluence", &C::rollInfluence)
             .field("downforce", &C::downforce).field("rollingResistance", &C::rollingResistance)
+            .field("engineBraking", &C::engineBraking).field("yawSettling", &C::yawSettling)
+            .field("wallRestitution", &C::wallRestitution).field("impactVolume", &C::impactVolume)
             .field("slipSpeedFloor", &C::slipSpeedFloor).field("idleRPM", &C::idleRPM).field("maxRPM", &C::maxRPM)
             .field("gears", &C::gears).field("isPlayerVehicle", &C::isPlayerVehicle)
             .field("wheelFL", &C::wheelFL).field("wheelFR", &C::wheelFR).field("wheelRL", &C::wheelRL)
@@ -77,6 +79,8 @@ void registerPhysicsTypes(Registry& r) {
             .field("handbrakeInput", &C::handbrakeInput).field("engineRPM", &C::engineRPM)
             .field("currentGear", &C::currentGear).field("steerAngle", &C::steerAngle)
             .field("sliding", &C::sliding).field("slideAngle", &C::slideAngle)
+            .field("impacts", &C::impacts).field("lastImpactImpulse", &C::lastImpactImpulse)
+            .field("lastImpactPoint", &C::lastImpactPoint)
             .method("StartEngine", &C::StartEngine).method("StopEngine", &C::StopEngine);
     });
     r.add<VehicleSceneManager>("VehicleSceneManager", [](Describe<VehicleSceneManager>& d) {
@@ -101,7 +105,10 @@ void registerPhysicsTypes(Registry& r) {
             .field("damping", &ChaseCamera::damping).field("rotationDamping", &ChaseCamera::rotationDamping)
             .field("snapDistance", &ChaseCamera::snapDistance).field("speedDistance", &ChaseCamera::speedDistance)
             .field("speedForFullDistance", &ChaseCamera::speedForFullDistance)
-            .field("groundClearance", &ChaseCamera::groundClearance);
+            .field("groundClearance", &ChaseCamera::groundClearance).field("wallMargin", &ChaseCamera::wallMargin)
+            .field("speedFieldOfView", &ChaseCamera::speedFieldOfView)
+            .field("speedForFullView", &ChaseCamera::speedForFullView)
+            .field("shakeStrength", &ChaseCamera::shakeStrength).field("shakeTime", &ChaseCamera::shakeTime);
     });
 }
 

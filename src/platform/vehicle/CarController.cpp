@@ -1,7 +1,6 @@
 #include "platform/vehicle/CarController.h"
 
-#include "platform/core/Saturate.h"
-
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
@@ -92,6 +91,15 @@ bool CarController::ensureVehicle() {
     Rigidbody* rb = rigidbody();
     // Every step but the first: the vehicle stands on the body the world synced this step.
     if (vehicle_ && rb && bulletBodyOf(*world_, *rb) == vehicle_->chassis) return true;
+    btRigidBody* chassis = ensureBodyParts(rb);
+    if (!chassis) return false;
+    if (!vehicle_ || vehicle_->chassis != chassis) buildVehicle(*rb, chassis);
+    return true;
+}
+
+// A body and a solid collider for the car (added with a log line where the content has none),
+// synced into the world: the chassis the vehicle is to stand on.
+btRigidBody* CarController::ensureBodyParts(Rigidbody*& rb) {
     if (!rb) {
         Log::write("CarController on " + object().path() + " has no Rigidbody; adding one");
         rb = object().addComponent<Rigidbody>();
@@ -113,10 +121,10 @@ bool CarController::ensureVehicle() {
         rb->centerOfMass = {0.f, kCentreOfMassHeight, 0.f};
     }
     world_->sync();
-    btRigidBody* chassis = bulletBodyOf(*world_, *rb);
-    if (!chassis) return false;
-    if (vehicle_ && vehicle_->chassis == chassis) return true;
+    return bulletBodyOf(*world_, *rb);
+}
 
+void CarController::buildVehicle(Rigidbody& rb, btRigidBody* chassis) {
     vehicle_ = std::make_unique<Vehicle>();
     auto& impl = world_->impl();
     vehicle_->world = &impl.world;
@@ -132,7 +140,7 @@ bool CarController::ensureVehicle() {
     vehicle_->car = std::make_unique<btRaycastVehicle>(tuning, chassis, vehicle_->raycaster.get());
     btRaycastVehicle& car = *vehicle_->car;
     car.setCoordinateSystem(0, 1, 2);
-    const glm::vec3 com = rb->centerOfMass;
+    const glm::vec3 com = rb.centerOfMass;
     const float hx = track * 0.5f, hz = wheelBase * 0.5f;
     const glm::vec3 at[4] = {{-hx, wheelHeight, hz}, {hx, wheelHeight, hz}, {-hx, wheelHeight, -hz}, {hx, wheelHeight, -hz}};
     for (int i = 0; i < 4; ++i) {
@@ -143,7 +151,6 @@ bool CarController::ensureVehicle() {
     }
     car.resetSuspension();
     for (int i = 0; i < 4; ++i) car.updateWheelTransform(i, false);
-    return true;
 }
 
 void CarController::teleport(const glm::vec3& position, const glm::quat& rotation) {
@@ -153,13 +160,11 @@ void CarController::teleport(const glm::vec3& position, const glm::quat& rotatio
         rb->angularVelocity = glm::vec3(0.f);
     }
     steerAngle = 0.f;
+    slide_.reset();
     sliding = false;
     slideAngle = 0.f;
     rearGripFactor = 1.f;
-    slideGrace_ = 0.f;
-    handHeld_ = 0.f;
-    airStretch_ = wasAirborne_ = false;
-    wallTimer_ = 0.f;
+    stretch_.reset();
     if (vehicle_) {
         btRaycastVehicle& car = *vehicle_->car;
         vehicle_->chassis->setLinearVelocity(btVector3(0, 0, 0));
@@ -175,6 +180,30 @@ void CarController::teleport(const glm::vec3& position, const glm::quat& rotatio
         car.resetSuspension();
     }
     if (world_) world_->sync(); // the body is at the new pose for ray casts at once
+}
+
+SlideModel::Settings CarController::slideSettings() const {
+    SlideModel::Settings s;
+    s.driveType = driveType;
+    s.driftGrip = driftGrip;
+    s.handbrakeGrip = handbrakeGrip;
+    s.powerOversteer = powerOversteer;
+    s.driftMaxAngle = driftMaxAngle;
+    s.spinAngle = spinAngle;
+    s.driftTraction = driftTraction;
+    s.driftKick = driftKick;
+    s.driftSpeedLoss = driftSpeedLoss;
+    return s;
+}
+
+Gearbox::Settings CarController::gearboxSettings() const {
+    return Gearbox::Settings{gears, maxSpeed, maxReverseSpeed, idleRPM, maxRPM};
+}
+
+int CarController::wheelsOnGround() const {
+    int n = 0;
+    for (const auto& w : wheels_) n += w.grounded ? 1 : 0;
+    return n;
 }
 
 void CarController::beforePhysicsStep(float dt) {
@@ -198,136 +227,112 @@ void CarController::beforePhysicsStep(float dt) {
     const float gas = std::clamp(gasInput, 0.f, 1.f);
     const float brake = std::clamp(brakeInput, 0.f, 1.f);
     const float hand = std::clamp(handbrakeInput, 0.f, 1.f);
-    const float fwd = forwardSpeed();
     const float kmh = glm::length(rb.velocity) * 3.6f;
+    const Pedals p = pedals(gas, brake, kmh);
 
-    float drive = 0.f;   // N over the driven wheels
-    float braking = 0.f; // 0..1 of the brake force
+    const int onGround = wheelsOnGround();
+    slide_.step(*v.chassis, slideSettings(), SlideModel::Controls{gas, hand, steerInput, kmh, onGround}, dt);
+    sliding = slide_.sliding();
+    slideAngle = slide_.angle();
+    rearGripFactor = slide_.rearGripFactor();
+
+    applyWheelForces(p, hand, dt);
+    steer(kmh, sliding || drifting_ || hand > 0.f, dt);
+    settleYaw(hand, onGround, dt);
+    applyDownforce(onGround);
+    stepStartVelocity_ = bt::v(v.chassis->getLinearVelocity());
+}
+
+// What the pedals ask of the engine and the brakes: gas drives (or brakes a car rolling
+// backwards), the brake pedal brakes and, at rest, reverses.
+CarController::Pedals CarController::pedals(float gas, float brake, float kmh) const {
+    const float fwd = forwardSpeed();
+    Pedals p;
     if (gas > 0.01f) {
         if (fwd < -0.5f)
-            braking = gas; // rolling backwards: the pedal brakes first
+            p.braking = gas; // rolling backwards: the pedal brakes first
         else if (engineRunning && kmh < maxSpeed)
             // Torque fades towards top speed so the car tops out smoothly.
-            drive = gas * engineForce * std::clamp(1.f - 0.7f * (kmh / std::max(maxSpeed, 1.f)) * (kmh / std::max(maxSpeed, 1.f)), 0.3f, 1.f);
+            p.drive = gas * engineForce * std::clamp(1.f - 0.7f * (kmh / std::max(maxSpeed, 1.f)) * (kmh / std::max(maxSpeed, 1.f)), 0.3f, 1.f);
     }
     if (brake > 0.01f) {
         if (fwd > 0.5f)
-            braking = std::max(braking, brake);
+            p.braking = std::max(p.braking, brake);
         else if (engineRunning && -fwd * 3.6f < maxReverseSpeed)
-            drive = -brake * engineForce * 0.6f; // at rest the brake pedal reverses
+            p.drive = -brake * engineForce * 0.6f; // at rest the brake pedal reverses
         else if (!engineRunning)
-            braking = std::max(braking, brake);
+            p.braking = std::max(p.braking, brake);
     }
+    return p;
+}
 
-    int onGround = 0;
-    for (const auto& w : wheels_) onGround += w.grounded ? 1 : 0;
-    updateSlide(dt, gas, hand, kmh, onGround);
-
+void CarController::applyWheelForces(const Pedals& p, float hand, float dt) {
+    btRaycastVehicle& car = *vehicle_->car;
+    // Off the pedals a running engine in gear holds the driven wheels back, less so at a crawl
+    // so the car still rolls gently to rest.
+    const float crawl = std::clamp(std::abs(forwardSpeed()) * 3.6f / 20.f, 0.f, 1.f);
+    const float engineBrake = engineRunning ? std::max(engineBraking, 0.f) * std::max(mass, 1.f) * crawl : 0.f;
     const bool frontDriven = driveType == 1 || driveType == 2;
     const bool rearDriven = driveType != 1;
     const int driven = (frontDriven ? 2 : 0) + (rearDriven ? 2 : 0);
     for (int i = 0; i < 4; ++i) {
         btWheelInfo& w = car.getWheelInfo(i);
         const bool front = i < 2;
-        float force = (front ? frontDriven : rearDriven) ? drive / static_cast<float>(driven) : 0.f;
+        float force = (front ? frontDriven : rearDriven) ? p.drive / static_cast<float>(driven) : 0.f;
         if (!front && hand > 0.1f) force = 0.f; // the handbrake locks the rear wheels
         // Brakes act as impulses per step; 60 % of the braking on the front axle.
-        float brakeN = braking * brakeForce * (front ? 0.3f : 0.2f);
+        float brakeN = p.braking * brakeForce * (front ? 0.3f : 0.2f);
         if (!front) brakeN += hand * handbrakeForce * 0.5f;
-        if (drive == 0.f && braking == 0.f && hand == 0.f) brakeN = rollingResistance * 0.25f;
+        if (p.drive == 0.f && p.braking == 0.f && hand == 0.f) {
+            brakeN = rollingResistance * 0.25f;
+            if ((front ? frontDriven : rearDriven)) brakeN += engineBrake / static_cast<float>(driven);
+        }
         w.m_engineForce = force;
         w.m_brake = brakeN * dt;
         w.m_frictionSlip = front ? frontGrip : rearGrip * rearGripFactor;
     }
+}
 
-    // Steering: less lock at speed keeps the car stable on the motorway.
+// Steering: less lock at speed keeps the car stable on the motorway, and the wheels turn in
+// more slowly at speed (a keyboard's key is all or nothing), so a short tap at speed is a lane
+// change rather than a swerve. Letting go, they come back to centre quickly. In a slide (or
+// with the handbrake pulled) the driver needs to catch the tail: the wheels move at one pace.
+void CarController::steer(float kmh, bool sideways, float dt) {
+    btRaycastVehicle& car = *vehicle_->car;
     const float fade = std::clamp(kmh / std::max(steerFadeSpeed, 1.f), 0.f, 1.f);
     const float lock = maxSteerAngle + (highSpeedSteerAngle - maxSteerAngle) * fade;
     const float target = std::clamp(steerInput, -1.f, 1.f) * lock;
-    steerAngle += (target - steerAngle) * (1.f - std::exp(-std::max(steerSpeed, 0.f) * 1.5f * dt));
+    const bool centring = std::abs(target) < std::abs(steerAngle) || target * steerAngle < 0.f;
+    const float slower = 1.f - (1.f - fade) * (1.f - fade); // falls quickly from rest, flat near the top
+    const float rate = std::max(steerSpeed, 0.f) * (sideways ? 1.5f : centring ? 2.5f : 1.5f * (1.f - 0.75f * slower));
+    steerAngle += (target - steerAngle) * (1.f - std::exp(-rate * dt));
     car.setSteeringValue(glm::radians(steerAngle), 0);
     car.setSteeringValue(glm::radians(steerAngle), 1);
-
-    // Downforce grows with the square of speed, through the tyres that touch the ground.
-    const btVector3 vel = v.chassis->getLinearVelocity();
-    const btVector3 up = v.chassis->getWorldTransform().getBasis().getColumn(1);
-    if (onGround > 0 && up.y() > 0.5f)
-        v.chassis->applyCentralForce(-up * (downforce * vel.length2() * static_cast<float>(onGround) * 0.25f));
 }
 
-void CarController::updateSlide(float dt, float gas, float hand, float kmh, int onGround) {
-    btRigidBody& body = *vehicle_->chassis;
-    const btMatrix3x3& basis = body.getWorldTransform().getBasis();
-    const btVector3 side = basis.getColumn(0), up = basis.getColumn(1), nose = basis.getColumn(2);
-    const btVector3 vel = body.getLinearVelocity();
-    const btVector3 flat = vel - up * up.dot(vel); // the path in the car's plane
-    const float fwd = flat.dot(nose), lat = flat.dot(side), planar = flat.length();
-    slideAngle = planar > 2.f ? glm::degrees(std::atan2(lat, fwd)) : 0.f;
-    const float angle = std::abs(slideAngle);
-    const bool grounded = onGround >= 3 && up.y() > 0.5f;
-    const float steer = std::abs(std::clamp(steerInput, -1.f, 1.f));
-    handHeld_ = hand > 0.1f ? handHeld_ + dt : 0.f;
+// With the wheel let go and the tyres gripping, the yaw settles onto what the steering asks
+// for instead of carrying on by its own momentum.
+void CarController::settleYaw(float hand, int onGround, float dt) {
+    if (sliding || hand > 0.f || onGround < 3 || std::abs(steerInput) > 0.05f || yawSettling <= 0.f) return;
+    btRigidBody& chassis = *vehicle_->chassis;
+    const btVector3 up = chassis.getWorldTransform().getBasis().getColumn(1);
+    if (up.y() < 0.5f) return;
+    const btVector3 nose = chassis.getWorldTransform().getBasis().getColumn(2);
+    const float fwd = chassis.getLinearVelocity().dot(nose);
+    const float asked = fwd * std::tan(glm::radians(steerAngle)) / std::max(wheelBase, 0.5f);
+    btVector3 w = chassis.getAngularVelocity();
+    const float yaw = w.dot(up);
+    w += up * ((asked - yaw) * (1.f - std::exp(-yawSettling * dt)));
+    chassis.setAngularVelocity(w);
+}
 
-    // What starts (and re-arms) a slide: a handbrake pull, or power on a driven rear axle.
-    const bool pull = hand > 0.1f && kmh > 20.f && grounded;
-    const bool power = driveType != 1 && powerOversteer > 0.f && gas > 0.7f && steer > 0.5f && kmh > 35.f && fwd > 0.f &&
-                       grounded;
-    if (pull || power) {
-        if (!sliding) {
-            slideSpeed_ = planar;
-            // The kick that swings the tail out at once, towards the steering.
-            if (steer > 0.3f)
-                body.setAngularVelocity(body.getAngularVelocity() +
-                                        up * (glm::radians(std::max(driftKick, 0.f)) * std::clamp(steerInput, -1.f, 1.f)));
-        }
-        sliding = true;
-        slideGrace_ = 0.5f;
-    } else {
-        slideGrace_ = std::max(slideGrace_ - dt, 0.f);
-    }
-    if (sliding) {
-        const bool held = gas >= 0.5f && kmh > 15.f && angle > 3.f;
-        if (angle > spinAngle || fwd <= 0.f || (!held && slideGrace_ <= 0.f)) sliding = false;
-    }
-
-    // The rear grip: lost quickly, regained over about half a second.
-    float target = 1.f;
-    if (sliding) target = std::clamp(driftGrip, 0.05f, 1.f);
-    // Wheelspin on the driven rear axle: below the slide's grip while the power stays on.
-    if (power) target = std::min(target, std::clamp(driftGrip, 0.05f, 1.f) * (1.f - 0.35f * std::clamp(powerOversteer, 0.f, 2.f)));
-    if (hand > 0.f) target = std::min(target, 1.f + (std::clamp(handbrakeGrip, 0.05f, 1.f) - 1.f) * hand);
-    const float rate = target < rearGripFactor ? 12.f : 3.f;
-    rearGripFactor += (target - rearGripFactor) * (1.f - std::exp(-rate * dt));
-
-    if (!sliding || !grounded || planar < 3.f || angle > 90.f) return;
-    // The help through the slide fades once the handbrake has been held past a turn's worth
-    // (1.5 s): held on, the car spins.
-    const float help = 1.f - std::clamp(hand, 0.f, 1.f) * std::clamp((handHeld_ - 1.5f) / 0.5f, 0.f, 1.f);
-    btVector3 axis = flat.cross(nose); // turning about it moves the path towards the nose
-    if (axis.length2() < 1e-8f) return;
-    axis.normalize();
-    const float turn = std::min(glm::radians(angle), glm::radians(std::max(driftTraction, 0.f)) * dt * (0.5f + 0.5f * gas) * help);
-    btVector3 path = flat.rotate(axis, turn);
-    // With the throttle held the slide keeps its speed, but for a slow bleed.
-    if (gas >= 0.5f) {
-        slideSpeed_ = std::max(slideSpeed_ - std::max(driftSpeedLoss, 0.f) * dt, 0.f);
-        if (planar < slideSpeed_) path *= 1.f + (slideSpeed_ / planar - 1.f) * help;
-        slideSpeed_ = std::max(slideSpeed_, std::min(planar, slideSpeed_ + 2.f * dt));
-    } else {
-        slideSpeed_ = std::min(slideSpeed_, planar);
-    }
-    body.setLinearVelocity(path + up * up.dot(vel));
-    if (angle > driftMaxAngle) {
-        // Past the held angle: damp the yaw that opens it and nudge the nose back.
-        const float over = std::clamp((angle - driftMaxAngle) / std::max(spinAngle - driftMaxAngle, 1.f), 0.f, 1.f);
-        btVector3 w = body.getAngularVelocity();
-        const float closing = w.dot(-axis); // + turns the nose towards the path
-        float change = 0.f;
-        if (closing < 0.f) change -= closing * std::min(1.f, dt * 14.f * (0.4f + over) * help);
-        change += glm::radians(150.f) * over * dt * help;
-        w += -axis * change;
-        body.setAngularVelocity(w);
-    }
+// Downforce grows with the square of speed, through the tyres that touch the ground.
+void CarController::applyDownforce(int onGround) {
+    btRigidBody& chassis = *vehicle_->chassis;
+    const btVector3 vel = chassis.getLinearVelocity();
+    const btVector3 up = chassis.getWorldTransform().getBasis().getColumn(1);
+    if (onGround > 0 && up.y() > 0.5f)
+        chassis.applyCentralForce(-up * (downforce * vel.length2() * static_cast<float>(onGround) * 0.25f));
 }
 
 bool CarController::touchesWall() const {
@@ -347,87 +352,160 @@ bool CarController::touchesWall() const {
     return false;
 }
 
-void CarController::afterPhysicsStep(float dt) {
-    if (!isActiveAndEnabled() || !vehicle_) return;
-    Rigidbody* rb = rigidbody();
-    if (!rb) return;
-    Vehicle& v = *vehicle_;
-    btRaycastVehicle& car = *v.car;
-
-    if (!rb->isKinematic) {
-        bool all = true;
-        for (int i = 0; i < 4; ++i) {
-            // Contacts come from this step's wheel rays (updating the wheel pose clears them).
-            const btWheelInfo& w = car.getWheelInfo(i);
-            WheelState& s = wheels_[static_cast<std::size_t>(i)];
-            s.grounded = w.m_raycastInfo.m_isInContact;
-            s.suspensionLength = w.m_raycastInfo.m_suspensionLength;
-            all = all && s.grounded;
-            if (!s.grounded) {
-                s.sidewaysSlip = s.forwardSpeed = 0.f;
-                continue;
-            }
-            const btVector3 n = w.m_raycastInfo.m_contactNormalWS;
-            btVector3 axle = w.m_worldTransform.getBasis().getColumn(0);
-            axle -= n * n.dot(axle);
-            if (axle.length2() < 1e-8f) continue;
-            axle.normalize();
-            const btVector3 rolling = n.cross(axle);
-            const btVector3 p = w.m_raycastInfo.m_contactPointWS;
-            const btVector3 vel = v.chassis->getVelocityInLocalPoint(p - v.chassis->getCenterOfMassPosition());
-            const float lateral = vel.dot(axle);
-            const float forward = vel.dot(rolling);
-            s.contactPoint = bt::v(p);
-            s.forwardSpeed = forward;
-            s.sidewaysSlip = lateral / std::max(std::abs(forward), std::max(slipSpeedFloor, 0.1f));
-        }
-        isGrounded = all;
-        // Airborne stretches: they start from the ground, with the body clear of walls.
-        bool any = false;
-        for (const auto& w : wheels_) any = any || w.grounded;
-        wallTimer_ = touchesWall() ? 0.5f : std::max(wallTimer_ - dt, 0.f);
-        if (any) airStretch_ = false;
-        else if (!wasAirborne_) airStretch_ = wallTimer_ <= 0.f;
-        wasAirborne_ = !any;
-    } else {
-        for (auto& s : wheels_) s.sidewaysSlip = s.forwardSpeed = 0.f;
+bool CarController::touchesAnything() const {
+    btDispatcher* d = vehicle_->world->getDispatcher();
+    const btRigidBody* chassis = vehicle_->chassis;
+    for (int i = 0; i < d->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        const bool first = m->getBody0() == chassis;
+        if (!first && m->getBody1() != chassis) continue;
+        const btCollisionObject* other = first ? m->getBody1() : m->getBody0();
+        if (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) continue; // a trigger
+        for (int j = 0; j < m->getNumContacts(); ++j)
+            if (m->getContactPoint(j).getDistance() < 0.05f) return true;
     }
-    // On its wheels the car's speed is its motion along the ground: the suspension's small
-    // up-and-down (a resting car's step of gravity against the springs) is no speed.
-    glm::vec3 motion = rb->velocity;
-    bool anyGrounded = false;
-    for (const auto& w : wheels_) anyGrounded = anyGrounded || w.grounded;
-    if (anyGrounded) {
+    return false;
+}
+
+// A hit against something solid that does not move: the contact has stopped the car's motion
+// into it; the car gets a share of it back as a bounce (less of it, the harder the hit), and
+// the hit is counted and heard.
+void CarController::reboundFromWalls() {
+    constexpr float kMinImpact = 3.f; // m/s into the wall: slower is a nudge, not a hit
+    btDispatcher* d = vehicle_->world->getDispatcher();
+    btRigidBody* chassis = vehicle_->chassis;
+    const btVector3 before = bt::v(stepStartVelocity_);
+    float bestInto = kMinImpact;
+    btVector3 normal(0, 0, 0), point(0, 0, 0);
+    for (int i = 0; i < d->getNumManifolds(); ++i) {
+        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        const bool first = m->getBody0() == chassis;
+        if (!first && m->getBody1() != chassis) continue;
+        const btCollisionObject* other = first ? m->getBody1() : m->getBody0();
+        if (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) continue; // a trigger
+        const btRigidBody* body = btRigidBody::upcast(other);
+        if (body && body->getInvMass() > 0.f) continue; // something that gives way
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& p = m->getContactPoint(j);
+            if (p.getDistance() > 0.05f) continue;
+            const btVector3 n = first ? p.m_normalWorldOnB : -p.m_normalWorldOnB; // into the car
+            if (std::abs(n.y()) > 0.6f) continue; // the ground, a roof: no wall
+            const float into = -before.dot(n);
+            if (into > bestInto) {
+                bestInto = into;
+                normal = n;
+                point = first ? p.getPositionWorldOnA() : p.getPositionWorldOnB();
+            }
+        }
+    }
+    if (normal.length2() < 0.5f) return;
+    const btVector3 vel = chassis->getLinearVelocity();
+    const float away = vel.dot(normal);
+    const float bounce = std::min(std::max(wallRestitution, 0.f) * bestInto, 1.f + 0.15f * bestInto);
+    if (away < bounce) chassis->setLinearVelocity(vel + normal * (bounce - away));
+    if (impactCooldown_ > 0.f) return;
+    impactCooldown_ = 0.25f;
+    const float impulse = std::max(mass, 1.f) * (bestInto + std::max(away, 0.f));
+    impacts += 1;
+    lastImpactImpulse = impulse;
+    lastImpactPoint = bt::v(point);
+    lastImpactNormal = bt::v(normal);
+    playImpactSound(impulse);
+}
+
+// The thud, as a one-shot on the effects group: louder the harder the hit.
+void CarController::playImpactSound(float impulse) {
+    AudioSystem& audio = runtime().audio();
+    const ClipRef clip = audio.clip("impact");
+    if (!clip) return;
+    const float full = std::max(mass, 1.f) * (30.f / 3.6f);
+    const float volume = std::clamp(impulse / full, 0.15f, 1.f) * std::max(impactVolume, 0.f);
+    audio.oneShots().push_back(OneShot{clip, volume, 0.0, "SFX", false, 0, nullptr});
+    audio.notePlayed(clip->name);
+}
+
+// Ground contact and sideways slip of each wheel, from this step's wheel rays (updating the
+// wheel pose clears them).
+void CarController::readWheels() {
+    const Vehicle& v = *vehicle_;
+    const btRaycastVehicle& car = *v.car;
+    bool all = true;
+    for (int i = 0; i < 4; ++i) {
+        const btWheelInfo& w = car.getWheelInfo(i);
+        WheelState& s = wheels_[static_cast<std::size_t>(i)];
+        s.grounded = w.m_raycastInfo.m_isInContact;
+        s.suspensionLength = w.m_raycastInfo.m_suspensionLength;
+        all = all && s.grounded;
+        if (!s.grounded) {
+            s.sidewaysSlip = s.forwardSpeed = 0.f;
+            continue;
+        }
+        const btVector3 n = w.m_raycastInfo.m_contactNormalWS;
+        btVector3 axle = w.m_worldTransform.getBasis().getColumn(0);
+        axle -= n * n.dot(axle);
+        if (axle.length2() < 1e-8f) continue;
+        axle.normalize();
+        const btVector3 rolling = n.cross(axle);
+        const btVector3 p = w.m_raycastInfo.m_contactPointWS;
+        const btVector3 vel = v.chassis->getVelocityInLocalPoint(p - v.chassis->getCenterOfMassPosition());
+        const float lateral = vel.dot(axle);
+        const float forward = vel.dot(rolling);
+        s.contactPoint = bt::v(p);
+        s.forwardSpeed = forward;
+        s.sidewaysSlip = lateral / std::max(std::abs(forward), std::max(slipSpeedFloor, 0.1f));
+    }
+    isGrounded = all;
+}
+
+// On its wheels the car's speed is its motion along the ground: the suspension's small
+// up-and-down (a resting car's step of gravity against the springs) is no speed.
+void CarController::updateSpeed(const Rigidbody& rb) {
+    glm::vec3 motion = rb.velocity;
+    if (wheelsOnGround() > 0) {
         const glm::vec3 up = object().up();
         motion -= up * glm::dot(motion, up);
     }
     speed = glm::length(motion) * 3.6f;
     if (speed < 0.3f) speed = 0.f;
+}
 
-    // Revs: a simple gearbox over the speed range.
-    if (!engineRunning) {
-        engineRPM = 0.f;
-    } else {
-        const int n = std::max(gears, 1);
-        const float f = std::clamp(speed / std::max(maxSpeed, 1.f), 0.f, 0.999f) * static_cast<float>(n);
-        currentGear = forwardSpeed() < -0.5f ? -1 : sk::saturatingCast<int>(f) + 1;
-        const float inGear = currentGear < 0 ? std::clamp(speed / std::max(maxReverseSpeed, 1.f), 0.f, 1.f) : f - std::floor(f);
-        const float target = idleRPM + (maxRPM - idleRPM) * std::max(inGear, std::clamp(gasInput, 0.f, 1.f) * (isGrounded ? 0.15f : 0.8f));
-        engineRPM += (target - engineRPM) * 0.25f;
-    }
-
-    // The drift state read by the game: the rear right tyre sliding sideways.
-    drifting_ = std::abs(wheels_[3].sidewaysSlip) > kDriftSlip;
-
-    if (!rb->isKinematic)
-        for (int i = 0; i < 4; ++i) car.updateWheelTransform(i, false);
-
+void CarController::placeWheelObjects() {
+    const btRaycastVehicle& car = *vehicle_->car;
     const Ref<SceneObject>* visuals[4] = {&wheelFL, &wheelFR, &wheelRL, &wheelRR};
     for (int i = 0; i < 4; ++i)
         if (SceneObject* w = visuals[i]->get()) {
             const btTransform& t = car.getWheelInfo(i).m_worldTransform;
             w->setPose(bt::v(t.getOrigin()), glm::normalize(bt::q(t.getRotation())));
         }
+}
+
+void CarController::afterPhysicsStep(float dt) {
+    if (!isActiveAndEnabled() || !vehicle_) return;
+    Rigidbody* rb = rigidbody();
+    if (!rb) return;
+    btRaycastVehicle& car = *vehicle_->car;
+
+    if (!rb->isKinematic) {
+        readWheels();
+        stretch_.step(dt, wheelsOnGround() > 0, touchesWall());
+        bodyInContact_ = touchesAnything();
+        impactCooldown_ = std::max(impactCooldown_ - dt, 0.f);
+        reboundFromWalls();
+    } else {
+        for (auto& s : wheels_) s.sidewaysSlip = s.forwardSpeed = 0.f;
+    }
+    updateSpeed(*rb);
+
+    gearbox_.step(gearboxSettings(), Gearbox::Reading{engineRunning, speed, forwardSpeed(), gasInput, isGrounded});
+    engineRPM = gearbox_.rpm();
+    currentGear = gearbox_.gear();
+
+    // The drift state read by the game: the rear right tyre sliding sideways.
+    drifting_ = std::abs(wheels_[3].sidewaysSlip) > kDriftSlip;
+
+    if (!rb->isKinematic)
+        for (int i = 0; i < 4; ++i) car.updateWheelTransform(i, false);
+    placeWheelObjects();
 }
 
 } // namespace sk

@@ -16,16 +16,13 @@
 // tangent of the wheel's slip angle: a few hundredths in ordinary cornering, well above 0.25
 // when the tail swings out under the handbrake.
 //
-// The slide (drift) model, on top of the tyres: a slide starts with a handbrake pull (any
-// drive) or, on rear- and all-wheel drive cars with `powerOversteer` > 0, with hard throttle and
-// steering at speed. While it lasts the rear tyres hold `driftGrip` of their grip, so the tail
-// swings out; throttle (>= half) keeps it going and counter-steer trims its angle. The slide
-// angle is held near `driftMaxAngle`: past it the yaw that opens the angle further is damped,
-// and the car's path turns towards its nose at `driftTraction` deg/s, so the car carries its
-// speed through the slide (with the throttle held it loses at most `driftSpeedLoss`). A slide
-// starts with a yaw kick of `driftKick` towards the steering. Past `spinAngle` the help lets go and the car spins; it fades too once the
-// handbrake has been held for more than 1.5 s. Letting go of
-// the throttle, or straightening up, ends the slide and the rear grip comes back.
+// Slides are the SlideModel's (see there), jumps the AirborneStretch's, revs the Gearbox's.
+//
+// Keyboard-friendly handling: the wheels turn in more slowly at speed and come back to centre
+// quickly, the yaw settles once the wheel is let go (`yawSettling`), and off the pedals a
+// running engine holds a coasting car back (`engineBraking`). A hit against something solid
+// that does not give way bounces the car back a little (`wallRestitution`), is counted in
+// `impacts` with its impulse, point and normal, and thuds (the "impact" clip) by its strength.
 //
 // Drift and jump state, for whoever scores them, as of the latest physics step of the car:
 // isDrifting() while the rear right wheel's |slip| > 0.25; inAirStretch() through an airborne
@@ -35,6 +32,9 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/vehicle/AirborneStretch.h"
+#include "platform/vehicle/Gearbox.h"
+#include "platform/vehicle/SlideModel.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -95,6 +95,8 @@ public:
     float rollInfluence = 0.08f;      // 0: side forces at the centre of mass (no roll), 1: at the tyres
     float downforce = 1.2f;           // N per (m/s)^2
     float rollingResistance = 150.f;  // N when coasting
+    float engineBraking = 1.2f;       // m/s^2 the engine slows a coasting car by (off the pedals, in gear)
+    float yawSettling = 4.f;          // 1/s: how fast the yaw settles once the wheel is let go
     float slipSpeedFloor = 5.f;       // m/s, see sideways slip
     float idleRPM = 900.f;
     float maxRPM = 7000.f;
@@ -108,7 +110,9 @@ public:
     float speed = 0.f;        // km/h
     bool isGrounded = false;
     bool isDrifting() const { return drifting_; }
-    bool inAirStretch() const { return airStretch_; }
+    bool inAirStretch() const { return stretch_.active(); }
+    // The body itself (not a wheel) touches something solid, as of the latest physics step.
+    bool bodyInContact() const { return bodyInContact_; }
     float gasInput = 0.f;
     float brakeInput = 0.f;
     float steerInput = 0.f;
@@ -119,6 +123,15 @@ public:
     bool sliding = false;     // in a slide (see the slide model)
     float slideAngle = 0.f;   // degrees between the nose and the path (+: path to the right)
     float rearGripFactor = 1.f;
+    // Hits against solid, unmovable things (walls, kerbs, poles), for sound, camera and effects:
+    // `impacts` counts them; the latest one's impulse (N s), contact point and normal (pointing
+    // away from what was hit, into the car).
+    int impacts = 0;
+    float lastImpactImpulse = 0.f;
+    glm::vec3 lastImpactPoint{0.f};
+    glm::vec3 lastImpactNormal{0.f};
+    float wallRestitution = 0.3f;     // share of the speed into a wall the car bounces back with
+    float impactVolume = 1.f;         // of the thud at a hit that stops a car from 30 km/h
 
     void StartEngine() { engineRunning = true; }
     void StopEngine() { engineRunning = false; }
@@ -141,17 +154,36 @@ public:
 
 private:
     struct Vehicle;
+    struct Pedals {
+        float drive = 0.f;   // N over the driven wheels
+        float braking = 0.f; // 0..1 of the brake force
+    };
     bool ensureVehicle();
+    btRigidBody* ensureBodyParts(Rigidbody*& rb);
+    void buildVehicle(Rigidbody& rb, btRigidBody* chassis);
     void dropVehicle();
-    void updateSlide(float dt, float gas, float hand, float kmh, int onGround);
-    float slideGrace_ = 0.f; // s left in which a fresh slide counts as held
-    float slideSpeed_ = 0.f; // m/s a held slide keeps at least
-    float handHeld_ = 0.f;   // s the handbrake has been held
+    Pedals pedals(float gas, float brake, float kmh) const;
+    void applyWheelForces(const Pedals& p, float hand, float dt);
+    void steer(float kmh, bool sideways, float dt);
+    void settleYaw(float hand, int onGround, float dt);
+    void applyDownforce(int onGround);
+    void readWheels();
+    void updateSpeed(const Rigidbody& rb);
+    void placeWheelObjects();
+    SlideModel::Settings slideSettings() const;
+    Gearbox::Settings gearboxSettings() const;
     bool touchesWall() const;
-    float wallTimer_ = 0.f;  // s since the body last touched a wall, counting down from 0.5
-    bool airStretch_ = false;
+    bool touchesAnything() const;
+    void reboundFromWalls();
+    void playImpactSound(float impulse);
+    int wheelsOnGround() const;
+    SlideModel slide_;
+    AirborneStretch stretch_;
+    Gearbox gearbox_;
     bool drifting_ = false;
-    bool wasAirborne_ = false;
+    bool bodyInContact_ = false;
+    glm::vec3 stepStartVelocity_{0.f}; // the chassis velocity the step began with
+    float impactCooldown_ = 0.f;       // s before another hit is counted
     std::unique_ptr<Vehicle> vehicle_;
     std::array<WheelState, 4> wheels_{};
     PhysicsWorld* world_ = nullptr;

@@ -22,7 +22,7 @@ TEST(Synth, NamesCoverTheClipsTheGamePlays) {
     const std::set<std::string> unique(names.begin(), names.end());
     EXPECT_EQ(unique.size(), names.size()) << "a clip name is listed twice";
     for (const char* wanted : {"menu", "bgm1", "bgm2", "bgm3", "bgm4", "gameplay1", "button", "checkpoint", "counting",
-                               "destruction", "back", "play", "buy", "bonus", "engine"})
+                               "destruction", "back", "play", "buy", "bonus", "impact", "engine"})
         EXPECT_TRUE(unique.count(wanted)) << wanted;
     EXPECT_EQ(sk::synthesizeClip("no such clip", false), nullptr);
 }

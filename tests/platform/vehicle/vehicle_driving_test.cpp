@@ -198,6 +198,7 @@ TEST_F(Driving, HighDragSlowsARollingCarFasterThanLowDrag) {
         run.run(0.5f);
         run.accelerateTo(60.f);
         run.hold(0.f);
+        run.ctl->StopEngine(); // out of gear: no engine braking, only the drag
         run.rb->drag = drags[k];
         run.run(3.f);
         after[k] = run.ctl->speed;
