@@ -158,13 +158,11 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_
     runtime_->setPrefs(prefsFile_.empty() ? sk::PreferenceStore::openInMemory() : sk::PreferenceStore::open(prefsFile_));
     // The player hears once that progress will not be kept: on the standard error always (the
     // log switch or not), in the window and on a scenario's timeline.
-    runtime_->prefs().setProblemListener([this](const std::string& reason) {
-        saveNotice_ = "Progress cannot be saved: " + reason;
-        std::fprintf(stderr, "skidline: %s\n", saveNotice_.c_str());
-        std::fflush(stderr);
-        sk::Log::write(saveNotice_);
-        if (noticeListener_) noticeListener_(saveNotice_);
-    });
+    // A run of failures is timed by the run's own real-time clock, so a scenario's timeline is
+    // the same every run.
+    runtime_->prefs().setClock([rt = runtime_.get()] { return rt->time().realtime; });
+    runtime_->prefs().setProblemListener([this](const std::string& reason) { tell("Progress cannot be saved: " + reason); });
+    runtime_->prefs().setRecoveryListener([this] { tell("Progress is being saved again"); });
     runtime_->app().dataDirectory = prefsFile_.empty() ? std::string() : prefsFile_.parent_path().string();
 
     // Every clip the game names exists in every run; the windowed app adds their samples.
@@ -179,6 +177,14 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_
     sk::EngineAnalytics::of(*runtime_);
 }
 
+void GameSetup::tell(const std::string& notice) {
+    saveNotice_ = notice;
+    std::fprintf(stderr, "skidline: %s\n", saveNotice_.c_str());
+    std::fflush(stderr);
+    sk::Log::write(saveNotice_);
+    if (noticeListener_) noticeListener_(saveNotice_);
+}
+
 void GameSetup::onSaveNotice(std::function<void(const std::string&)> listener) {
     noticeListener_ = std::move(listener);
     if (noticeListener_ && !saveNotice_.empty()) noticeListener_(saveNotice_);
@@ -186,7 +192,11 @@ void GameSetup::onSaveNotice(std::function<void(const std::string&)> listener) {
 
 GameSetup::~GameSetup() {
     // The scene goes before the loader whose templates it may still hold.
-    if (runtime_) runtime_->prefs().setProblemListener(nullptr);
+    if (runtime_) {
+        runtime_->prefs().setProblemListener(nullptr);
+        runtime_->prefs().setRecoveryListener(nullptr);
+        runtime_->prefs().setClock(nullptr);
+    }
     runtime_.reset();
     content_.reset();
     if (!tempDir_.empty()) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
@@ -31,9 +32,16 @@ constexpr const char* kUpsert =
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, ivalue = excluded.ivalue, "
     "fvalue = excluded.fvalue, svalue = excluded.svalue";
 
-// A frame's commit should not stall on a lock for long; it is retried next frame anyway.
-constexpr int kFrameBusyTimeoutMs = 20;
+// A frame's commit never waits for a lock: it is retried a few frames later anyway. Opening at
+// start-up and the last save at exit may wait a moment.
+constexpr int kFrameBusyTimeoutMs = 0;
 constexpr int kOpenBusyTimeoutMs = 1000;
+constexpr int kMaxBusyBackoffCommits = 8;
+
+bool isBusy(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
 std::string floatText(float f) {
     char buf[64];
@@ -92,6 +100,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const fs::path& file) {
     std::unique_ptr<PreferenceStore> store(new PreferenceStore());
     store->file_ = file;
     store->openFile();
+    store->opened_ = true; // later attempts run inside frames: they never wait for a lock
     return store;
 }
 
@@ -107,11 +116,44 @@ void PreferenceStore::reportProblem(const std::string& reason) {
     problemListener_(reason);
 }
 
+double PreferenceStore::clockNow() const {
+    if (clock_) return clock_();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void PreferenceStore::noteBusy(const std::string& reason) {
+    const double now = clockNow();
+    if (busySince_ < 0.0) busySince_ = now;
+    busyBackoff_ = std::clamp(busyBackoff_ * 2, 1, kMaxBusyBackoffCommits);
+    busyWait_ = busyBackoff_;
+    if (now - busySince_ >= kTellAfterSeconds) reportProblem(reason);
+}
+
+bool PreferenceStore::busyWaitDue() {
+    if (busySince_ < 0.0 || busyWait_ <= 0) return true;
+    --busyWait_;
+    return false;
+}
+
+void PreferenceStore::noteWorking() {
+    busySince_ = -1.0;
+    busyBackoff_ = 0;
+    busyWait_ = 0;
+    problem_.clear();
+    if (!problemReported_) return;
+    problemReported_ = false;
+    if (recoveryListener_) recoveryListener_();
+}
+
 bool PreferenceStore::openFile() {
-    auto unavailable = [&](const std::string& why) {
-        Log::write("prefs: cannot open " + pathText(file_) + " (" + why +
-                   "); left it as it is, keeping preferences in memory only until it can be written");
-        reportProblem(pathText(file_) + ": " + why);
+    auto unavailable = [&](const std::string& why, bool busy = false) {
+        // One line for each new reason, not one per retry.
+        if (why != loggedOpenError_)
+            Log::write("prefs: cannot open " + pathText(file_) + " (" + why +
+                       "); left it as it is, keeping preferences in memory only until it can be written");
+        loggedOpenError_ = why;
+        if (busy) noteBusy(pathText(file_) + ": it is locked by another program (" + why + ")");
+        else reportProblem(pathText(file_) + ": " + why);
         return false;
     };
 
@@ -151,11 +193,12 @@ bool PreferenceStore::openFile() {
     }
     // Rows read before a later step failed still give this session the player's real values.
     if (rowsRead) merge(std::move(loaded));
-    if (result != OpenResult::Ok) return unavailable(error);
+    if (result != OpenResult::Ok) return unavailable(error, result == OpenResult::Busy);
     retryBackoff_ = 0;
     retryWait_ = 0;
-    if (!problem_.empty() && !commitFailing_) Log::write("prefs: " + pathText(file_) + " can be written again");
-    problem_.clear();
+    if (!loggedOpenError_.empty() && !commitFailing_) Log::write("prefs: " + pathText(file_) + " can be written again");
+    loggedOpenError_.clear();
+    noteWorking();
     return true;
 }
 
@@ -197,7 +240,7 @@ PreferenceStore::OpenResult PreferenceStore::tryOpen(const fs::path& file, std::
         closeDb();
         const int primary = rc & 0xff;
         if (existed && (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)) return OpenResult::Corrupt;
-        return OpenResult::Unavailable;
+        return isBusy(rc) ? OpenResult::Busy : OpenResult::Unavailable;
     };
     auto failLayout = [&](std::string why) {
         error = std::move(why);
@@ -208,7 +251,7 @@ PreferenceStore::OpenResult PreferenceStore::tryOpen(const fs::path& file, std::
     int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return failSqlite(rc);
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, opened_ ? kFrameBusyTimeoutMs : kOpenBusyTimeoutMs);
 
     // The first statement reads the header: a file that is not a database fails here.
     {
@@ -306,6 +349,9 @@ PreferenceStore::OpenResult PreferenceStore::tryOpen(const fs::path& file, std::
 }
 
 PreferenceStore::~PreferenceStore() {
+    // The last save may wait a moment for a lock: the game is closing, no frame is drawn.
+    if (db_) sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
+    busySince_ = -1.0;
     if (!dirty_.empty()) flush();
     closeDb();
 }
@@ -391,6 +437,8 @@ bool PreferenceStore::commitDirty() {
         if (!reopenDue() || !openFile()) return false;
         if (dirty_.empty()) return true;
     }
+    // A locked file is tried again only every few commits.
+    if (!busyWaitDue()) return false;
 
     auto fail = [&](const char* step, int rc) {
         const std::string message = sqlite3_errmsg(db_);
@@ -403,9 +451,10 @@ bool PreferenceStore::commitDirty() {
             Log::write("prefs: cannot save to " + pathText(file_) + " (" + step + ": " + message +
                        "); will retry next frame");
         commitFailing_ = true;
-        // Another copy of the game holding the lock for a moment is no news for the player.
-        const int primary = rc & 0xff;
-        if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) reportProblem(pathText(file_) + ": " + message);
+        // Another copy of the game holding the lock for a moment is no news for the player; a
+        // lock that lasts is.
+        if (isBusy(rc)) noteBusy(pathText(file_) + ": it is locked by another program (" + message + ")");
+        else reportProblem(pathText(file_) + ": " + message);
         return false;
     };
 
@@ -444,7 +493,7 @@ bool PreferenceStore::commitDirty() {
     dirty_.clear();
     if (commitFailing_) Log::write("prefs: saving to " + pathText(file_) + " works again");
     commitFailing_ = false;
-    problem_.clear();
+    noteWorking();
     return true;
 }
 
@@ -459,6 +508,7 @@ void PreferenceStore::flush() {
         retryWait_ = 0; // an explicit flush tries the file at once
         if (!openFile()) return;
     }
+    busyWait_ = 0;
     // With a full sync the commit syncs the whole log, earlier frame commits included; the
     // checkpoint covers the case where nothing was dirty.
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);

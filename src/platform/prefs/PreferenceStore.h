@@ -9,6 +9,11 @@
 // refuses writes) leaves the file untouched: the store works on from memory, keeps every write
 // pending, retries at later commits and reports the problem once (problemListener). Rows that
 // cannot be read are skipped with a log line; the rest of the store is kept. Main thread only.
+//
+// A commit never waits inside the frame: a file another program holds locked makes the commit
+// give up at once, the writes stay pending and later commits retry with a back-off (a few
+// frames at first, then about every eighth frame), so they land soon after the lock frees. A
+// lock is only reported once saving has failed for kTellAfterSeconds.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -66,9 +71,16 @@ public:
 
     // Why the player's progress cannot be saved right now ("" while saving works).
     const std::string& problem() const { return problem_; }
-    // Called once per store, the first time saving fails (at open or at a commit), with the
-    // reason; set after that moment it is called at once.
+    // Called once per run of failures, the first time saving fails (at open or at a commit;
+    // for a locked file once it has stayed locked for kTellAfterSeconds), with the reason; set
+    // after that moment it is called at once.
     void setProblemListener(std::function<void(const std::string& reason)> listener);
+    // Called when a commit succeeds after a reported problem: the player's progress is being
+    // saved again.
+    void setRecoveryListener(std::function<void()> listener) { recoveryListener_ = std::move(listener); }
+    // The clock (in seconds) that times a run of failures; a steady clock unless set.
+    void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
+    static constexpr double kTellAfterSeconds = 3.0;
 
     std::vector<std::string> keys() const; // sorted
     std::vector<Entry> entries() const;    // sorted by key
@@ -88,8 +100,13 @@ private:
     bool openFile();
     bool reopenDue();
     void reportProblem(const std::string& reason);
+    // A lock held by another program: reported once it has lasted kTellAfterSeconds.
+    void noteBusy(const std::string& reason);
+    void noteWorking();
+    double clockNow() const;
+    bool busyWaitDue();
 
-    enum class OpenResult { Ok, Corrupt, Unavailable };
+    enum class OpenResult { Ok, Corrupt, Unavailable, Busy };
     OpenResult tryOpen(const std::filesystem::path& file, std::string& error, std::map<std::string, Value>& loaded,
                        bool& rowsRead);
     void merge(std::map<std::string, Value> loaded);
@@ -105,6 +122,13 @@ private:
     std::string problem_;
     bool problemReported_ = false;
     std::function<void(const std::string&)> problemListener_;
+    std::function<void()> recoveryListener_;
+    std::function<double()> clock_;
+    double busySince_ = -1.0; // when the current run of lock failures began, -1 for none
+    int busyWait_ = 0;        // commits to skip before the next attempt on a locked file
+    int busyBackoff_ = 0;
+    bool opened_ = false;          // the first open is over
+    std::string loggedOpenError_;  // the reason last logged for a failed open
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -443,7 +444,7 @@ TEST_F(PrefsTest, WithNoUsableLocationTheStoreKeepsWorkingFromMemory) {
     EXPECT_EQ(store->getInt("Cash"), 20);
 }
 
-TEST_F(PrefsTest, AFailedCommitLogsOnceAndIsRetriedNextFrame) {
+TEST_F(PrefsTest, AFailedCommitLogsOnceAndIsRetriedWithinAFewFrames) {
     auto store = PreferenceStore::open(file_);
     ASSERT_TRUE(store->persistent());
 
@@ -465,11 +466,54 @@ TEST_F(PrefsTest, AFailedCommitLogsOnceAndIsRetriedNextFrame) {
 
     sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(blocker);
-    store->commitFrame();
+    for (int i = 0; i < 10 && store->hasPendingWrites(); ++i) store->commitFrame();
     EXPECT_FALSE(store->hasPendingWrites());
     auto other = PreferenceStore::open(file_);
     EXPECT_EQ(other->getInt("Cash"), 30);
     EXPECT_EQ(other->getInt("ClipID"), 2);
+}
+
+// Another program holding the write lock for long: no frame waits for it, the player hears of it
+// once it has lasted a few seconds and again once saving works, and nothing written is lost.
+TEST_F(PrefsTest, ALockedStoreNeverStallsAFrameAndIsToldOnceItLasts) {
+    auto store = PreferenceStore::open(file_);
+    ASSERT_TRUE(store->persistent());
+    double now = 100.0;
+    store->setClock([&] { return now; });
+    std::vector<std::string> told;
+    store->setProblemListener([&](const std::string& reason) { told.push_back(reason); });
+    store->setRecoveryListener([&] { told.push_back("again"); });
+
+    sqlite3* blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE; INSERT INTO prefs(key, type, ivalue) VALUES('x', 1, 1)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    // Five seconds of frames at 60 a second. Waiting for the lock in each would take 20 ms or
+    // more a frame; trying without waiting takes a small fraction of that.
+    const auto start = std::chrono::steady_clock::now();
+    size_t toldBefore = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        now += 1.0 / 60.0;
+        store->setInt("Cash", frame);
+        store->commitFrame();
+        if (now < 100.0 + PreferenceStore::kTellAfterSeconds - 0.1) toldBefore = told.size();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 3.0);
+    EXPECT_EQ(toldBefore, 0u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("locked"), std::string::npos) << told[0];
+    EXPECT_TRUE(store->hasPendingWrites());
+
+    sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(blocker);
+    for (int i = 0; i < 10 && store->hasPendingWrites(); ++i) store->commitFrame();
+    EXPECT_FALSE(store->hasPendingWrites());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], "again");
+    EXPECT_EQ(store->problem(), "");
+    EXPECT_EQ(PreferenceStore::open(file_)->getInt("Cash"), 299);
 }
 
 TEST_F(PrefsTest, AKilledGameKeepsEverythingCommittedAtAFrameEndOrFlushed) {
