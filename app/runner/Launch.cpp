@@ -131,6 +131,8 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_
     : options_(options), runtime_(std::make_unique<sk::Runtime>(registry ? std::move(registry) : gameRegistry())) {
     sk::Log::setEnabled(options.log);
     runtime_->app().logFlag = options.log;
+    // A file-size limit is met as a full disk (a failed write), never as the end of the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Scenarios repeat exactly: the device clock is the run's own, starting at a fixed time,
     // and the random generator keeps its fixed seed. A game played draws from the time.
     if (purpose == Purpose::Scenario) {

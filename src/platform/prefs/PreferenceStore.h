@@ -42,7 +42,8 @@ public:
     };
 
     // Never throws and never returns null: falls back to a fresh file, then to memory only.
-    static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& file);
+    // `vfs` names the SQLite file layer to use (the default one when empty).
+    static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& file, const std::string& vfs = {});
     static std::unique_ptr<PreferenceStore> openInMemory();
     // $XDG_DATA_HOME/skidline/prefs.sqlite, else $HOME/.local/share/skidline/prefs.sqlite.
     static std::filesystem::path defaultPath();
@@ -104,17 +105,29 @@ private:
     void noteBusy(const std::string& reason);
     void noteWorking();
     double clockNow() const;
-    bool busyWaitDue();
+    void backOff();
+    bool retryDue();
 
     enum class OpenResult { Ok, Corrupt, Unavailable, Busy };
     OpenResult tryOpen(const std::filesystem::path& file, std::string& error, std::map<std::string, Value>& loaded,
                        bool& rowsRead);
+    OpenResult failOpen(int rc, bool existed, std::string& error);
+    OpenResult failLayout(std::string why, std::string& error);
+    std::string integrityVerdict(const char* pragma, int& rc);
+    OpenResult checkIntegrity(bool existed, std::string& error);
+    OpenResult findTable(bool existed, bool& hasPrefs, std::string& error);
+    OpenResult readRows(const std::filesystem::path& file, bool existed, std::map<std::string, Value>& loaded,
+                        std::string& error);
+    OpenResult prepareWriting(bool existed, bool hasPrefs, bool& rowsRead, std::string& error);
+    int writeDirty(const char*& step);
+    bool isFull(int rc) const;
     void merge(std::map<std::string, Value> loaded);
 
     std::map<std::string, Value> values_;
     std::set<std::string> dirty_;
     WriteListener listener_;
     std::filesystem::path file_;
+    std::string vfs_;
     bool commitFailing_ = false;
     bool everLoaded_ = false;  // the file's rows have been read once
     int retryWait_ = 0;        // commits to skip before the next attempt to open the file
@@ -125,10 +138,12 @@ private:
     std::function<void()> recoveryListener_;
     std::function<double()> clock_;
     double busySince_ = -1.0; // when the current run of lock failures began, -1 for none
-    int busyWait_ = 0;        // commits to skip before the next attempt on a locked file
+    int busyWait_ = 0;        // commits to skip before the next attempt on a locked or full file
     int busyBackoff_ = 0;
     bool opened_ = false;          // the first open is over
     std::string loggedOpenError_;  // the reason last logged for a failed open
+    std::string writeError_;       // SQLite's message and the system's errno of the last failed write
+    int writeErrno_ = 0;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;

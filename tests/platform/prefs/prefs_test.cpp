@@ -1,6 +1,7 @@
 #include "platform/prefs/PreferenceStore.h"
 
 #include "platform/core/Log.h"
+#include "budget_vfs.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -412,10 +413,52 @@ TEST_F(PrefsTest, AFullDiskKeepsTheWritesUntilThereIsRoomAgain) {
     EXPECT_TRUE(failedWhileFull);
     EXPECT_EQ(reports, 1);
     EXPECT_FALSE(fs::exists(file_.string() + ".corrupt-1"));
-    store->commitFrame();
+    for (int i = 0; i < 10 && store->hasPendingWrites(); ++i) store->commitFrame();
     EXPECT_FALSE(store->hasPendingWrites());
     store.reset();
     EXPECT_EQ(PreferenceStore::open(file_)->getInt("Cash"), 500);
+}
+
+// A disk with little room: a store whose data fits takes every write, its log included, and what
+// cannot fit waits in memory until there is room.
+TEST_F(PrefsTest, ANearlyFullDiskTakesEveryWriteThatFits) {
+    testvfs::BudgetVfs disk(1 << 20);
+    fs::create_directories(file_.parent_path());
+    auto store = PreferenceStore::open(file_, testvfs::BudgetVfs::kName);
+    ASSERT_TRUE(store->persistent());
+    std::vector<std::string> told;
+    store->setProblemListener([&](const std::string& reason) { told.push_back(reason); });
+    store->setRecoveryListener([&] { told.push_back("again"); });
+
+    // 1,500 frames of 200 bytes each over 100 keys: 20 KB of data, some 6 MB of log written.
+    auto text = [](int frame) { return std::to_string(frame) + std::string(196, 'x'); };
+    int pendingFrames = 0;
+    for (int frame = 0; frame < 1500; ++frame) {
+        store->setString("Key" + std::to_string(frame % 100), text(frame));
+        store->commitFrame();
+        pendingFrames += store->hasPendingWrites();
+    }
+    EXPECT_EQ(pendingFrames, 0);
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_LE(testvfs::BudgetVfs::used(), 1 << 20);
+
+    // Less room than a value needs: it stays pending, the player is told, and it lands once
+    // room is made.
+    testvfs::BudgetVfs::setBudget(testvfs::BudgetVfs::used() + 1024);
+    store->setString("Big", std::string(2 << 20, 'y'));
+    for (int i = 0; i < 20; ++i) store->commitFrame();
+    EXPECT_TRUE(store->hasPendingWrites());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("full"), std::string::npos) << told[0];
+    testvfs::BudgetVfs::setBudget(16 << 20);
+    for (int i = 0; i < 10 && store->hasPendingWrites(); ++i) store->commitFrame();
+    EXPECT_FALSE(store->hasPendingWrites());
+    EXPECT_EQ(told.size(), 2u);
+    store.reset();
+
+    auto again = PreferenceStore::open(file_);
+    for (int k = 0; k < 100; ++k) EXPECT_EQ(again->getString("Key" + std::to_string(k)), text(1400 + k));
+    EXPECT_EQ(again->getString("Big").size(), 2u << 20);
 }
 
 TEST_F(PrefsTest, EachCorruptDatabaseGetsItsOwnAsideName) {
