@@ -165,6 +165,9 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_
     runtime_->prefs().setClock([rt = runtime_.get()] { return rt->time().realtime; });
     runtime_->prefs().setProblemListener([this](const std::string& reason) { tell("Progress cannot be saved: " + reason); });
     runtime_->prefs().setRecoveryListener([this] { tell("Progress is being saved again"); });
+    runtime_->prefs().setMovedAsideListener([this](const fs::path& copy) {
+        tell("Saved data could not be read: moved it to " + copy.string() + " and started afresh");
+    });
     runtime_->app().dataDirectory = prefsFile_.empty() ? std::string() : prefsFile_.parent_path().string();
 
     // Every clip the game names exists in every run; the windowed app adds their samples.
@@ -197,6 +200,7 @@ GameSetup::~GameSetup() {
     if (runtime_) {
         runtime_->prefs().setProblemListener(nullptr);
         runtime_->prefs().setRecoveryListener(nullptr);
+        runtime_->prefs().setMovedAsideListener(nullptr);
         runtime_->prefs().setClock(nullptr);
     }
     runtime_.reset();

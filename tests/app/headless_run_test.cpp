@@ -229,6 +229,20 @@ TEST_F(HeadlessRun, ProgressThatCannotBeSavedIsToldOnceAndNothingIsMoved) {
     EXPECT_EQ(kept, "keep");
 }
 
+// An unreadable store is moved aside, and the player is told where the copy is.
+TEST_F(HeadlessRun, AStoreMovedAsideIsToldWithTheCopysPath) {
+    const fs::path prefs = write("prefs.sqlite", "not a database at all, but long enough to look like a file");
+    const fs::path script = write("save.scn", "start 0\nframes 3\npref set Cash int 6\nframes 3\n");
+    Child c = spawn({"--headless", "--script", script.string(), "--prefs", prefs.string()});
+    finish(c);
+    EXPECT_TRUE(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0) << c.stdoutText;
+    const std::string notice = "Saved data could not be read: moved it to " + prefs.string() + ".corrupt-1";
+    EXPECT_NE(c.stderrText.find(notice), std::string::npos) << c.stderrText;
+    EXPECT_NE(c.stdoutText.find("notice " + notice), std::string::npos) << c.stdoutText;
+    EXPECT_EQ(c.stdoutText.find("notice "), c.stdoutText.rfind("notice ")) << c.stdoutText;
+    EXPECT_TRUE(fs::exists(dir_ / "prefs.sqlite.corrupt-1"));
+}
+
 // A file-size limit is a full disk to the game: it plays on and says so, it is not killed.
 TEST_F(HeadlessRun, AFileSizeLimitIsToldAsAFullDisk) {
     const fs::path prefs = dir_ / "prefs.sqlite";

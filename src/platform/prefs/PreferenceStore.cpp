@@ -190,6 +190,8 @@ bool PreferenceStore::openFile() {
             if (moveAside(file_, aside, moveError)) {
                 Log::write("prefs: database " + pathText(file_) + " is unreadable (" + error + "); moved it to " +
                            pathText(aside) + " and started a fresh one");
+                movedAsideTo_ = aside;
+                if (movedAsideListener_) movedAsideListener_(aside);
                 loaded.clear();
                 rowsRead = false;
                 result = tryOpen(file_, error, loaded, rowsRead);
@@ -270,10 +272,19 @@ std::string PreferenceStore::integrityVerdict(const char* pragma, int& rc) {
 PreferenceStore::OpenResult PreferenceStore::checkIntegrity(bool existed, std::string& error) {
     // The first statement reads the header: a file that is not a database fails here.
     int rc = SQLITE_OK;
-    const std::string verdict = integrityVerdict("PRAGMA quick_check", rc);
-    if (rc != SQLITE_OK) return failOpen(rc, existed, error);
-    if (verdict == "ok") return OpenResult::Ok;
-    error = "integrity check failed";
+    // The full check, so that an index that no longer matches its rows is found as well.
+    const std::string verdict = integrityVerdict("PRAGMA integrity_check", rc);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_CORRUPT) return failOpen(rc, existed, error);
+    if (rc == SQLITE_OK && verdict == "ok") return OpenResult::Ok;
+    // Damage in the key index alone is mended in place: the index is rebuilt from the table's
+    // rows and the whole file checked once more.
+    const std::string damage = rc == SQLITE_OK ? verdict : sqlite3_errmsg(db_);
+    if (sqlite3_exec(db_, "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        integrityVerdict("PRAGMA integrity_check", rc) == "ok" && rc == SQLITE_OK) {
+        Log::write("prefs: rebuilt the damaged key index of " + pathText(file_) + " (" + damage + "); every row kept");
+        return OpenResult::Ok;
+    }
+    error = "integrity check failed: " + damage;
     closeDb();
     return OpenResult::Corrupt;
 }

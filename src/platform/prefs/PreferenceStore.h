@@ -79,6 +79,12 @@ public:
     // Called when a commit succeeds after a reported problem: the player's progress is being
     // saved again.
     void setRecoveryListener(std::function<void()> listener) { recoveryListener_ = std::move(listener); }
+    // Called when the file was unreadable and has been moved aside, with the copy's path; set
+    // after that moment it is called at once.
+    void setMovedAsideListener(std::function<void(const std::filesystem::path& copy)> listener) {
+        movedAsideListener_ = std::move(listener);
+        if (movedAsideListener_ && !movedAsideTo_.empty()) movedAsideListener_(movedAsideTo_);
+    }
     // The clock (in seconds) that times a run of failures; a steady clock unless set.
     void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
     static constexpr double kTellAfterSeconds = 3.0;
@@ -136,6 +142,8 @@ private:
     bool problemReported_ = false;
     std::function<void(const std::string&)> problemListener_;
     std::function<void()> recoveryListener_;
+    std::function<void(const std::filesystem::path&)> movedAsideListener_;
+    std::filesystem::path movedAsideTo_;
     std::function<double()> clock_;
     double busySince_ = -1.0; // when the current run of lock failures began, -1 for none
     int busyWait_ = 0;        // commits to skip before the next attempt on a locked or full file

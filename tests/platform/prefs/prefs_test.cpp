@@ -461,6 +461,56 @@ TEST_F(PrefsTest, ANearlyFullDiskTakesEveryWriteThatFits) {
     EXPECT_EQ(again->getString("Big").size(), 2u << 20);
 }
 
+// A store whose rows are sound and only its key index is damaged is mended where it is.
+TEST_F(PrefsTest, ADamagedKeyIndexIsRebuiltWithEveryKeyKept) {
+    const struct {
+        const char* name;
+        std::function<void(std::string& page)> damage;
+    } cases[] = {
+        {"a wrong count in the page header", [](std::string& page) { page[7] = 50; }},
+        {"a key that sorts out of place", [](std::string& page) { page[page.find("Key1050")] = 'z'; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "sub");
+        {
+            auto store = PreferenceStore::open(file_);
+            for (int k = 0; k < 100; ++k) store->setInt("Key" + std::to_string(1000 + k), k);
+        }
+        runSql(file_, "PRAGMA wal_checkpoint(TRUNCATE)");
+        size_t indexRoot = 0;
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+            sqlite3_stmt* q = nullptr;
+            sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'", -1, &q, nullptr);
+            ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+            indexRoot = static_cast<size_t>(sqlite3_column_int(q, 0));
+            sqlite3_finalize(q);
+            sqlite3_close(db);
+        }
+        std::string bytes = readFile(file_);
+        const size_t pageSize = 256 * static_cast<unsigned char>(bytes[16]) + static_cast<unsigned char>(bytes[17]);
+        std::string page = bytes.substr((indexRoot - 1) * pageSize, pageSize);
+        c.damage(page);
+        bytes.replace((indexRoot - 1) * pageSize, pageSize, page);
+        writeFile(file_, bytes);
+        sk::Log::clear();
+
+        auto store = PreferenceStore::open(file_);
+        EXPECT_TRUE(store->persistent());
+        EXPECT_EQ(store->keys().size(), 100u);
+        EXPECT_EQ(store->getInt("Key1050"), 50);
+        EXPECT_FALSE(fs::exists(file_.string() + ".corrupt-1"));
+        EXPECT_TRUE(sk::Log::contains("rebuilt the damaged key index"));
+        store->setInt("Key1050", 51);
+        store.reset();
+        auto again = PreferenceStore::open(file_);
+        EXPECT_EQ(again->getInt("Key1050"), 51);
+        EXPECT_EQ(again->keys().size(), 100u);
+    }
+}
+
 TEST_F(PrefsTest, EachCorruptDatabaseGetsItsOwnAsideName) {
     writeFile(file_.string() + ".corrupt-1", "earlier copy");
     writeFile(file_, "not a database, first time");
