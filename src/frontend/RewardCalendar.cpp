@@ -83,7 +83,7 @@ void RewardCalendar::CheckAvailability() {
         if (!lastClaim_ && text != reportedTime_) {
             reportedTime_ = text;
             sk::Log::write("RewardCalendar: the saved last reward time '" + text +
-                           "' is not a date and time; counted as no reward claimed yet");
+                           "' is not a date and time the clock can hold; counted as no reward claimed yet");
         }
     }
     const auto days = sk::calendar::checkAvailability(lastDay, lastClaim_, now(), static_cast<int>(rewards.size()), resetOnMiss);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -138,6 +139,25 @@ TEST_F(MenuExtras, SceneTilesShowTheirDaysStatesAndThePulse) {
     EXPECT_TRUE(shown("/Window/Close"));
 }
 
+// A saved claim time the clock cannot hold reads as no claim at all: day 1 opens, and only once.
+TEST_F(MenuExtras, ASavedTimeTheClockCannotHoldCountsAsNoClaim) {
+    for (const char* text : {"9999-12-31T23:59:59.9999999+00:00", "1600-01-01T00:00:00.0000000+00:00",
+                             "0001-01-01T00:00:00.0000000+00:00"}) {
+        SCOPED_TRACE(text);
+        rt_.setPrefs(sk::PreferenceStore::openInMemory());
+        rt_.prefs().setInt(keys::LastReward, 4);
+        rt_.prefs().setString(keys::LastRewardTime, text);
+        load(calendarScene(7));
+        RewardCalendar* calendar = RewardCalendar::instance.get();
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_FALSE(calendar->lastClaimTime().has_value());
+        EXPECT_EQ(calendar->availableDay, 1);
+        calendar->Claim();
+        EXPECT_EQ(rt_.prefs().getInt(keys::Cash), 100);
+        EXPECT_EQ(calendar->availableDay, 0);
+    }
+}
+
 TEST_F(MenuExtras, FewerSceneTilesThanDaysShowTheDaysTheyHave) {
     load(calendarScene(3));
     find("/Window")->setActive(true);
@@ -225,6 +245,11 @@ TEST_F(MenuExtras, TimedRewardClaimsAddUpAndAreSavedAtOnce) {
     timed->ClaimReward(0);
     timed->ClaimReward(7); // no such reward
     EXPECT_EQ(rt_.prefs().getInt(keys::MY_REWARD_KEY), 28);
+    // Near the top the sum stays there instead of wrapping round.
+    rt_.prefs().setInt(keys::MY_REWARD_KEY, INT_MAX - 1);
+    run(10.1f);
+    timed->ClaimReward(1);
+    EXPECT_EQ(rt_.prefs().getInt(keys::MY_REWARD_KEY), INT_MAX);
     rt_.setPrefs(sk::PreferenceStore::openInMemory());
     fs::remove(file);
 }
