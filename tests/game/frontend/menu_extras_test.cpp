@@ -60,11 +60,11 @@ protected:
     std::unique_ptr<sk::ContentLoader> loader_;
 };
 
-// A calendar of seven days and a window with `tiles` tiles of its own in the scene.
-std::string calendarScene(int tiles) {
+// A calendar of `days` days (day 7 the car) and a window with `tiles` tiles of its own in the scene.
+std::string calendarScene(int tiles, int days = 7) {
     std::string rewards, tileObjects, tileRefs;
-    for (int i = 0; i < 7; ++i)
-        rewards += std::string(i ? "," : "") + (i < 6 ? R"({"unit": "cash", "amount": )" + std::to_string(100 * (i + 1)) + "}"
+    for (int i = 0; i < days; ++i)
+        rewards += std::string(i ? "," : "") + (i != 6 ? R"({"unit": "cash", "amount": )" + std::to_string(100 * (i + 1)) + "}"
                                                       : std::string(R"({"unit": "the car", "amount": 0, "sprite": "car"})"));
     for (int i = 0; i < tiles; ++i) {
         const std::string id = "/Window/T" + std::to_string(i);
@@ -156,6 +156,19 @@ TEST_F(MenuExtras, ASavedTimeTheClockCannotHoldCountsAsNoClaim) {
         EXPECT_EQ(rt_.prefs().getInt(keys::Cash), 100);
         EXPECT_EQ(calendar->availableDay, 0);
     }
+}
+
+// A calendar longer than a week: its last day, once claimed, starts the cycle again.
+TEST_F(MenuExtras, TheSavedLastDayIsHeldToTheCalendarsOwnLength) {
+    rt_.prefs().setInt(keys::LastReward, 8);
+    rt_.prefs().setString(keys::LastRewardTime, sk::calendar::formatRoundTrip(kNow - hours(25)));
+    load(calendarScene(8, 8));
+    RewardCalendar* calendar = RewardCalendar::instance.get();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->availableDay, 1);
+    calendar->Claim();
+    EXPECT_EQ(rt_.prefs().getInt(keys::Cash), 100);
+    EXPECT_EQ(rt_.prefs().getInt(keys::LastReward), 1);
 }
 
 TEST_F(MenuExtras, FewerSceneTilesThanDaysShowTheDaysTheyHave) {
