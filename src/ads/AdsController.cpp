@@ -8,6 +8,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/Widgets.h"
 
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -98,7 +99,14 @@ AdsController* AdsController::Instance(sk::Runtime& runtime) {
     std::string error = "no content";
     sk::TemplateRef t = runtime.templateLoader ? runtime.templateLoader("AdsController", error) : nullptr;
     if (!t) {
-        sk::Log::write("AdsController: the template \"AdsController\" could not be loaded: " + error);
+        const std::string message = "AdsController: the template \"AdsController\" could not be loaded: " + error;
+        sk::Log::write(message);
+        // Broken content is said on the standard error as well, log switch or not; once a run.
+        static std::string told;
+        if (message != told) {
+            told = message;
+            std::fprintf(stderr, "skidline: ads are off: %s\n", message.c_str());
+        }
         return nullptr;
     }
     sk::SceneObject* copy = runtime.scene().instantiate(*t, glm::vec3(0.f), glm::quat(1.f, 0.f, 0.f, 0.f));

@@ -174,6 +174,11 @@ bool PreferenceStore::openFile() {
     const fs::file_status target = fs::status(file_, ec);
     if (!ec && fs::exists(target) && !fs::is_regular_file(target))
         return unavailable(fs::is_directory(target) ? "it is a folder, not a file" : "it is not a regular file");
+    // An empty file is a new store only under its own name: one reached through a link is some
+    // other file the link was meant for, never to be written over.
+    if (!ec && fs::is_regular_file(target) && fs::is_symlink(fs::symlink_status(file_, ec)) &&
+        fs::file_size(file_, ec) == 0 && !ec)
+        return unavailable("it is a link to an empty file, not to a store");
 
     std::string error;
     std::map<std::string, Value> loaded;

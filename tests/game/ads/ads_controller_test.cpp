@@ -201,4 +201,25 @@ TEST_F(Ads, ASecondStartWhileAVideoRunsIsIgnoredAndTheVideoWatchedPaysOnce) {
     }
 }
 
+// Broken ad content is said on the standard error once, with or without the log switch.
+TEST_F(Ads, ABrokenTemplateIsToldOnTheStandardErrorOnce) {
+    AdsController::_instance.reset();
+    ads->object().scene()->destroy(&ads->object());
+    rt.frame(1.f / 60.f);
+    rt.templateLoader = [](const std::string&, std::string& error) -> sk::TemplateRef {
+        error = "templates/AdsController.json: /: expected valid JSON (line 3, column 1)";
+        return nullptr;
+    };
+    const bool logOn = sk::Log::enabled();
+    sk::Log::setEnabled(false);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AdsController::Instance(rt), nullptr);
+    EXPECT_EQ(AdsController::Instance(rt), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    sk::Log::setEnabled(logOn);
+    const std::string line = "skidline: ads are off: AdsController: the template \"AdsController\" could not be loaded: "
+                             "templates/AdsController.json: /: expected valid JSON (line 3, column 1)\n";
+    EXPECT_EQ(err, line);
+}
+
 } // namespace

@@ -511,6 +511,58 @@ TEST_F(PrefsTest, ADamagedKeyIndexIsRebuiltWithEveryKeyKept) {
     }
 }
 
+// A link to an empty file is not taken for a new store: the file it points at is kept as it is.
+TEST_F(PrefsTest, ALinkToAnEmptyFileIsNeverWrittenOver) {
+    const fs::path other = dir_ / "other.txt";
+    writeFile(other, "");
+    fs::create_directories(file_.parent_path());
+    fs::create_symlink(other, file_);
+    auto store = PreferenceStore::open(file_);
+    EXPECT_FALSE(store->persistent());
+    EXPECT_NE(store->problem().find("link to an empty file"), std::string::npos) << store->problem();
+    store->setInt("Cash", 5);
+    for (int i = 0; i < 100; ++i) store->commitFrame();
+    store->flush();
+    EXPECT_EQ(fs::file_size(other), 0u);
+    EXPECT_TRUE(fs::is_symlink(file_));
+}
+
+// A file that stays unusable is logged once for its reason, not at every retry.
+TEST_F(PrefsTest, AStoreThatCannotBeOpenedIsLoggedOnceForItsReason) {
+    fs::create_directories(file_);
+    auto store = PreferenceStore::open(file_);
+    for (int i = 0; i < 400; ++i) {
+        store->setInt("Cash", i);
+        store->commitFrame();
+    }
+    size_t lines = 0;
+    for (const auto& line : sk::Log::lines()) lines += line.find("cannot open") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+}
+
+// Two copies of the game starting on a new store at once: the one that meets the other's lock
+// says nothing at first, and saves once the lock is gone.
+TEST_F(PrefsTest, AStoreLockedAtItsFirstOpenIsNoNewsAndSavesOnceFree) {
+    fs::create_directories(file_.parent_path());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    int reports = 0;
+    auto store = PreferenceStore::open(file_);
+    store->setProblemListener([&](const std::string&) { ++reports; });
+    store->setInt("Cash", 7);
+    store->commitFrame();
+    EXPECT_EQ(reports, 0);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    for (int i = 0; i < 200 && store->hasPendingWrites(); ++i) store->commitFrame();
+    EXPECT_TRUE(store->persistent());
+    EXPECT_FALSE(store->hasPendingWrites());
+    EXPECT_EQ(reports, 0);
+    store.reset();
+    EXPECT_EQ(PreferenceStore::open(file_)->getInt("Cash"), 7);
+}
+
 TEST_F(PrefsTest, EachCorruptDatabaseGetsItsOwnAsideName) {
     writeFile(file_.string() + ".corrupt-1", "earlier copy");
     writeFile(file_, "not a database, first time");
