@@ -164,7 +164,7 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_
     // the same every run.
     runtime_->prefs().setClock([rt = runtime_.get()] { return rt->time().realtime; });
     runtime_->prefs().setProblemListener([this](const std::string& reason) { tell("Progress cannot be saved: " + reason); });
-    runtime_->prefs().setRecoveryListener([this] { tell("Progress is being saved again"); });
+    runtime_->prefs().setRecoveryListener([this] { tell(kSavingAgain); });
     runtime_->prefs().setMovedAsideListener([this](const fs::path& copy) {
         tell("Saved data could not be read: moved it to " + copy.string() + " and started afresh");
     });

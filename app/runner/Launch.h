@@ -50,6 +50,8 @@ public:
     const LaunchOptions& options() const { return options_; }
     const std::filesystem::path& prefsFile() const { return prefsFile_; }
 
+    // The notice once saving works again after a problem was told.
+    static constexpr const char* kSavingAgain = "Progress is being saved again";
     // The latest notice about the saved data (empty while there has been none): "Progress
     // cannot be saved: REASON" once saving fails, "Progress is being saved again" once it works
     // after that; each is also written to the standard error once.
