@@ -175,7 +175,9 @@ def place_gameplay_ads(scene):
     videos, and the free-cash countdown."""
     canvas = next(o for o in scene["objects"] if o["name"] == "Canvas")
     complete = find(canvas, "CompletePanel")
-    complete["components"].append(panel_ads([f"/Canvas/CompletePanel/{b}" for b in ("Next", "Retry", "Leave", "Home")]))
+    # 2X REWARD is locked with the others, so its video never meets the panel's interstitial.
+    complete["components"].append(
+        panel_ads([f"/Canvas/CompletePanel/{b}" for b in ("Next", "Retry", "Leave", "Home", "Watchvideobutton")]))
     fail = find(canvas, "FailPanel")
     fail["components"].append(panel_ads([f"/Canvas/FailPanel/{b}" for b in ("Retry", "Leave", "Home")]))
     for path, reward in (("CompletePanel/Watchvideobutton", "_2xreward"), ("WatchVideoPopup/Watch", "checkpointreward_video")):
