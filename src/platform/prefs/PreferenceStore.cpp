@@ -284,8 +284,15 @@ PreferenceStore::OpenResult PreferenceStore::checkIntegrity(bool existed, std::s
     // Damage in the key index alone is mended in place: the index is rebuilt from the table's
     // rows and the whole file checked once more.
     const std::string damage = rc == SQLITE_OK ? verdict : sqlite3_errmsg(db_);
-    if (sqlite3_exec(db_, "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK &&
-        integrityVerdict("PRAGMA integrity_check", rc) == "ok" && rc == SQLITE_OK) {
+    rc = sqlite3_exec(db_, "REINDEX", nullptr, nullptr, nullptr);
+    // A file that may not be written now (read-only, locked, a full disk) is mended at a later
+    // open; its rows are read as they are meanwhile.
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_CORRUPT) {
+        Log::write("prefs: the key index of " + pathText(file_) + " is damaged (" + damage +
+                   ") and cannot be rebuilt now: " + sqlite3_errmsg(db_));
+        return OpenResult::Ok;
+    }
+    if (rc == SQLITE_OK && integrityVerdict("PRAGMA integrity_check", rc) == "ok" && rc == SQLITE_OK) {
         Log::write("prefs: rebuilt the damaged key index of " + pathText(file_) + " (" + damage + "); every row kept");
         return OpenResult::Ok;
     }
