@@ -3,8 +3,9 @@
 // text). Reads come from memory; writes update memory and are committed to SQLite (WAL) in one
 // transaction by commitFrame() at the end of each frame, so a crash loses at most one frame.
 //
-// Only a regular file that SQLite itself calls corrupt or not a database is moved aside (to
-// FILE.corrupt-N) and replaced by a fresh one. Any other failure (no permission, a full disk, a
+// A file whose only damage is in its key index has the index rebuilt in place. Only a regular
+// file that SQLite itself calls corrupt or not a database beyond that is moved aside (to
+// FILE.corrupt-N, told through movedAsideListener) and replaced by a fresh one. Any other failure (no permission, a full disk, a
 // read-only file, a side file it cannot read, a folder or a pipe under that name, a schema that
 // refuses writes) leaves the file untouched: the store works on from memory, keeps every write
 // pending, retries at later commits and reports the problem once (problemListener). Rows that
@@ -13,7 +14,10 @@
 // A commit never waits inside the frame: a file another program holds locked makes the commit
 // give up at once, the writes stay pending and later commits retry with a back-off (a few
 // frames at first, then about every eighth frame), so they land soon after the lock frees. A
-// lock is only reported once saving has failed for kTellAfterSeconds.
+// lock is only reported once saving has failed for kTellAfterSeconds. The log is kept small (a
+// checkpoint about every 400 KB, the file cut back after one) and a commit that finds the disk
+// full moves the log into the file and tries once more, so a nearly full disk that holds the
+// data takes every write.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
