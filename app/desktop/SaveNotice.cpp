@@ -24,8 +24,10 @@ SaveNotice::SaveNotice(sk::Runtime& runtime) : scene_(runtime) {
     text_->color = sk::Color{0xd9 / 255.f, 0x53 / 255.f, 0x4f / 255.f, 1.f};
 }
 
-void SaveNotice::show(const std::string& text) {
+void SaveNotice::show(const std::string& text, bool good) {
     text_->text = text;
+    text_->color = good ? sk::Color{0x5c / 255.f, 0xb8 / 255.f, 0x5c / 255.f, 1.f}
+                        : sk::Color{0xd9 / 255.f, 0x53 / 255.f, 0x4f / 255.f, 1.f};
     remaining_ = kShowSeconds;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The "Progress cannot be saved" banner: a small interface of its own, drawn over the game's
-// for a few seconds from the moment the run's saved data stops being writable.
+// The saved data's banner: a small interface of its own, drawn over the game's for a few
+// seconds from the moment the run's saved data stops being writable ("Progress cannot be
+// saved", in the losses' red), is moved aside (the same), or can be written again (in green).
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
 
@@ -16,8 +17,8 @@ namespace desktop {
 class SaveNotice {
 public:
     explicit SaveNotice(sk::Runtime& runtime);
-    // Shows `text` from now on, for kShowSeconds of real time.
-    void show(const std::string& text);
+    // Shows `text` from now on, for kShowSeconds of real time; `good` news in green.
+    void show(const std::string& text, bool good = false);
     // The banner's scene while it is shown (nullptr otherwise); `dt` is the frame's real time.
     const sk::Scene* scene(float dt);
     const sk::Gui& gui() const { return gui_; }

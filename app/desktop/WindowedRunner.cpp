@@ -309,7 +309,8 @@ int runWindowed(const LaunchOptions& options) {
         sk::Runtime& runtime = setup.runtime();
 
         desktop::SaveNotice saveNotice(runtime);
-        setup.onSaveNotice([&saveNotice](const std::string& text) { saveNotice.show(text); });
+        setup.onSaveNotice(
+            [&saveNotice](const std::string& text) { saveNotice.show(text, text == GameSetup::kSavingAgain); });
         // The first picture leaves out what the interface hides entirely (the world and the
         // widgets under the first start's loading screen): a software driver builds its shaders
         // at their first draw, and each text size is baked at its first use, tens of milliseconds

@@ -131,6 +131,8 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_
     : options_(options), runtime_(std::make_unique<sk::Runtime>(registry ? std::move(registry) : gameRegistry())) {
     sk::Log::setEnabled(options.log);
     runtime_->app().logFlag = options.log;
+    // A file-size limit is met as a full disk (a failed write), never as the end of the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Scenarios repeat exactly: the device clock is the run's own, starting at a fixed time,
     // and the random generator keeps its fixed seed. A game played draws from the time.
     if (purpose == Purpose::Scenario) {
@@ -158,12 +160,13 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_
     runtime_->setPrefs(prefsFile_.empty() ? sk::PreferenceStore::openInMemory() : sk::PreferenceStore::open(prefsFile_));
     // The player hears once that progress will not be kept: on the standard error always (the
     // log switch or not), in the window and on a scenario's timeline.
-    runtime_->prefs().setProblemListener([this](const std::string& reason) {
-        saveNotice_ = "Progress cannot be saved: " + reason;
-        std::fprintf(stderr, "skidline: %s\n", saveNotice_.c_str());
-        std::fflush(stderr);
-        sk::Log::write(saveNotice_);
-        if (noticeListener_) noticeListener_(saveNotice_);
+    // A run of failures is timed by the run's own real-time clock, so a scenario's timeline is
+    // the same every run.
+    runtime_->prefs().setClock([rt = runtime_.get()] { return rt->time().realtime; });
+    runtime_->prefs().setProblemListener([this](const std::string& reason) { tell("Progress cannot be saved: " + reason); });
+    runtime_->prefs().setRecoveryListener([this] { tell(kSavingAgain); });
+    runtime_->prefs().setMovedAsideListener([this](const fs::path& copy) {
+        tell("Saved data could not be read: moved it to " + copy.string() + " and started afresh");
     });
     runtime_->app().dataDirectory = prefsFile_.empty() ? std::string() : prefsFile_.parent_path().string();
 
@@ -179,6 +182,14 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_
     sk::EngineAnalytics::of(*runtime_);
 }
 
+void GameSetup::tell(const std::string& notice) {
+    saveNotice_ = notice;
+    std::fprintf(stderr, "skidline: %s\n", saveNotice_.c_str());
+    std::fflush(stderr);
+    sk::Log::write(saveNotice_);
+    if (noticeListener_) noticeListener_(saveNotice_);
+}
+
 void GameSetup::onSaveNotice(std::function<void(const std::string&)> listener) {
     noticeListener_ = std::move(listener);
     if (noticeListener_ && !saveNotice_.empty()) noticeListener_(saveNotice_);
@@ -186,7 +197,12 @@ void GameSetup::onSaveNotice(std::function<void(const std::string&)> listener) {
 
 GameSetup::~GameSetup() {
     // The scene goes before the loader whose templates it may still hold.
-    if (runtime_) runtime_->prefs().setProblemListener(nullptr);
+    if (runtime_) {
+        runtime_->prefs().setProblemListener(nullptr);
+        runtime_->prefs().setRecoveryListener(nullptr);
+        runtime_->prefs().setMovedAsideListener(nullptr);
+        runtime_->prefs().setClock(nullptr);
+    }
     runtime_.reset();
     content_.reset();
     if (!tempDir_.empty()) {

@@ -50,13 +50,18 @@ public:
     const LaunchOptions& options() const { return options_; }
     const std::filesystem::path& prefsFile() const { return prefsFile_; }
 
-    // "Progress cannot be saved: REASON" from the moment the saved data cannot be written (empty
-    // until then); it is also written to the standard error once.
+    // The notice once saving works again after a problem was told.
+    static constexpr const char* kSavingAgain = "Progress is being saved again";
+    // The latest notice about the saved data (empty while there has been none): "Progress
+    // cannot be saved: REASON" once saving fails, "Progress is being saved again" once it works
+    // after that; each is also written to the standard error once.
     const std::string& saveNotice() const { return saveNotice_; }
     // Told of the notice when it appears; set later, it is told at once of one already there.
     void onSaveNotice(std::function<void(const std::string&)> listener);
 
 private:
+    void tell(const std::string& notice);
+
     LaunchOptions options_;
     std::unique_ptr<sk::Runtime> runtime_;
     std::unique_ptr<sk::ContentLoader> content_;

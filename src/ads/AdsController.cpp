@@ -8,6 +8,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/Widgets.h"
 
+#include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 sk::Ref<AdsController> AdsController::_instance;
@@ -97,7 +99,14 @@ AdsController* AdsController::Instance(sk::Runtime& runtime) {
     std::string error = "no content";
     sk::TemplateRef t = runtime.templateLoader ? runtime.templateLoader("AdsController", error) : nullptr;
     if (!t) {
-        sk::Log::write("AdsController: the template \"AdsController\" could not be loaded: " + error);
+        const std::string message = "AdsController: the template \"AdsController\" could not be loaded: " + error;
+        sk::Log::write(message);
+        // Broken content is said on the standard error as well, log switch or not; once a run.
+        static std::string told;
+        if (message != told) {
+            told = message;
+            std::fprintf(stderr, "skidline: ads are off: %s\n", message.c_str());
+        }
         return nullptr;
     }
     sk::SceneObject* copy = runtime.scene().instantiate(*t, glm::vec3(0.f), glm::quat(1.f, 0.f, 0.f, 0.f));
@@ -540,6 +549,8 @@ sk::Sequence AdsController::ShowDelayAd() {
 
 void AdsController::RequestRewardBasedVideo() {
     if (!gatesPass()) return;
+    // A video on its way or on screen is never replaced: the one watched must pay.
+    if (rewardedAd && (rewardedAd->isLoading() || rewardedShowing_)) return;
     // The ad being replaced is released first, so a late event of it can grant nothing.
     if (rewardedAd) {
         rewardedAd->destroy();
@@ -575,6 +586,7 @@ void AdsController::RequestRewardBasedVideo() {
         });
         ad->OnAdFailedToShow.subscribe([post](AdError e) {
             post([e](AdsController& c) {
+                c.rewardedShowing_ = false;
                 c.showRewardedOverlay(false);
                 c.PrintStatus("Reward ad failed to show with error: " + e.text());
                 c.OnAdFailedToShowEvent.invoke();
@@ -582,6 +594,7 @@ void AdsController::RequestRewardBasedVideo() {
         });
         ad->OnAdClosed.subscribe([post] {
             post([](AdsController& c) {
+                c.rewardedShowing_ = false;
                 c.showRewardedOverlay(false);
                 c.PrintStatus("Reward ad closed.");
                 c.OnAdClosedEvent.invoke();
@@ -611,10 +624,12 @@ void AdsController::showRewardedOverlay(bool on) { sk::setActive(_RewardedLoadin
 bool AdsController::showRewarded() {
     if (!isAdmobInitialized || !DeviceInculdeExculde_Flag) return false;
     if (!IsInternetAvailable()) return false;
+    if (rewardedShowing_) return false; // one video at a time
     if (rewardedAd && rewardedAd->isLoaded()) {
         rewardGrantedForShow_ = false;
         shownRewarded_ = rewardedAd.get();
-        return sdk("ShowRewaredVideo", [&] { rewardedAd->show(); });
+        rewardedShowing_ = sdk("ShowRewaredVideo", [&] { rewardedAd->show(); });
+        return rewardedShowing_;
     }
     PrintStatus("Rewarded ad is not ready yet.");
     onMain([](AdsController& c) { c.RequestRewardBasedVideo(); });
@@ -631,11 +646,32 @@ bool AdsController::IsRewaredVideo() {
     return false;
 }
 
-void AdsController::ShowWatchVideoAD(std::string ADNetwork) { startSequence(WatchVideo(std::move(ADNetwork))); }
+bool AdsController::rewardedBusy() const { return rewardedStarting_ || rewardedShowing_; }
+
+void AdsController::ShowWatchVideoAD(std::string ADNetwork) {
+    // A second press (or another button) while a video is on its way or on screen starts nothing.
+    if (rewardedBusy()) {
+        PrintStatus("A rewarded video is already on its way.");
+        return;
+    }
+    startSequence(WatchVideo(std::move(ADNetwork)));
+}
 
 sk::Sequence AdsController::WatchVideo(std::string ADNetwork) {
+    // Held for the wait's life, so a sequence stopped half-way frees the next start as well.
+    struct Starting {
+        sk::Ref<AdsController> c;
+        explicit Starting(AdsController* a) : c(sk::refTo(a)) { a->rewardedStarting_ = true; }
+        ~Starting() {
+            if (AdsController* a = c.get()) a->rewardedStarting_ = false;
+        }
+        Starting(const Starting&) = delete;
+        Starting& operator=(const Starting&) = delete;
+    };
+    std::optional<Starting> starting(std::in_place, this);
     showRewardedOverlay(true);
     co_await sk::waitRealtime(3.f);
+    starting.reset();
     // The overlay never outlives a video that does not start.
     if (ADNetwork != "Admob" || !showRewarded()) showRewardedOverlay(false);
 }

@@ -87,6 +87,8 @@ public:
     void ShowRewaredVideo();
     bool IsRewaredVideo();
     void ShowWatchVideoAD(std::string ADNetwork);
+    // A rewarded video is on its way (the overlay's wait) or on screen: a new start is ignored.
+    bool rewardedBusy() const;
 
     void onCreate() override;
     void onFirstFrame() override;
@@ -143,4 +145,6 @@ private:
     bool policyAcceptedThisRun_ = false;
     bool rewardGrantedForShow_ = false;
     const sk::ads::RewardedAd* shownRewarded_ = nullptr;
+    bool rewardedStarting_ = false;
+    bool rewardedShowing_ = false;
 };

@@ -29,6 +29,8 @@ void WatchVideo::onFirstFrame() {
 void WatchVideo::ShowWatchVideo() {
     AdsController* ads = AdsController::Instance(runtime());
     if (!ads || !ads->IsRewaredVideo()) return;
+    // The video already on its way keeps the reward of the button that started it.
+    if (ads->rewardedBusy()) return;
     ads->OnUserEarnedRewardEvent = RewadFunction;
     ads->ShowWatchVideoAD("Admob");
 }

@@ -19,7 +19,6 @@ sk::Ref<RewardCalendar> RewardCalendar::instance;
 
 namespace {
 
-constexpr int kRewardDays = 7;    // a saved last day is one of 0..7
 constexpr int kCarDay = 7;        // the day whose prize is the garage's seventh car
 // A saved testing offset is held within fifty years, so the clock it moves stays a clock.
 constexpr int kMaxDebugHours = 50 * 366 * 24;
@@ -70,11 +69,13 @@ sk::calendar::TimePoint RewardCalendar::now() const {
 void RewardCalendar::CheckAvailability() {
     auto& prefs = runtime().prefs();
     const int saved = prefs.getInt(key(keys::LastReward));
-    const int lastDay = std::clamp(saved, 0, kRewardDays);
+    // Within the calendar's own days, however many it has.
+    const int dayCount = static_cast<int>(std::min<std::size_t>(rewards.size(), 1000));
+    const int lastDay = std::clamp(saved, 0, dayCount);
     if (saved != lastDay && saved != reportedDay_) {
         reportedDay_ = saved;
-        sk::Log::write("RewardCalendar: the saved last reward day " + std::to_string(saved) + " is outside 0 to 7; taken as " +
-                       std::to_string(lastDay));
+        sk::Log::write("RewardCalendar: the saved last reward day " + std::to_string(saved) + " is outside 0 to " +
+                       std::to_string(dayCount) + "; taken as " + std::to_string(lastDay));
     }
     const std::string text = prefs.getString(key(keys::LastRewardTime));
     lastClaim_.reset();
@@ -83,10 +84,10 @@ void RewardCalendar::CheckAvailability() {
         if (!lastClaim_ && text != reportedTime_) {
             reportedTime_ = text;
             sk::Log::write("RewardCalendar: the saved last reward time '" + text +
-                           "' is not a date and time; counted as no reward claimed yet");
+                           "' is not a date and time the clock can hold; counted as no reward claimed yet");
         }
     }
-    const auto days = sk::calendar::checkAvailability(lastDay, lastClaim_, now(), static_cast<int>(rewards.size()), resetOnMiss);
+    const auto days = sk::calendar::checkAvailability(lastDay, lastClaim_, now(), dayCount, resetOnMiss);
     availableDay = days.availableDay;
     lastClaimedDay = days.lastClaimedDay;
 }

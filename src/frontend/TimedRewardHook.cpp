@@ -1,5 +1,6 @@
 #include "frontend/TimedRewardHook.h"
 
+#include "base/Cash.h"
 #include "base/SavedKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -29,6 +30,7 @@ void TimedRewardHook::claimed(int index) {
     const Reward& r = rewards->rewards[static_cast<std::size_t>(index)];
     sk::Log::write("Timed reward claimed: " + r.unit + " " + std::to_string(r.amount));
     auto& prefs = runtime().prefs();
-    prefs.setInt(keys::MY_REWARD_KEY, prefs.getInt(keys::MY_REWARD_KEY, 0) + r.amount);
+    // The sum is held at the saved integer's ends, like cash.
+    prefs.setInt(keys::MY_REWARD_KEY, cashPlus(prefs.getInt(keys::MY_REWARD_KEY, 0), r.amount));
     prefs.flush();
 }

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,7 +48,7 @@ protected:
         std::string stdoutText, stderrText;
         int status = 0;
     };
-    Child spawn(const std::vector<std::string>& args, const fs::path& tmpdir = {}) {
+    Child spawn(const std::vector<std::string>& args, const fs::path& tmpdir = {}, rlim_t fileSizeLimit = RLIM_INFINITY) {
         int outPipe[2], errPipe[2];
         EXPECT_EQ(pipe(outPipe), 0);
         EXPECT_EQ(pipe(errPipe), 0);
@@ -59,6 +60,10 @@ protected:
             for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
             if (chdir(kRoot.c_str()) != 0) _exit(120);
             if (!tmpdir.empty()) setenv("TMPDIR", tmpdir.c_str(), 1);
+            if (fileSizeLimit != RLIM_INFINITY) {
+                rlimit limit{fileSizeLimit, fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             std::vector<char*> argv{const_cast<char*>(SKIDLINE_BINARY)};
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -222,6 +227,33 @@ TEST_F(HeadlessRun, ProgressThatCannotBeSavedIsToldOnceAndNothingIsMoved) {
     std::string kept;
     in >> kept;
     EXPECT_EQ(kept, "keep");
+}
+
+// An unreadable store is moved aside, and the player is told where the copy is.
+TEST_F(HeadlessRun, AStoreMovedAsideIsToldWithTheCopysPath) {
+    const fs::path prefs = write("prefs.sqlite", "not a database at all, but long enough to look like a file");
+    const fs::path script = write("save.scn", "start 0\nframes 3\npref set Cash int 6\nframes 3\n");
+    Child c = spawn({"--headless", "--script", script.string(), "--prefs", prefs.string()});
+    finish(c);
+    EXPECT_TRUE(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0) << c.stdoutText;
+    const std::string notice = "Saved data could not be read: moved it to " + prefs.string() + ".corrupt-1";
+    EXPECT_NE(c.stderrText.find(notice), std::string::npos) << c.stderrText;
+    EXPECT_NE(c.stdoutText.find("notice " + notice), std::string::npos) << c.stdoutText;
+    EXPECT_EQ(c.stdoutText.find("notice "), c.stdoutText.rfind("notice ")) << c.stdoutText;
+    EXPECT_TRUE(fs::exists(dir_ / "prefs.sqlite.corrupt-1"));
+}
+
+// A file-size limit is a full disk to the game: it plays on and says so, it is not killed.
+TEST_F(HeadlessRun, AFileSizeLimitIsToldAsAFullDisk) {
+    const fs::path prefs = dir_ / "prefs.sqlite";
+    const fs::path script =
+        write("big.scn", "start 0\nframes 2\npref set Big string " + std::string(100000, 'x') + "\nframes 3\n");
+    Child c = spawn({"--headless", "--script", script.string(), "--prefs", prefs.string()}, {}, 32 * 1024);
+    finish(c);
+    ASSERT_TRUE(WIFEXITED(c.status)) << "signal " << (WIFSIGNALED(c.status) ? WTERMSIG(c.status) : 0);
+    EXPECT_EQ(WEXITSTATUS(c.status), 0) << c.stdoutText;
+    EXPECT_NE(c.stderrText.find("Progress cannot be saved: " + prefs.string() + ": the disk is full"), std::string::npos)
+        << c.stderrText;
 }
 
 // Runs that end remove their temporary folder; a run killed leaves one, and the next start

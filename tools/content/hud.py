@@ -77,7 +77,8 @@ def canvas(environment):
     dest_bar = ui("DestructionBar", (0, -110), (420, 60), TOP, active=False, children=[
         slider("Slider", (0, 0)), text("Current", "0", (-200, 0), (100, 30), 22), text("Max", "0", (200, 0), (100, 30), 22)])
     complete = panel("CompletePanel", size=(700, 460), extra=[
-        ads.panel_ads([f"/Canvas/CompletePanel/{b}" for b in ("Next", "Retry", "Leave", "Home")])], children=[
+        # 2X REWARD is locked with the others, so its video never meets the panel's interstitial.
+        ads.panel_ads([f"/Canvas/CompletePanel/{b}" for b in ("Next", "Retry", "Leave", "Home", "Watchvideobutton")])], children=[
         text("Title", "EVENT COMPLETE", (0, 170), (600, 70), 44, [0.3, 1, 0.4, 1]),
         ui("RewardBox", (0, 60), (300, 90), children=[
             text("Cash", "0", size=(300, 90), font=56, color=[1, 0.85, 0.2, 1]),

@@ -70,8 +70,14 @@ std::optional<TimePoint> parseRoundTrip(std::string_view s) {
         return std::nullopt; // the round-trip form always says its offset
     }
     if (i != s.size()) return std::nullopt;
-    const auto local = sys_days(ymd).time_since_epoch() + hours(h) + minutes(mi) + seconds(sec) + Ticks(fraction);
-    return TimePoint(duration_cast<system_clock::duration>(local - seconds(offsetSeconds)));
+    // In 100 ns steps every year from 0001 to 9999 fits; the clock's own type holds far fewer,
+    // and a time outside them is no time this clock can be compared with.
+    const Ticks utc = Ticks(sys_days(ymd).time_since_epoch()) + hours(h) + minutes(mi) + seconds(sec) +
+                      Ticks(fraction) - seconds(offsetSeconds);
+    constexpr Ticks lowest = ceil<Ticks>(TimePoint::min().time_since_epoch()) + days(1);
+    constexpr Ticks highest = floor<Ticks>(TimePoint::max().time_since_epoch()) - days(1);
+    if (utc < lowest || utc > highest) return std::nullopt;
+    return TimePoint(duration_cast<system_clock::duration>(utc));
 }
 
 } // namespace sk::calendar

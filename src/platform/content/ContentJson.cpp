@@ -156,8 +156,12 @@ DocPtr parseText(const std::string& text, const std::string& label, std::string&
 DocPtr readFile(const fs::path& path, std::string& error) {
     const std::string label = displayPath(path);
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        error = label + ": /: expected a file (not found)";
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::is_regular_file(status)) {
+        const char* found = !fs::exists(status)        ? "not found"
+                            : fs::is_directory(status) ? "it is a folder"
+                                                       : "it is not a regular file";
+        error = label + ": /: expected a file (" + found + ")";
         return nullptr;
     }
     const auto size = fs::file_size(path, ec);

@@ -91,7 +91,17 @@ struct StaticGrid {
     std::unordered_map<std::uint64_t, std::vector<ColliderRec*>> cells;
     std::vector<ColliderRec*> large;
 
-    static int cellOf(float v) { return static_cast<int>(std::floor(v / kCell)); }
+    // Cells reach this far either way; a collider or ray beyond (or at an infinity) counts in the
+    // edge cell, so far positions still meet there and the cell arithmetic stays in range.
+    static constexpr int kMaxCell = 1 << 28;
+    // The cell of a coordinate; NaN has none (callers test for it first) and gives 0.
+    static int cellOf(float v) {
+        const float c = std::floor(v / kCell);
+        if (!(c > -static_cast<float>(kMaxCell))) return std::isnan(c) ? 0 : -kMaxCell;
+        if (c >= static_cast<float>(kMaxCell)) return kMaxCell;
+        return static_cast<int>(c);
+    }
+    static bool placeable(float lo, float hi) { return !std::isnan(lo) && !std::isnan(hi); }
     static std::uint64_t key(int x, int z) {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(z);
     }

@@ -37,9 +37,15 @@ void phys::StaticGrid::place(ColliderRec& c) {
     remove(c);
     const btBroadphaseProxy* proxy = c.standalone ? c.standalone->getBroadphaseHandle() : nullptr;
     if (!proxy || c.col->isTrigger) return; // rays never hit triggers
+    c.gridded = true;
+    // Bounds that are no numbers belong to no cell: such a collider is looked at by every ray.
+    if (!placeable(proxy->m_aabbMin.x(), proxy->m_aabbMax.x()) || !placeable(proxy->m_aabbMin.z(), proxy->m_aabbMax.z())) {
+        c.gridLarge = true;
+        large.push_back(&c);
+        return;
+    }
     const int x0 = cellOf(proxy->m_aabbMin.x()), x1 = cellOf(proxy->m_aabbMax.x());
     const int z0 = cellOf(proxy->m_aabbMin.z()), z1 = cellOf(proxy->m_aabbMax.z());
-    c.gridded = true;
     if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCellsPerCollider) {
         c.gridLarge = true;
         large.push_back(&c);
@@ -172,6 +178,8 @@ std::pair<int, std::uint64_t> registrationOrder(const btCollisionObject* o) {
 // False for a ray that crosses too many cells.
 bool gridCandidates(PhysicsWorld::Impl& m, const btVector3& from, const btVector3& to, Candidates& out) {
     using phys::StaticGrid;
+    // A ray that is no numbers is left to the trees.
+    if (!StaticGrid::placeable(from.x(), to.x()) || !StaticGrid::placeable(from.z(), to.z())) return false;
     const int x0 = StaticGrid::cellOf(std::min(from.x(), to.x())), x1 = StaticGrid::cellOf(std::max(from.x(), to.x()));
     const int z0 = StaticGrid::cellOf(std::min(from.z(), to.z())), z1 = StaticGrid::cellOf(std::max(from.z(), to.z()));
     if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > StaticGrid::kMaxCellsPerRay) return false;

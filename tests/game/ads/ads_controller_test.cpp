@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Ads : ::testing::Test {
@@ -177,6 +179,58 @@ TEST_F(Ads, AnSdkFailureIsLoggedAndTheOperationDoesNothing) {
     EXPECT_TRUE(ads->interstitial); // the preload went on
     ads->ShowBanner();              // requests again, fails again, no throw
     EXPECT_FALSE(ads->bannerView);
+}
+
+// Presses while a video is on its way or on screen start nothing and replace nothing: every
+// video watched to its end pays once, whichever moment the second press comes.
+TEST_F(Ads, ASecondStartWhileAVideoRunsIsIgnoredAndTheVideoWatchedPaysOnce) {
+    const struct {
+        const char* name;
+        double secondPressAfter; // seconds after the first press
+    } cases[] = {{"the same frame", 0.0}, {"during the wait", 1.5}, {"while it shows", 5.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(2.5); // initialised and every format preloaded
+        ASSERT_TRUE(ads->rewardedAd && ads->rewardedAd->isLoaded());
+        int paid = 0;
+        ads->OnUserEarnedRewardEvent.removeAllListeners();
+        ads->OnUserEarnedRewardEvent.addListener([&] { ++paid; });
+        ads->ShowWatchVideoAD("Admob");
+        run(c.secondPressAfter);
+        ads->ShowWatchVideoAD("Admob");
+        ads->ShowRewaredVideo();
+        run(3.2 - std::min(c.secondPressAfter, 3.0));
+        EXPECT_TRUE(sk::ads::AdNetwork::of(rt).fullScreenShowing());
+        run(16.0); // watched to the end
+        EXPECT_EQ(paid, 1);
+        EXPECT_FALSE(ads->rewardedBusy());
+        run(1.0); // the next video has loaded
+        ASSERT_TRUE(ads->rewardedAd && ads->rewardedAd->isLoaded());
+        ads->ShowWatchVideoAD("Admob");
+        run(3.2 + 16.0);
+        EXPECT_EQ(paid, 2);
+    }
+}
+
+// Broken ad content is said on the standard error once, with or without the log switch.
+TEST_F(Ads, ABrokenTemplateIsToldOnTheStandardErrorOnce) {
+    AdsController::_instance.reset();
+    ads->object().scene()->destroy(&ads->object());
+    rt.frame(1.f / 60.f);
+    rt.templateLoader = [](const std::string&, std::string& error) -> sk::TemplateRef {
+        error = "templates/AdsController.json: /: expected valid JSON (line 3, column 1)";
+        return nullptr;
+    };
+    const bool logOn = sk::Log::enabled();
+    sk::Log::setEnabled(false);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AdsController::Instance(rt), nullptr);
+    EXPECT_EQ(AdsController::Instance(rt), nullptr);
+    const std::string err = testing::internal::GetCapturedStderr();
+    sk::Log::setEnabled(logOn);
+    const std::string line = "skidline: ads are off: AdsController: the template \"AdsController\" could not be loaded: "
+                             "templates/AdsController.json: /: expected valid JSON (line 3, column 1)\n";
+    EXPECT_EQ(err, line);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -59,11 +60,11 @@ protected:
     std::unique_ptr<sk::ContentLoader> loader_;
 };
 
-// A calendar of seven days and a window with `tiles` tiles of its own in the scene.
-std::string calendarScene(int tiles) {
+// A calendar of `days` days (day 7 the car) and a window with `tiles` tiles of its own in the scene.
+std::string calendarScene(int tiles, int days = 7) {
     std::string rewards, tileObjects, tileRefs;
-    for (int i = 0; i < 7; ++i)
-        rewards += std::string(i ? "," : "") + (i < 6 ? R"({"unit": "cash", "amount": )" + std::to_string(100 * (i + 1)) + "}"
+    for (int i = 0; i < days; ++i)
+        rewards += std::string(i ? "," : "") + (i != 6 ? R"({"unit": "cash", "amount": )" + std::to_string(100 * (i + 1)) + "}"
                                                       : std::string(R"({"unit": "the car", "amount": 0, "sprite": "car"})"));
     for (int i = 0; i < tiles; ++i) {
         const std::string id = "/Window/T" + std::to_string(i);
@@ -136,6 +137,38 @@ TEST_F(MenuExtras, SceneTilesShowTheirDaysStatesAndThePulse) {
     EXPECT_EQ(open.localScale(), glm::vec3(1.f)) << "the pulse stays stopped";
     EXPECT_FALSE(shown("/Window/Claim"));
     EXPECT_TRUE(shown("/Window/Close"));
+}
+
+// A saved claim time the clock cannot hold reads as no claim at all: day 1 opens, and only once.
+TEST_F(MenuExtras, ASavedTimeTheClockCannotHoldCountsAsNoClaim) {
+    for (const char* text : {"9999-12-31T23:59:59.9999999+00:00", "1600-01-01T00:00:00.0000000+00:00",
+                             "0001-01-01T00:00:00.0000000+00:00"}) {
+        SCOPED_TRACE(text);
+        rt_.setPrefs(sk::PreferenceStore::openInMemory());
+        rt_.prefs().setInt(keys::LastReward, 4);
+        rt_.prefs().setString(keys::LastRewardTime, text);
+        load(calendarScene(7));
+        RewardCalendar* calendar = RewardCalendar::instance.get();
+        ASSERT_NE(calendar, nullptr);
+        EXPECT_FALSE(calendar->lastClaimTime().has_value());
+        EXPECT_EQ(calendar->availableDay, 1);
+        calendar->Claim();
+        EXPECT_EQ(rt_.prefs().getInt(keys::Cash), 100);
+        EXPECT_EQ(calendar->availableDay, 0);
+    }
+}
+
+// A calendar longer than a week: its last day, once claimed, starts the cycle again.
+TEST_F(MenuExtras, TheSavedLastDayIsHeldToTheCalendarsOwnLength) {
+    rt_.prefs().setInt(keys::LastReward, 8);
+    rt_.prefs().setString(keys::LastRewardTime, sk::calendar::formatRoundTrip(kNow - hours(25)));
+    load(calendarScene(8, 8));
+    RewardCalendar* calendar = RewardCalendar::instance.get();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->availableDay, 1);
+    calendar->Claim();
+    EXPECT_EQ(rt_.prefs().getInt(keys::Cash), 100);
+    EXPECT_EQ(rt_.prefs().getInt(keys::LastReward), 1);
 }
 
 TEST_F(MenuExtras, FewerSceneTilesThanDaysShowTheDaysTheyHave) {
@@ -225,6 +258,11 @@ TEST_F(MenuExtras, TimedRewardClaimsAddUpAndAreSavedAtOnce) {
     timed->ClaimReward(0);
     timed->ClaimReward(7); // no such reward
     EXPECT_EQ(rt_.prefs().getInt(keys::MY_REWARD_KEY), 28);
+    // Near the top the sum stays there instead of wrapping round.
+    rt_.prefs().setInt(keys::MY_REWARD_KEY, INT_MAX - 1);
+    run(10.1f);
+    timed->ClaimReward(1);
+    EXPECT_EQ(rt_.prefs().getInt(keys::MY_REWARD_KEY), INT_MAX);
     rt_.setPrefs(sk::PreferenceStore::openInMemory());
     fs::remove(file);
 }

@@ -45,6 +45,9 @@ TEST(CalendarRules, AvailabilityTable) {
         {"clock a second back", 2, kClaim, kClaim - seconds(1), false, {0, 2}},
         {"last day past the calendar's", 9, kClaim, kClaim + hours(25), true, {1, 0}},
         {"last day below 0", -2, kClaim, kClaim + hours(25), true, {1, 0}},
+        // Times the clock holds that lie further apart than its type can say.
+        {"a claim in 1700", 3, sys_days(year(1700) / 1 / 1), kClaim, false, {4, 3}},
+        {"a claim in 2250, now 1700", 3, sys_days(year(2250) / 1 / 1), sys_days(year(1700) / 1 / 1), true, {0, 3}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sk::calendar::checkAvailability(c.lastDay, c.lastTime, c.now, 7, c.reset), c.expected) << c.what;
@@ -69,6 +72,10 @@ TEST(CalendarRules, CountdownToTheNextDay) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(sk::calendar::countdownText(sk::calendar::untilNextDay(kClaim, c.now)), c.text);
+    // Centuries apart: held at the clock's ends, never wrapped round.
+    const TimePoint early = sys_days(year(1700) / 1 / 1), late = sys_days(year(2250) / 1 / 1);
+    EXPECT_EQ(sk::calendar::untilNextDay(early, late), system_clock::duration::min());
+    EXPECT_EQ(sk::calendar::untilNextDay(late, early), system_clock::duration::max());
 }
 
 TEST(RoundTripTime, WritesSevenDigitsInUtcAndReadsEveryOffset) {
@@ -102,6 +109,12 @@ TEST(RoundTripTime, WritesSevenDigitsInUtcAndReadsEveryOffset) {
         {"2024-05-01T10:00:00+0200", std::nullopt},
         {"2024-05-01T10:00:00Z ", std::nullopt},
         {"2024-05-01T10:00:00+99:00", std::nullopt},
+        // Well-formed, but no time the clock's type can hold.
+        {"9999-12-31T23:59:59.9999999+00:00", std::nullopt},
+        {"1600-01-01T00:00:00Z", std::nullopt},
+        {"0001-01-01T00:00:00Z", std::nullopt},
+        {"2250-06-01T00:00:00Z", TimePoint(sys_days(year(2250) / 6 / 1))},
+        {"1700-01-01T00:00:00Z", TimePoint(sys_days(year(1700) / 1 / 1))},
     };
     for (const Case& c : cases) EXPECT_EQ(sk::calendar::parseRoundTrip(c.text), c.expected) << c.text;
     // What is written reads back to the same instant, to the 100 ns.

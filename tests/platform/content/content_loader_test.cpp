@@ -274,6 +274,13 @@ TEST_F(Content, SceneIndexTableAndMissingScene) {
     EXPECT_EQ(rt_.scene().buildIndex, 1);
     EXPECT_FALSE(rt_.loadSceneNow(7, &error));
     EXPECT_NE(error.find("scenes/7.json: /: expected a file (not found)"), std::string::npos) << error;
+    // Something there that is no file is named for what it is.
+    fs::create_directories(dir_ / "scenes" / "5.json");
+    EXPECT_FALSE(rt_.loadSceneNow(5, &error));
+    EXPECT_NE(error.find("scenes/5.json: /: expected a file (it is a folder)"), std::string::npos) << error;
+    fs::create_symlink("/dev/null", dir_ / "scenes" / "6.json");
+    EXPECT_FALSE(rt_.loadSceneNow(6, &error));
+    EXPECT_NE(error.find("scenes/6.json: /: expected a file (it is not a regular file)"), std::string::npos) << error;
     // A table naming a file that is not there is the table's error.
     write("scenes/index.json", R"(["0.json", "gone.json"])");
     EXPECT_FALSE(rt_.loadSceneNow(1, &error));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,29 @@ TEST_F(Physics, CallbacksMayDeactivateObjectsSafely) {
     EXPECT_FALSE(a->activeSelf());
     EXPECT_FALSE(b->activeSelf());
     EXPECT_TRUE(take().empty()) << "the zone's own enter switched them off before their turn";
+}
+
+// Colliders placed very far away or at positions that are no numbers: the ground cells they would
+// fall in are held to the grid's edge (the undefined-behaviour build checks that no conversion
+// overflows), rays near the course are not disturbed, and a collider moved back is found again.
+TEST_F(Physics, FarAndNonFiniteCollidersLeaveTheRaysSound) {
+    sk::SceneObject* post = course::box(c.rt.scene(), "Post", {0.f, 1.f, 0.f}, {1.f, 2.f, 1.f});
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const glm::vec3 places[] = {{1e12f, 0.f, 1e12f}, {-1e12f, 0.f, 3e38f}, {nan, 0.f, 0.f}, {inf, 0.f, -inf}};
+    std::vector<sk::SceneObject*> strays;
+    for (const glm::vec3& at : places) strays.push_back(course::box(c.rt.scene(), "Stray", at, {4.f, 4.f, 4.f}));
+    step();
+    sk::RaycastHit hit;
+    ASSERT_TRUE(c.physics().raycast({0.f, 10.f, 0.f}, {0.f, -1.f, 0.f}, 20.f, &hit));
+    EXPECT_EQ(hit.object(), post);
+    // Out there a float cannot tell one metre from the next; a ray there must only come back.
+    c.physics().raycast({1e12f, 50.f, 1e12f}, {0.f, -1.f, 0.f}, 100.f, &hit);
+    EXPECT_FALSE(c.physics().raycast({nan, 10.f, 0.f}, {0.f, -1.f, 0.f}, 20.f, &hit) && hit.object() == post);
+    // Moved back from far away, each is found on the course again.
+    strays[0]->setLocalPosition({40.f, 0.f, 40.f});
+    step();
+    ASSERT_TRUE(c.physics().raycast({40.f, 10.f, 40.f}, {0.f, -1.f, 0.f}, 20.f, &hit));
+    EXPECT_EQ(hit.object(), strays[0]);
 }
 
 } // namespace

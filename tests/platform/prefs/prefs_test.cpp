@@ -1,11 +1,13 @@
 #include "platform/prefs/PreferenceStore.h"
 
 #include "platform/core/Log.h"
+#include "budget_vfs.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <bit>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -411,10 +413,154 @@ TEST_F(PrefsTest, AFullDiskKeepsTheWritesUntilThereIsRoomAgain) {
     EXPECT_TRUE(failedWhileFull);
     EXPECT_EQ(reports, 1);
     EXPECT_FALSE(fs::exists(file_.string() + ".corrupt-1"));
-    store->commitFrame();
+    for (int i = 0; i < 10 && store->hasPendingWrites(); ++i) store->commitFrame();
     EXPECT_FALSE(store->hasPendingWrites());
     store.reset();
     EXPECT_EQ(PreferenceStore::open(file_)->getInt("Cash"), 500);
+}
+
+// A disk with little room: a store whose data fits takes every write, its log included, and what
+// cannot fit waits in memory until there is room.
+TEST_F(PrefsTest, ANearlyFullDiskTakesEveryWriteThatFits) {
+    testvfs::BudgetVfs disk(1 << 20);
+    fs::create_directories(file_.parent_path());
+    auto store = PreferenceStore::open(file_, testvfs::BudgetVfs::kName);
+    ASSERT_TRUE(store->persistent());
+    std::vector<std::string> told;
+    store->setProblemListener([&](const std::string& reason) { told.push_back(reason); });
+    store->setRecoveryListener([&] { told.push_back("again"); });
+
+    // 1,500 frames of 200 bytes each over 100 keys: 20 KB of data, some 6 MB of log written.
+    auto text = [](int frame) { return std::to_string(frame) + std::string(196, 'x'); };
+    int pendingFrames = 0;
+    for (int frame = 0; frame < 1500; ++frame) {
+        store->setString("Key" + std::to_string(frame % 100), text(frame));
+        store->commitFrame();
+        pendingFrames += store->hasPendingWrites();
+    }
+    EXPECT_EQ(pendingFrames, 0);
+    EXPECT_TRUE(told.empty()) << told.front();
+    EXPECT_LE(testvfs::BudgetVfs::used(), 1 << 20);
+
+    // Less room than a value needs: it stays pending, the player is told, and it lands once
+    // room is made.
+    testvfs::BudgetVfs::setBudget(testvfs::BudgetVfs::used() + 1024);
+    store->setString("Big", std::string(2 << 20, 'y'));
+    for (int i = 0; i < 20; ++i) store->commitFrame();
+    EXPECT_TRUE(store->hasPendingWrites());
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("full"), std::string::npos) << told[0];
+    testvfs::BudgetVfs::setBudget(16 << 20);
+    for (int i = 0; i < 10 && store->hasPendingWrites(); ++i) store->commitFrame();
+    EXPECT_FALSE(store->hasPendingWrites());
+    EXPECT_EQ(told.size(), 2u);
+    store.reset();
+
+    auto again = PreferenceStore::open(file_);
+    for (int k = 0; k < 100; ++k) EXPECT_EQ(again->getString("Key" + std::to_string(k)), text(1400 + k));
+    EXPECT_EQ(again->getString("Big").size(), 2u << 20);
+}
+
+// A store whose rows are sound and only its key index is damaged is mended where it is.
+TEST_F(PrefsTest, ADamagedKeyIndexIsRebuiltWithEveryKeyKept) {
+    const struct {
+        const char* name;
+        std::function<void(std::string& page)> damage;
+    } cases[] = {
+        {"a wrong count in the page header", [](std::string& page) { page[7] = 50; }},
+        {"a key that sorts out of place", [](std::string& page) { page[page.find("Key1050")] = 'z'; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "sub");
+        {
+            auto store = PreferenceStore::open(file_);
+            for (int k = 0; k < 100; ++k) store->setInt("Key" + std::to_string(1000 + k), k);
+        }
+        runSql(file_, "PRAGMA wal_checkpoint(TRUNCATE)");
+        size_t indexRoot = 0;
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+            sqlite3_stmt* q = nullptr;
+            sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'", -1, &q, nullptr);
+            ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+            indexRoot = static_cast<size_t>(sqlite3_column_int(q, 0));
+            sqlite3_finalize(q);
+            sqlite3_close(db);
+        }
+        std::string bytes = readFile(file_);
+        const size_t pageSize = 256 * static_cast<unsigned char>(bytes[16]) + static_cast<unsigned char>(bytes[17]);
+        std::string page = bytes.substr((indexRoot - 1) * pageSize, pageSize);
+        c.damage(page);
+        bytes.replace((indexRoot - 1) * pageSize, pageSize, page);
+        writeFile(file_, bytes);
+        sk::Log::clear();
+
+        auto store = PreferenceStore::open(file_);
+        EXPECT_TRUE(store->persistent());
+        EXPECT_EQ(store->keys().size(), 100u);
+        EXPECT_EQ(store->getInt("Key1050"), 50);
+        EXPECT_FALSE(fs::exists(file_.string() + ".corrupt-1"));
+        EXPECT_TRUE(sk::Log::contains("rebuilt the damaged key index"));
+        store->setInt("Key1050", 51);
+        store.reset();
+        auto again = PreferenceStore::open(file_);
+        EXPECT_EQ(again->getInt("Key1050"), 51);
+        EXPECT_EQ(again->keys().size(), 100u);
+    }
+}
+
+// A link to an empty file is not taken for a new store: the file it points at is kept as it is.
+TEST_F(PrefsTest, ALinkToAnEmptyFileIsNeverWrittenOver) {
+    const fs::path other = dir_ / "other.txt";
+    writeFile(other, "");
+    fs::create_directories(file_.parent_path());
+    fs::create_symlink(other, file_);
+    auto store = PreferenceStore::open(file_);
+    EXPECT_FALSE(store->persistent());
+    EXPECT_NE(store->problem().find("link to an empty file"), std::string::npos) << store->problem();
+    store->setInt("Cash", 5);
+    for (int i = 0; i < 100; ++i) store->commitFrame();
+    store->flush();
+    EXPECT_EQ(fs::file_size(other), 0u);
+    EXPECT_TRUE(fs::is_symlink(file_));
+}
+
+// A file that stays unusable is logged once for its reason, not at every retry.
+TEST_F(PrefsTest, AStoreThatCannotBeOpenedIsLoggedOnceForItsReason) {
+    fs::create_directories(file_);
+    auto store = PreferenceStore::open(file_);
+    for (int i = 0; i < 400; ++i) {
+        store->setInt("Cash", i);
+        store->commitFrame();
+    }
+    size_t lines = 0;
+    for (const auto& line : sk::Log::lines()) lines += line.find("cannot open") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+}
+
+// Two copies of the game starting on a new store at once: the one that meets the other's lock
+// says nothing at first, and saves once the lock is gone.
+TEST_F(PrefsTest, AStoreLockedAtItsFirstOpenIsNoNewsAndSavesOnceFree) {
+    fs::create_directories(file_.parent_path());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    int reports = 0;
+    auto store = PreferenceStore::open(file_);
+    store->setProblemListener([&](const std::string&) { ++reports; });
+    store->setInt("Cash", 7);
+    store->commitFrame();
+    EXPECT_EQ(reports, 0);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    for (int i = 0; i < 200 && store->hasPendingWrites(); ++i) store->commitFrame();
+    EXPECT_TRUE(store->persistent());
+    EXPECT_FALSE(store->hasPendingWrites());
+    EXPECT_EQ(reports, 0);
+    store.reset();
+    EXPECT_EQ(PreferenceStore::open(file_)->getInt("Cash"), 7);
 }
 
 TEST_F(PrefsTest, EachCorruptDatabaseGetsItsOwnAsideName) {
@@ -443,7 +589,7 @@ TEST_F(PrefsTest, WithNoUsableLocationTheStoreKeepsWorkingFromMemory) {
     EXPECT_EQ(store->getInt("Cash"), 20);
 }
 
-TEST_F(PrefsTest, AFailedCommitLogsOnceAndIsRetriedNextFrame) {
+TEST_F(PrefsTest, AFailedCommitLogsOnceAndIsRetriedWithinAFewFrames) {
     auto store = PreferenceStore::open(file_);
     ASSERT_TRUE(store->persistent());
 
@@ -465,11 +611,54 @@ TEST_F(PrefsTest, AFailedCommitLogsOnceAndIsRetriedNextFrame) {
 
     sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(blocker);
-    store->commitFrame();
+    for (int i = 0; i < 10 && store->hasPendingWrites(); ++i) store->commitFrame();
     EXPECT_FALSE(store->hasPendingWrites());
     auto other = PreferenceStore::open(file_);
     EXPECT_EQ(other->getInt("Cash"), 30);
     EXPECT_EQ(other->getInt("ClipID"), 2);
+}
+
+// Another program holding the write lock for long: no frame waits for it, the player hears of it
+// once it has lasted a few seconds and again once saving works, and nothing written is lost.
+TEST_F(PrefsTest, ALockedStoreNeverStallsAFrameAndIsToldOnceItLasts) {
+    auto store = PreferenceStore::open(file_);
+    ASSERT_TRUE(store->persistent());
+    double now = 100.0;
+    store->setClock([&] { return now; });
+    std::vector<std::string> told;
+    store->setProblemListener([&](const std::string& reason) { told.push_back(reason); });
+    store->setRecoveryListener([&] { told.push_back("again"); });
+
+    sqlite3* blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE; INSERT INTO prefs(key, type, ivalue) VALUES('x', 1, 1)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    // Five seconds of frames at 60 a second. Waiting for the lock in each would take 20 ms or
+    // more a frame; trying without waiting takes a small fraction of that.
+    const auto start = std::chrono::steady_clock::now();
+    size_t toldBefore = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        now += 1.0 / 60.0;
+        store->setInt("Cash", frame);
+        store->commitFrame();
+        if (now < 100.0 + PreferenceStore::kTellAfterSeconds - 0.1) toldBefore = told.size();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 3.0);
+    EXPECT_EQ(toldBefore, 0u);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("locked"), std::string::npos) << told[0];
+    EXPECT_TRUE(store->hasPendingWrites());
+
+    sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(blocker);
+    for (int i = 0; i < 10 && store->hasPendingWrites(); ++i) store->commitFrame();
+    EXPECT_FALSE(store->hasPendingWrites());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], "again");
+    EXPECT_EQ(store->problem(), "");
+    EXPECT_EQ(PreferenceStore::open(file_)->getInt("Cash"), 299);
 }
 
 TEST_F(PrefsTest, AKilledGameKeepsEverythingCommittedAtAFrameEndOrFlushed) {
