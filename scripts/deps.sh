@@ -8,6 +8,7 @@ packages=(
   libglm-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri
+  desktop-file-utils appstream dpkg-dev
   "$@"
 )
 missing=()
