@@ -21,11 +21,13 @@ SaveNotice::SaveNotice(sk::Runtime& runtime) : scene_(runtime) {
     labelRect->sizeDelta = {-32.f, 0.f};
     text_ = label->addComponent<sk::Text>();
     text_->fontSize = 24;
-    text_->color = sk::Color{0xd9 / 255.f, 0x53 / 255.f, 0x4f / 255.f, 1.f};
 }
 
-void SaveNotice::show(const std::string& text) {
+void SaveNotice::show(const std::string& text) { show(text, sk::Color{0xd9 / 255.f, 0x53 / 255.f, 0x4f / 255.f, 1.f}); }
+
+void SaveNotice::show(const std::string& text, sk::Color color) {
     text_->text = text;
+    text_->color = color;
     remaining_ = kShowSeconds;
 }
 

@@ -18,6 +18,8 @@ public:
     explicit SaveNotice(sk::Runtime& runtime);
     // Shows `text` from now on, for kShowSeconds of real time.
     void show(const std::string& text);
+    // The same with a colour of its own (a screenshot's path in white, not the losses' red).
+    void show(const std::string& text, sk::Color color);
     // The banner's scene while it is shown (nullptr otherwise); `dt` is the frame's real time.
     const sk::Scene* scene(float dt);
     const sk::Gui& gui() const { return gui_; }

@@ -1,6 +1,7 @@
 #include "Launch.h"
 
 #include "AllTypes.h"
+#include "base/SavedKeys.h"
 #include "frontend/Garage.h"
 #include "gameplay/LevelRecords.h"
 #include "platform/analytics/EngineAnalytics.h"
@@ -209,6 +210,16 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_
         sk::Log::write(saveNotice_);
         if (noticeListener_) noticeListener_(saveNotice_);
     });
+    // The player's keys and the window's settings, as saved.
+    {
+        auto& prefs = runtime_->prefs();
+        if (prefs.hasKey(keys::KeyBindings) && !runtime_->input().bindings().load(prefs.getString(keys::KeyBindings)))
+            sk::Log::write("Key bindings: a saved binding could not be read; its default is kept");
+        auto& app = runtime_->app();
+        app.fullScreen = prefs.getInt(keys::FullScreen) == 1;
+        app.vSync = prefs.getInt(keys::VSync, 1) != 0;
+        app.showFrameCounter = prefs.getInt(keys::ShowFps) == 1;
+    }
     runtime_->app().dataDirectory = prefsFile_.empty() ? std::string() : prefsFile_.parent_path().string();
 
     // Every clip the game names exists in every run; the windowed app adds their samples.
