@@ -65,8 +65,8 @@ constexpr std::pair<SDL_GameControllerButton, const char*> kPadButtons[] = {
     {SDL_CONTROLLER_BUTTON_Y, "Pad Y"},
     {SDL_CONTROLLER_BUTTON_BACK, "Pad Back"},
     {SDL_CONTROLLER_BUTTON_START, "Pad Start"},
-    {SDL_CONTROLLER_BUTTON_LEFTSTICK, "Pad LS"},
-    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, "Pad RS"},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, "Pad L3"},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, "Pad R3"},
     {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "Pad LB"},
     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "Pad RB"},
     {SDL_CONTROLLER_BUTTON_DPAD_UP, "Pad Up"},
@@ -345,10 +345,10 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
         holdAtLeast(held, "Pad RT", axisValue(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
         holdAtLeast(held, "Pad LT", axisValue(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
         const float x = axisValue(c, SDL_CONTROLLER_AXIS_LEFTX), y = axisValue(c, SDL_CONTROLLER_AXIS_LEFTY);
-        holdAtLeast(held, "Pad Left Stick Left", stickHalf(-x));
-        holdAtLeast(held, "Pad Left Stick Right", stickHalf(x));
-        holdAtLeast(held, "Pad Left Stick Up", stickHalf(-y));
-        holdAtLeast(held, "Pad Left Stick Down", stickHalf(y));
+        holdAtLeast(held, "Pad LS Left", stickHalf(-x));
+        holdAtLeast(held, "Pad LS Right", stickHalf(x));
+        holdAtLeast(held, "Pad LS Up", stickHalf(-y));
+        holdAtLeast(held, "Pad LS Down", stickHalf(y));
     }
     in.setHeld(std::move(held));
 

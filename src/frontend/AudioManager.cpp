@@ -89,7 +89,14 @@ constexpr sk::Color kWaiting{0.953f, 0.604f, 0.118f, 1.f}; // the accent
 } // namespace
 
 void AudioManager::onUpdate() {
-    const sk::Input& in = runtime().input();
+    sk::Input& in = runtime().input();
+    // A slot waits for its key only while it is on screen: leaving the panel gives up.
+    if (in.capturing() && !BindingBtn.empty()) {
+        const auto [action, slot] = in.captureSlot();
+        const std::size_t i = static_cast<std::size_t>(action) * sk::KeyBindings::kSlots + static_cast<std::size_t>(slot);
+        const sk::Button* b = i < BindingBtn.size() ? BindingBtn[i].get() : nullptr;
+        if (!b || !b->isActiveAndEnabled()) in.cancelCapture();
+    }
     if (in.bindings().revision() != shownRevision_) {
         // A slot took a key (or the bindings were reset): kept at once.
         runtime().prefs().setString(keys::KeyBindings, in.bindings().save());

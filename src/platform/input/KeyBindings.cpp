@@ -15,8 +15,8 @@ struct ActionInfo {
 constexpr ActionInfo kActionInfo[KeyBindings::kActions] = {
     {"Gas", "GAS", {"W", "Up", "Pad RT", ""}},
     {"Brake", "BRAKE / REVERSE", {"S", "Down", "Pad LT", ""}},
-    {"SteerLeft", "STEER LEFT", {"A", "Left", "Pad Left Stick Left", ""}},
-    {"SteerRight", "STEER RIGHT", {"D", "Right", "Pad Left Stick Right", ""}},
+    {"SteerLeft", "STEER LEFT", {"A", "Left", "Pad LS Left", ""}},
+    {"SteerRight", "STEER RIGHT", {"D", "Right", "Pad LS Right", ""}},
     {"Handbrake", "HANDBRAKE", {"Space", "", "Pad A", ""}},
     {"Camera", "CAMERA VIEW", {"C", "", "Pad Y", ""}},
     {"Back", "BACK / PAUSE", {"Escape", "", "Pad B", "Pad Start"}},

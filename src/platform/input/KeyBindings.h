@@ -1,7 +1,7 @@
 #pragma once
 // Which keys and gamepad inputs drive which action. Each action has two keyboard slots and two
 // gamepad slots; an input is named as the settings screen shows it ("W", "Up", "Space", "F12",
-// "Pad A", "Pad RT", "Pad Left Stick Left"). The same input may sit in more than one slot: the
+// "Pad A", "Pad RT", "Pad LS Left"). The same input may sit in more than one slot: the
 // settings screen shows such conflicts, it does not refuse them.
 #include <array>
 #include <cstdint>
