@@ -180,6 +180,12 @@ void InputBackend::keysOrPadUsed() {
 }
 
 void InputBackend::pointerDown(sk::Runtime& runtime, glm::vec2 px, int w, int h) {
+    position_ = px;
+    // The steering wheel lies over the game's interface: a press on it turns it, nothing else.
+    if (steeringWheel_ && steeringWheel_->press(px)) {
+        wheelGrip_ = true;
+        return;
+    }
     down_ = true;
     pressedThisFrame_ = true;
     position_ = lastTouchPosition_ = downAt_ = px;
@@ -212,6 +218,10 @@ void InputBackend::dragSlider(const sk::Scene& scene, glm::vec2 px, int w, int h
 void InputBackend::pointerMove(sk::Runtime& runtime, glm::vec2 px, int w, int h) {
     const glm::vec2 delta = px - position_;
     position_ = px;
+    if (wheelGrip_) {
+        steeringWheel_->move(px);
+        return;
+    }
     if (!down_) return;
     if (draggedSlider_) {
         dragSlider(runtime.scene(), px, w, h);
@@ -239,6 +249,11 @@ void InputBackend::pointerMove(sk::Runtime& runtime, glm::vec2 px, int w, int h)
 
 void InputBackend::pointerUp(sk::Runtime& runtime, glm::vec2 px, int w, int h) {
     position_ = px;
+    if (wheelGrip_) {
+        wheelGrip_ = false;
+        steeringWheel_->release();
+        return;
+    }
     down_ = false;
     releasedThisFrame_ = true;
     if (auto* b = pressedButton_.get(); b && !b->isDestroyed()) {
@@ -257,6 +272,8 @@ void InputBackend::releaseAll(sk::Runtime&) {
     if (auto* b = pressedButton_.get())
         if (auto* button = b->getComponent<sk::Button>()) button->pressed = false;
     pressedButton_ = draggedSlider_ = scrollView_ = {};
+    if (steeringWheel_) steeringWheel_->release();
+    wheelGrip_ = false;
     if (down_) releasedThisFrame_ = true;
     down_ = false;
     rightDown_ = false;
@@ -302,6 +319,10 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
     // The on-screen controls fade out while the keys or a pad drive and back in for the mouse.
     const float towards = pointerLast_ ? 1.f : kFadedControls;
     controlsAlpha_ += (towards - controlsAlpha_) * std::min(1.f, dt * 6.f);
+    if (!steeringWheel_) steeringWheel_ = std::make_unique<SteeringWheel>(runtime);
+    steeringWheel_->setAlpha(controlsAlpha_);
+    steeringWheel_->update(runtime, dt, w, h);
+    if (!steeringWheel_->shown()) wheelGrip_ = false;
     glm::vec2 stick(0.f);
     for (auto* c : controllers_) {
         glm::vec2 s{axisValue(c, SDL_CONTROLLER_AXIS_RIGHTX), -axisValue(c, SDL_CONTROLLER_AXIS_RIGHTY)};
@@ -366,6 +387,11 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
 // straight ahead and full lock a tenth of the width from either edge. It rests while the mouse
 // holds an on-screen button (the pedals sit at the sides) or is outside the window.
 void InputBackend::mouseSteering(sk::Runtime&, sk::DrivingInput& d, int width) {
+    // The wheel steering: the on-screen wheel's turn, held or on its way back to straight.
+    if (steeringWheel_ && steeringWheel_->shown()) {
+        d.steer = steeringWheel_->steer();
+        return;
+    }
     if (sk::MobileControls::controlMode != sk::MobileControls::Gyro || !pointerInside_ || width <= 0 || pressedButton_) return;
     d.steer = tiltSteer(position_.x / static_cast<float>(width));
 }

@@ -21,11 +21,14 @@
 // "Mouse ScrollWheel".
 #include <SDL.h>
 
+#include "SteeringWheel.h"
+
 #include "platform/core/Ref.h"
 #include "platform/input/Input.h"
 
 #include <glm/glm.hpp>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +59,9 @@ public:
     // last input, fading to kFadedControls while the keyboard or a gamepad drives.
     float onScreenControlsAlpha() const { return controlsAlpha_; }
     static constexpr float kFadedControls = 0.12f;
+    // The on-screen steering wheel while it is shown (the wheel steering chosen), to draw.
+    const sk::Scene* wheelScene() const { return steeringWheel_ ? steeringWheel_->scene() : nullptr; }
+    const sk::Gui* wheelGui() const { return steeringWheel_ ? &steeringWheel_->gui() : nullptr; }
     // The tilt steering of a mouse at `across` (0 the left edge of the window, 1 the right).
     static float tiltSteer(float across);
 
@@ -85,6 +91,8 @@ private:
     glm::vec2 downAt_{0.f};
     bool pointerLast_ = true;
     bool pointerInside_ = false;
+    std::unique_ptr<SteeringWheel> steeringWheel_;
+    bool wheelGrip_ = false; // the left button went down on the wheel and holds it
     float pointerTravel_ = 0.f;
     float controlsAlpha_ = 1.f;
 };

@@ -329,6 +329,7 @@ int runWindowed(const LaunchOptions& options) {
                     ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
                 });
             ui.draw(rt.scene(), rt.gui(), window.width(), window.height(), nullptr, firstPicture);
+            if (const sk::Scene* wheel = input.wheelScene()) ui.draw(*wheel, *input.wheelGui(), window.width(), window.height());
             ads.draw(rt, window.width(), window.height());
             if (const sk::Scene* notice = saveNotice.scene(rt.time().unscaledDeltaTime))
                 ui.draw(*notice, saveNotice.gui(), window.width(), window.height());

@@ -8,6 +8,7 @@
 #include "platform/audio/Synth.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/vehicle/MobileControls.h"
 
 #include <cerrno>
 #include <charconv>
@@ -219,6 +220,8 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_
         app.fullScreen = prefs.getInt(keys::FullScreen) == 1;
         app.vSync = prefs.getInt(keys::VSync, 1) != 0;
         app.showFrameCounter = prefs.getInt(keys::ShowFps) == 1;
+        // The steering choice holds from the start, also in a run opened on the gameplay scene.
+        sk::MobileControls::setControlMode(prefs.getInt(keys::ControlType));
     }
     runtime_->app().dataDirectory = prefsFile_.empty() ? std::string() : prefsFile_.parent_path().string();
 
