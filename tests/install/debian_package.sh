@@ -22,6 +22,12 @@ done
 # Only what it needs: nothing of the build itself.
 ! grep -qE 'dev\b|-dev|gtest|benchmark' <<<"$depends" || fail "the package depends on build packages"
 
+# apt resolves every dependency from the archive (a simulation: nothing is installed).
+if command -v apt-get >/dev/null 2>&1; then
+  apt-get install -s "$deb" >"$tmp/apt.log" 2>&1 || { cat "$tmp/apt.log"; fail "apt cannot install the package"; }
+  grep -q "^Inst skidline " "$tmp/apt.log" || { cat "$tmp/apt.log"; fail "apt would not install skidline"; }
+fi
+
 dpkg-deb -x "$deb" "$tmp/root"
 version=$(version_of "$tmp/root/usr/bin/skidline")
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
