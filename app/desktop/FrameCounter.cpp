@@ -11,9 +11,10 @@ FrameCounter::FrameCounter(sk::Runtime& runtime) : scene_(runtime) {
     canvas->addComponent<sk::Canvas>()->sortingOrder = 1001;
     auto* panel = scene_.createObject("Panel", canvas);
     auto* rect = panel->addComponent<sk::RectTransform>();
-    rect->anchorMin = rect->anchorMax = rect->pivot = {1.f, 1.f};
-    rect->anchoredPosition = {-12.f, -12.f};
-    rect->sizeDelta = {190.f, 36.f};
+    // Bottom centre: clear of the cash and the ads at the top and of the driving controls.
+    rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 0.f};
+    rect->anchoredPosition = {0.f, 8.f};
+    rect->sizeDelta = {190.f, 32.f};
     panel->addComponent<sk::Image>()->color = sk::Color{0x1b / 255.f, 0x22 / 255.f, 0x30 / 255.f, 0.9f};
     auto* label = scene_.createObject("Text", panel);
     auto* labelRect = label->addComponent<sk::RectTransform>();

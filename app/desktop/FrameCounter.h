@@ -1,6 +1,6 @@
 #pragma once
-// The frame counter of the settings screen: frames per second and the frame time in the top right
-// corner, over everything, measured over half a second of real time.
+// The frame counter of the settings screen: frames per second and the frame time at the bottom
+// centre, over everything, measured over half a second of real time.
 #include "platform/core/Scene.h"
 #include "platform/ui/Widgets.h"
 
