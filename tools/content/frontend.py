@@ -15,7 +15,7 @@ import math
 from . import ads
 from .base import (BODY, GREEN, GREY, HEADING, LIGHT, MIXER, ORANGE, RED, SLATE, SLATE_LIGHT, SMALL, TITLE,
                    WHITE, asset, call, mesh, obj, rect, ui, write)
-from .settings import audio_fields, settings_screen
+from .settings import audio_fields, settings_screen, show_panel
 from .vehicles import VEHICLES, vehicle_look
 
 # Vehicle prices: the first car is free; the second is bought with two or three first-level
@@ -322,7 +322,8 @@ def menu_canvas():
                    calls=[open_screen("Garage"), garage("garage"), garage("AnalyticGenric", "MenuPlay")]),
             button("Shop", "SHOP", (0, 70), (320, 60), icon="cart",
                    calls=[open_screen("Shop"), garage("AnalyticGenric", "MenuShop")]),
-            button("Settings", "SETTINGS", (0, 0), (320, 60), icon="gear", calls=[open_screen("Setting")]),
+            button("Settings", "SETTINGS", (0, 0), (320, 60), icon="gear",
+                   calls=[open_screen("Setting")] + show_panel("Panel", "Keys")),
             button("DailyReward", "DAILY REWARD", (0, -70), (320, 60), icon="calendar",
                    calls=[open_screen("Dailyreward")]),
             button("MoreGames", "MORE GAMES", (0, -140), (320, 60), icon="star", calls=[open_screen("MoreGames")]),
