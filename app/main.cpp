@@ -23,6 +23,15 @@ int main(int argc, char** argv) {
         std::fputs(launchUsage(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::puts(versionLine().c_str());
+        return 0;
+    }
+    // The content: named by --assets, installed beside the program, or the source tree's.
+    if (!resolveContent(options, error)) {
+        std::fprintf(stderr, "skidline: %s\n", error.c_str());
+        return 2;
+    }
     // A scenario always runs headless: its frames are the script's, not the display's.
     if (!options.script.empty()) return runScenario(options);
 #ifdef SKIDLINE_RUN_WINDOWED

@@ -7,7 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri xdotool
+  desktop-file-utils appstream dpkg-dev
   "$@"
 )
 missing=()

@@ -6,6 +6,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Widgets.h"
+#include "platform/vehicle/MobileControls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,6 +57,42 @@ float axisValue(SDL_GameController* c, SDL_GameControllerAxis a) {
     return static_cast<float>(SDL_GameControllerGetAxis(c, a)) / 32767.f;
 }
 
+// The pad's buttons by the names the settings screen shows.
+constexpr std::pair<SDL_GameControllerButton, const char*> kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, "Pad A"},
+    {SDL_CONTROLLER_BUTTON_B, "Pad B"},
+    {SDL_CONTROLLER_BUTTON_X, "Pad X"},
+    {SDL_CONTROLLER_BUTTON_Y, "Pad Y"},
+    {SDL_CONTROLLER_BUTTON_BACK, "Pad Back"},
+    {SDL_CONTROLLER_BUTTON_START, "Pad Start"},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, "Pad L3"},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, "Pad R3"},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "Pad LB"},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "Pad RB"},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, "Pad Up"},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Pad Down"},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, "Pad Left"},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Pad Right"},
+};
+
+const char* padButtonName(SDL_GameControllerButton b) {
+    for (const auto& [button, name] : kPadButtons)
+        if (button == b) return name;
+    return nullptr;
+}
+
+// A stick's half, past its dead zone, as 0..1.
+float stickHalf(float v) {
+    constexpr float kDeadZone = 0.15f;
+    return v <= kDeadZone ? 0.f : std::min(1.f, (v - kDeadZone) / (1.f - kDeadZone));
+}
+
+void holdAtLeast(sk::KeyBindings::Held& held, const char* name, float v) {
+    if (v <= 0.f) return;
+    float& h = held[name];
+    h = std::max(h, v);
+}
+
 } // namespace
 
 InputBackend::~InputBackend() {
@@ -96,15 +133,21 @@ bool InputBackend::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int 
         // A deliberate move of the mouse (not a nudge of the desk) brings the buttons back.
         pointerTravel_ += std::abs(static_cast<float>(e.motion.xrel)) + std::abs(static_cast<float>(e.motion.yrel));
         if (pointerTravel_ > 40.f) pointerLast_ = true;
+        pointerInside_ = true;
         pointerMove(runtime, {static_cast<float>(e.motion.x) * kx, static_cast<float>(e.motion.y) * ky}, dw, dh);
         return true;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_ENTER) pointerInside_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointerInside_ = false;
+        return false;
     case SDL_MOUSEWHEEL:
         wheel_ += static_cast<float>(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
         return true;
     case SDL_KEYDOWN:
         keysOrPadUsed();
-        if (e.key.keysym.sym == SDLK_ESCAPE && !e.key.repeat) backPressed_ = true;
-        if (e.key.keysym.sym == SDLK_c && !e.key.repeat) cameraPressed_ = true;
+        // A tap shorter than a frame still counts: the key is held for the coming frame.
+        if (!e.key.repeat)
+            if (const char* name = SDL_GetScancodeName(e.key.keysym.scancode); name && *name) tapped_.insert(name);
         return true;
     case SDL_CONTROLLERDEVICEADDED:
         // Also sent at start-up for pads already plugged in: open each one once.
@@ -125,10 +168,7 @@ bool InputBackend::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int 
         return true;
     case SDL_CONTROLLERBUTTONDOWN:
         keysOrPadUsed();
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B || e.cbutton.button == SDL_CONTROLLER_BUTTON_START ||
-            e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
-            backPressed_ = true;
-        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) cameraPressed_ = true;
+        if (const char* name = padButtonName(static_cast<SDL_GameControllerButton>(e.cbutton.button))) tapped_.insert(name);
         return true;
     default: return false;
     }
@@ -140,6 +180,12 @@ void InputBackend::keysOrPadUsed() {
 }
 
 void InputBackend::pointerDown(sk::Runtime& runtime, glm::vec2 px, int w, int h) {
+    position_ = px;
+    // The steering wheel lies over the game's interface: a press on it turns it, nothing else.
+    if (steeringWheel_ && steeringWheel_->press(px)) {
+        wheelGrip_ = true;
+        return;
+    }
     down_ = true;
     pressedThisFrame_ = true;
     position_ = lastTouchPosition_ = downAt_ = px;
@@ -172,6 +218,10 @@ void InputBackend::dragSlider(const sk::Scene& scene, glm::vec2 px, int w, int h
 void InputBackend::pointerMove(sk::Runtime& runtime, glm::vec2 px, int w, int h) {
     const glm::vec2 delta = px - position_;
     position_ = px;
+    if (wheelGrip_) {
+        steeringWheel_->move(px);
+        return;
+    }
     if (!down_) return;
     if (draggedSlider_) {
         dragSlider(runtime.scene(), px, w, h);
@@ -199,6 +249,11 @@ void InputBackend::pointerMove(sk::Runtime& runtime, glm::vec2 px, int w, int h)
 
 void InputBackend::pointerUp(sk::Runtime& runtime, glm::vec2 px, int w, int h) {
     position_ = px;
+    if (wheelGrip_) {
+        wheelGrip_ = false;
+        steeringWheel_->release();
+        return;
+    }
     down_ = false;
     releasedThisFrame_ = true;
     if (auto* b = pressedButton_.get(); b && !b->isDestroyed()) {
@@ -217,6 +272,8 @@ void InputBackend::releaseAll(sk::Runtime&) {
     if (auto* b = pressedButton_.get())
         if (auto* button = b->getComponent<sk::Button>()) button->pressed = false;
     pressedButton_ = draggedSlider_ = scrollView_ = {};
+    if (steeringWheel_) steeringWheel_->release();
+    wheelGrip_ = false;
     if (down_) releasedThisFrame_ = true;
     down_ = false;
     rightDown_ = false;
@@ -262,6 +319,10 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
     // The on-screen controls fade out while the keys or a pad drive and back in for the mouse.
     const float towards = pointerLast_ ? 1.f : kFadedControls;
     controlsAlpha_ += (towards - controlsAlpha_) * std::min(1.f, dt * 6.f);
+    if (!steeringWheel_) steeringWheel_ = std::make_unique<SteeringWheel>(runtime);
+    steeringWheel_->setAlpha(controlsAlpha_);
+    steeringWheel_->update(runtime, dt, w, h);
+    if (!steeringWheel_->shown()) wheelGrip_ = false;
     glm::vec2 stick(0.f);
     for (auto* c : controllers_) {
         glm::vec2 s{axisValue(c, SDL_CONTROLLER_AXIS_RIGHTX), -axisValue(c, SDL_CONTROLLER_AXIS_RIGHTY)};
@@ -289,29 +350,57 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
     in.setAxis("Mouse ScrollWheel", wheel_ * 0.1f);
     motion_ = {0.f, 0.f};
     wheel_ = 0.f;
-    if (backPressed_) in.backPressed = true;
-    backPressed_ = false;
-    if (cameraPressed_) pressCameraButton(runtime.scene());
-    cameraPressed_ = false;
 
-    // Driving: keys, then any gamepad; the stronger of the two wins.
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    sk::DrivingInput d;
-    d.throttle = (keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) ? 1.f : 0.f;
-    d.brake = (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]) ? 1.f : 0.f;
-    d.steer = ((keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) ? 1.f : 0.f) -
-              ((keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT]) ? 1.f : 0.f);
-    d.handbrake = keys[SDL_SCANCODE_SPACE] ? 1.f : 0.f;
+    // Keys and pads by name; the player's bindings turn them into driving and actions.
+    sk::KeyBindings::Held held;
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    for (int code = 0; code < count; ++code)
+        if (keys[code])
+            if (const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(code)); name && *name) held[name] = 1.f;
+    for (const std::string& name : tapped_) held[name] = 1.f;
+    tapped_.clear();
     for (auto* c : controllers_) {
-        d.throttle = std::max(d.throttle, axisValue(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
-        d.brake = std::max(d.brake, axisValue(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-        float stick = axisValue(c, SDL_CONTROLLER_AXIS_LEFTX);
-        stick = std::abs(stick) < 0.15f ? 0.f : (stick - std::copysign(0.15f, stick)) / 0.85f;
-        if (std::abs(stick) > std::abs(d.steer)) d.steer = std::clamp(stick, -1.f, 1.f);
-        if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A)) d.handbrake = 1.f;
+        for (const auto& [button, name] : kPadButtons)
+            if (SDL_GameControllerGetButton(c, button)) held[name] = 1.f;
+        holdAtLeast(held, "Pad RT", axisValue(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+        holdAtLeast(held, "Pad LT", axisValue(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        const float x = axisValue(c, SDL_CONTROLLER_AXIS_LEFTX), y = axisValue(c, SDL_CONTROLLER_AXIS_LEFTY);
+        holdAtLeast(held, "Pad LS Left", stickHalf(-x));
+        holdAtLeast(held, "Pad LS Right", stickHalf(x));
+        holdAtLeast(held, "Pad LS Up", stickHalf(-y));
+        holdAtLeast(held, "Pad LS Down", stickHalf(y));
     }
+    in.setHeld(std::move(held));
+
+    // Driving: the on-screen controls held with the mouse, then the bound keys and pads (the
+    // stronger wins).
+    sk::DrivingInput d;
     heldOnScreenControl(d);
+    mouseSteering(runtime, d, w);
     in.driving = d;
+    in.applyBindings();
+    if (in.actionPressed(sk::Action::Camera)) pressCameraButton(runtime.scene());
+}
+
+// The tilt steering on a PC: the mouse's place across the window is the phone's tilt, the middle
+// straight ahead and full lock a tenth of the width from either edge. It rests while the mouse
+// holds an on-screen button (the pedals sit at the sides) or is outside the window.
+void InputBackend::mouseSteering(sk::Runtime&, sk::DrivingInput& d, int width) {
+    // The wheel steering: the on-screen wheel's turn, held or on its way back to straight.
+    if (steeringWheel_ && steeringWheel_->shown()) {
+        d.steer = steeringWheel_->steer();
+        return;
+    }
+    if (sk::MobileControls::controlMode != sk::MobileControls::Gyro || !pointerInside_ || width <= 0 || pressedButton_) return;
+    d.steer = tiltSteer(position_.x / static_cast<float>(width));
+}
+
+float InputBackend::tiltSteer(float across) {
+    constexpr float kDeadZone = 0.03f, kFullLock = 0.4f;
+    const float off = std::clamp(across, 0.f, 1.f) - 0.5f;
+    if (std::abs(off) <= kDeadZone) return 0.f;
+    return std::clamp((off - std::copysign(kDeadZone, off)) / (kFullLock - kDeadZone), -1.f, 1.f);
 }
 
 // C (or the pad's Y) presses the shown camera button, as a click on it would.

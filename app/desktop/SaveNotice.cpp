@@ -21,13 +21,16 @@ SaveNotice::SaveNotice(sk::Runtime& runtime) : scene_(runtime) {
     labelRect->sizeDelta = {-32.f, 0.f};
     text_ = label->addComponent<sk::Text>();
     text_->fontSize = 24;
-    text_->color = sk::Color{0xd9 / 255.f, 0x53 / 255.f, 0x4f / 255.f, 1.f};
 }
 
 void SaveNotice::show(const std::string& text, bool good) {
+    show(text, good ? sk::Color{0x5c / 255.f, 0xb8 / 255.f, 0x5c / 255.f, 1.f}
+                    : sk::Color{0xd9 / 255.f, 0x53 / 255.f, 0x4f / 255.f, 1.f});
+}
+
+void SaveNotice::show(const std::string& text, sk::Color color) {
     text_->text = text;
-    text_->color = good ? sk::Color{0x5c / 255.f, 0xb8 / 255.f, 0x5c / 255.f, 1.f}
-                        : sk::Color{0xd9 / 255.f, 0x53 / 255.f, 0x4f / 255.f, 1.f};
+    text_->color = color;
     remaining_ = kShowSeconds;
 }
 

@@ -17,8 +17,10 @@ namespace desktop {
 class SaveNotice {
 public:
     explicit SaveNotice(sk::Runtime& runtime);
-    // Shows `text` from now on, for kShowSeconds of real time; `good` news in green.
+    // Shows `text` from now on, for kShowSeconds of real time; `good` news in green, else red.
     void show(const std::string& text, bool good = false);
+    // The same with a colour of its own (a screenshot's path in white, not the losses' red).
+    void show(const std::string& text, sk::Color color);
     // The banner's scene while it is shown (nullptr otherwise); `dt` is the frame's real time.
     const sk::Scene* scene(float dt);
     const sk::Gui& gui() const { return gui_; }

@@ -593,15 +593,27 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
         bool pressed = false;
         auto look = [&](glm::vec4 c) {
             if (!button) return c;
-            if (!button->interactable) return disabledLook(c);
+            if (!button->interactable && !button->selected) return disabledLook(c);
             return &o == hovered && !pressed ? hoveredLook(c) : c;
         };
         if (button) {
             pressed = button->interactable && button->pressed;
-            tint = !button->interactable ? button->disabledColor : pressed ? button->pressedColor : button->normalColor;
+            // The chosen one of a row keeps its own colours: it is chosen, not disabled.
+            tint = button->selected ? button->normalColor
+                   : !button->interactable ? button->disabledColor
+                   : pressed ? button->pressedColor
+                             : button->normalColor;
         }
         const float fade = controlsAlpha_ < 1.f && underDrivingControls(o) ? controlsAlpha_ : 1.f;
         tint.a *= fade;
+        if (button && button->selected) {
+            // The chosen one of a row of choices: ringed in the accent.
+            const float ring = std::max(2.f, std::round(4.f * textScale));
+            const PixelRect& r = node.rect;
+            const glm::vec4 accent = glm::vec4(glm::vec3(kAccent), fade);
+            roundedRect({r.x - ring, r.y - ring, r.width + 2.f * ring, r.height + 2.f * ring},
+                        std::min(std::min(r.width, r.height) * 0.25f, 16.f * textScale) + ring, accent, accent);
+        }
         if (image) {
             const SpriteKind kind = spriteKind(image->sprite);
             PixelRect r = node.rect;

@@ -33,10 +33,16 @@ bool Window::open(const std::string& title, int width, int height, bool fullscre
                 std::to_string(epoxy_gl_version() % 10);
         return false;
     }
-    // Adaptive vsync first, then plain vsync; without either the runner caps the frame rate.
-    vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    setVSync(true);
     fullscreen_ = fullscreen;
     return true;
+}
+
+void Window::setVSync(bool on) {
+    vsyncWanted_ = on;
+    // Adaptive vsync first, then plain vsync; without either the runner caps the frame rate.
+    if (on) vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    else vsync_ = SDL_GL_SetSwapInterval(0) != 0 && SDL_GL_GetSwapInterval() != 0;
 }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }

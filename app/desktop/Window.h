@@ -1,6 +1,7 @@
 #pragma once
 // The game window: SDL2 with an OpenGL 3.3 core context, 1280 x 720 by default, resizable,
-// full screen on F11 or --fullscreen, vsync where the driver has it.
+// full screen on F11, --fullscreen or the settings, vsync where the driver has it (the settings
+// can turn it off).
 #include <string>
 
 struct SDL_Window;
@@ -20,6 +21,9 @@ public:
     void toggleFullscreen();
     bool fullscreen() const { return fullscreen_; }
     bool vsync() const { return vsync_; }
+    // Turns vsync on (adaptive where the driver has it) or off; vsync() says what the driver did.
+    void setVSync(bool on);
+    bool vsyncWanted() const { return vsyncWanted_; }
     // Drawable size in pixels (can differ from the window size on high-density screens).
     int width() const;
     int height() const;
@@ -30,6 +34,7 @@ private:
     void* context_ = nullptr;
     bool fullscreen_ = false;
     bool vsync_ = false;
+    bool vsyncWanted_ = true;
 };
 
 } // namespace desktop

@@ -3,6 +3,7 @@
 #include "AdRenderer.h"
 #include "AudioOutput.h"
 #include "DemoScene.h"
+#include "FrameCounter.h"
 #include "GlPreload.h"
 #include "InputBackend.h"
 #include "RegistryAccess.h"
@@ -12,7 +13,10 @@
 #include "UiRenderer.h"
 #include "Window.h"
 
+#include "base/SavedKeys.h"
 #include "platform/audio/Synth.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -309,6 +313,7 @@ int runWindowed(const LaunchOptions& options) {
         sk::Runtime& runtime = setup.runtime();
 
         desktop::SaveNotice saveNotice(runtime);
+        desktop::FrameCounter frameCounter(runtime);
         setup.onSaveNotice(
             [&saveNotice](const std::string& text) { saveNotice.show(text, text == GameSetup::kSavingAgain); });
         // The first picture leaves out what the interface hides entirely (the world and the
@@ -325,9 +330,13 @@ int runWindowed(const LaunchOptions& options) {
                     ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
                 });
             ui.draw(rt.scene(), rt.gui(), window.width(), window.height(), nullptr, firstPicture);
+            if (const sk::Scene* wheel = input.wheelScene()) ui.draw(*wheel, *input.wheelGui(), window.width(), window.height());
             ads.draw(rt, window.width(), window.height());
             if (const sk::Scene* notice = saveNotice.scene(rt.time().unscaledDeltaTime))
                 ui.draw(*notice, saveNotice.gui(), window.width(), window.height());
+            if (rt.app().showFrameCounter)
+                if (const sk::Scene* counter = frameCounter.scene(rt.time().unscaledDeltaTime))
+                    ui.draw(*counter, frameCounter.gui(), window.width(), window.height());
         };
 
         const bool screenshotRun = !options.screenshot.empty();
@@ -347,7 +356,6 @@ int runWindowed(const LaunchOptions& options) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT) running = false;
-                else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window.toggleFullscreen();
                 else if (e.type == SDL_WINDOWEVENT && !screenshotRun) {
                     if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                         input.releaseAll(runtime);
@@ -360,8 +368,15 @@ int runWindowed(const LaunchOptions& options) {
             }
             sk::Application& app = runtime.app();
             if (app.fullScreen != window.fullscreen()) window.toggleFullscreen();
+            if (app.vSync != window.vsyncWanted()) window.setVSync(app.vSync);
             renderScale.update(app, dw, dh);
             input.beginFrame(runtime, dw, dh);
+            // F11 and F12, or the keys the player chose for them.
+            if (runtime.input().actionPressed(sk::Action::FullScreen)) {
+                app.fullScreen = !app.fullScreen;
+                runtime.prefs().setInt(keys::FullScreen, app.fullScreen ? 1 : 0);
+            }
+            const bool screenshotWanted = runtime.input().actionPressed(sk::Action::Screenshot);
             if (ads.capturing(runtime)) desktop::AdRenderer::withholdInput(runtime);
             escapeInGameplay(runtime);
             escapeInMenu(runtime);
@@ -377,6 +392,12 @@ int runWindowed(const LaunchOptions& options) {
                     std::fprintf(stderr, "Skidline: screenshot failed: %s\n", error.c_str());
                     result = 1;
                 }
+            }
+            if (screenshotWanted) {
+                const std::string saved = desktop::saveScreenshotToPictures(dw, dh, error);
+                if (saved.empty()) saveNotice.show("Screenshot not saved: " + error);
+                else saveNotice.show("Screenshot saved to " + saved, sk::Color{1.f});
+                std::fprintf(stderr, "Skidline: %s\n", saved.empty() ? ("screenshot not saved: " + error).c_str() : ("screenshot saved to " + saved).c_str());
             }
             window.swap();
             firstPicture = false;

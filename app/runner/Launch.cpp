@@ -1,12 +1,14 @@
 #include "Launch.h"
 
 #include "AllTypes.h"
+#include "base/SavedKeys.h"
 #include "frontend/Garage.h"
 #include "gameplay/LevelRecords.h"
 #include "platform/analytics/EngineAnalytics.h"
 #include "platform/audio/Synth.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/vehicle/MobileControls.h"
 
 #include <cerrno>
 #include <charconv>
@@ -25,7 +27,7 @@ namespace fs = std::filesystem;
 const char* launchUsage() {
     return "usage: skidline [--headless] [--script FILE] [--prefs PATH | --fresh] [--assets DIR] [--log]\n"
            "                [--mute] [--fullscreen] [--screenshot FILE] [--frames N] [--scene N [--screen KIND]]\n"
-           "                [--help]\n";
+           "                [--help] [--version]\n";
 }
 
 bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error) {
@@ -46,6 +48,7 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
         else if (a == "--mute") out.mute = true;
         else if (a == "--fullscreen") out.fullscreen = true;
         else if (a == "--help" || a == "-h") out.help = true;
+        else if (a == "--version") out.version = true;
         else if (a == "--script") {
             if (!value(out.script)) return false;
         } else if (a == "--prefs") {
@@ -88,6 +91,49 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
 
 fs::path assetsDirOf(const LaunchOptions& options) {
     return options.assets.empty() ? fs::path(SKIDLINE_ASSETS_DIR) : fs::path(options.assets);
+}
+
+std::string versionLine() {
+    return std::string("Skidline ") + SKIDLINE_VERSION;
+}
+
+// A content folder is one that holds the start-up scene.
+static bool holdsContent(const fs::path& dir) {
+    std::error_code ec;
+    return !dir.empty() && fs::is_regular_file(dir / "scenes" / "0.json", ec);
+}
+
+fs::path findContent(const fs::path& assets, const fs::path& program, const fs::path& sourceAssets,
+                     std::vector<std::string>& looked) {
+    looked.clear();
+    std::vector<fs::path> places;
+    if (!assets.empty()) {
+        places.push_back(assets); // named on the command line: nothing else is tried
+    } else {
+        if (!program.empty()) places.push_back(program.parent_path().parent_path() / "share" / "skidline");
+        places.push_back(sourceAssets);
+    }
+    for (const fs::path& place : places) {
+        if (place.empty()) continue;
+        if (holdsContent(place)) return place;
+        looked.push_back(place.lexically_normal().string());
+    }
+    return {};
+}
+
+bool resolveContent(LaunchOptions& options, std::string& error) {
+    std::error_code ec;
+    const fs::path program = fs::canonical("/proc/self/exe", ec);
+    std::vector<std::string> looked;
+    const fs::path found = findContent(options.assets, ec ? fs::path() : program, SKIDLINE_ASSETS_DIR, looked);
+    if (found.empty()) {
+        error = "no game content found (looked for scenes/0.json in ";
+        for (std::size_t i = 0; i < looked.size(); ++i) error += (i ? ", " : "") + looked[i];
+        error += options.assets.empty() ? "); name the content folder with --assets DIR" : ")";
+        return false;
+    }
+    options.assets = found.string();
+    return true;
 }
 
 // A run's own folder is named after its process, so that a later run can tell the folders of
@@ -168,6 +214,18 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_
     runtime_->prefs().setMovedAsideListener([this](const fs::path& copy) {
         tell("Saved data could not be read: moved it to " + copy.string() + " and started afresh");
     });
+    // The player's keys and the window's settings, as saved.
+    {
+        auto& prefs = runtime_->prefs();
+        if (prefs.hasKey(keys::KeyBindings) && !runtime_->input().bindings().load(prefs.getString(keys::KeyBindings)))
+            sk::Log::write("Key bindings: a saved binding could not be read; its default is kept");
+        auto& app = runtime_->app();
+        app.fullScreen = prefs.getInt(keys::FullScreen) == 1;
+        app.vSync = prefs.getInt(keys::VSync, 1) != 0;
+        app.showFrameCounter = prefs.getInt(keys::ShowFps) == 1;
+        // The steering choice holds from the start, also in a run opened on the gameplay scene.
+        sk::MobileControls::setControlMode(prefs.getInt(keys::ControlType));
+    }
     runtime_->app().dataDirectory = prefsFile_.empty() ? std::string() : prefsFile_.parent_path().string();
 
     // Every clip the game names exists in every run; the windowed app adds their samples.
@@ -175,6 +233,7 @@ GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_
     if (options.mute) runtime_->audio().listenerVolume = 0.f;
     if (options.fullscreen) runtime_->app().fullScreen = true;
 
+    sk::Log::write("Content from " + assetsDirOf(options).string());
     content_ = std::make_unique<sk::ContentLoader>(*runtime_, assetsDirOf(options));
     addLevelValidator(*content_);
     addFrontendValidator(*content_);

@@ -24,6 +24,7 @@ struct LaunchOptions {
     int scene = 0;          // --scene N: the scene the window opens on (0, the start-up scene)
     std::string screen;     // --screen KIND: the menu screen the window opens on (with --scene 1)
     bool help = false;
+    bool version = false;   // --version
 };
 
 // Reads the flags (argv without the program name). False with a message on a bad flag.
@@ -75,5 +76,16 @@ private:
 // in `base`; only folders of this user whose process no longer exists. Returns how many.
 int removeStaleRunFolders(const std::filesystem::path& base);
 
-// The assets folder of a run: --assets, else the source tree's.
+// The assets folder of a run: --assets (or the folder resolveContent found), else the source tree's.
 std::filesystem::path assetsDirOf(const LaunchOptions& options);
+
+// "Skidline VERSION", the line --version prints.
+std::string versionLine();
+
+// Where the game's content is: `assets` when given, else the installed tree's share/skidline
+// beside the program's bin/ folder, else the source tree's assets/ (a program run from its build
+// folder). Empty when none of them holds the scenes; `looked` then lists the places tried.
+std::filesystem::path findContent(const std::filesystem::path& assets, const std::filesystem::path& program,
+                                  const std::filesystem::path& sourceAssets, std::vector<std::string>& looked);
+// Fills options.assets with the content folder of this program, or says where it looked.
+bool resolveContent(LaunchOptions& options, std::string& error);

@@ -83,6 +83,9 @@ void ScenarioRunner::Impl::applyHeld() {
 
 bool ScenarioRunner::Impl::frame() {
     applyHeld();
+    // Keys reach the game through the player's bindings, as in the window.
+    rt().input().setHeld(keysDown);
+    rt().input().applyBindings();
     // The analytics start-up finishes on a worker thread; settle it so every run is alike.
     sk::AppAnalytics::of(rt()).waitForChecks();
     rt().frame(1.f / fps);

@@ -206,10 +206,23 @@ void release(Run& r, const Line& l) {
     const auto& a = l.args;
     r.needStarted(a[0]);
     const std::string& c = a[1];
-    if (c == "all") r.held.clear();
+    if (c == "all") {
+        r.held.clear();
+        r.keysDown.clear();
+    }
     else if (c == "throttle" || c == "brake" || c == "steer" || c == "handbrake") r.held.erase(c);
     else r.error("release takes throttle, brake, steer, handbrake or all");
     r.applyHeld();
+}
+
+// A key or gamepad input held or let go, named as the settings screen shows it ("W", "Up",
+// "Space", "Pad A"); it drives whatever the bindings give it.
+void key(Run& r, const Line& l) {
+    const auto& a = l.args;
+    r.needStarted(a[0]);
+    if (a[1] == "down") r.keysDown[a[2]] = 1.f;
+    else if (a[1] == "up") r.keysDown.erase(a[2]);
+    else r.error("key takes down or up, then a key name");
 }
 
 void teleport(Run& r, const Line& l) {
@@ -265,6 +278,7 @@ constexpr Command kCommands[] = {
     {"slider", 2, 2, cmd::slider},
     {"hold", 2, 2, cmd::hold},
     {"release", 1, 1, cmd::release},
+    {"key", 2, 2, cmd::key},
     {"teleport", 1, 1, cmd::teleport},
     // Checks and output.
     {"expect", 3, 3, cmd::expect},

@@ -34,6 +34,7 @@ struct ScenarioRunner::Impl {
     int passed = 0;
     int failed = 0;
     std::map<std::string, float> held;
+    std::map<std::string, float, std::less<>> keysDown; // keys and pad inputs held by `key down`
     std::string loadError;
     bool stopped = false;
     std::map<std::string, int> opened; // links the game opened, by address

@@ -31,6 +31,13 @@ inline constexpr const char* btnVol = "btnVol";           // float: button volum
 inline constexpr const char* ControlType = "ControlType"; // int: 0 touch, 1 tilt, 2 steering wheel
 inline constexpr const char* ClipID = "ClipID";           // int: gameplay music track
 
+// Settings of the desktop game.
+inline constexpr const char* KeyBindings = "KeyBindings";         // text: keys and pad inputs per action
+inline constexpr const char* FullScreen = "FullScreen";           // int: 1 full screen, 0 (or absent) a window
+inline constexpr const char* VSync = "VSync";                     // int: 0 off; 1 (or absent) on
+inline constexpr const char* ShowFps = "ShowFps";                 // int: 1 shows the frame counter
+inline constexpr const char* GraphicsQuality = "GraphicsQuality"; // int: -1 (or absent) auto, 0 low, 1 medium, 2 high
+
 // Reward calendar.
 inline constexpr const char* MY_REWARD_KEY = "MY_REWARD_KEY";   // int: sum of timed rewards claimed
 inline constexpr const char* LastReward = "LastReward";         // int: last claimed day (calendar key)

@@ -1,7 +1,10 @@
 #pragma once
 // The settings screen: music and effects volume sliders that drive the mixer's exposed
 // parameters, and the buttons that choose how the player steers. Every choice is saved and
-// applied again whenever a settings component is created.
+// applied again whenever a settings component is created. On the desktop it also holds the
+// settings a PC player expects: the keys and pad inputs of every action (a slot is pressed, then
+// the next key or pad input pressed goes there; conflicts are shown), full screen or a window,
+// vsync, the frame counter and the graphics quality.
 #include "platform/audio/Audio.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -37,6 +40,23 @@ public:
     std::vector<sk::Ref<sk::Button>> ControlBtn; // one per control mode, position = mode number
     sk::Ref<sk::Slider> SFX, MUSIC;
 
+    // The desktop settings. BindingBtn holds one button per action and slot (index action x 4 +
+    // slot: two keys, then two pad inputs), each showing its input in the Text below it.
+    std::vector<sk::Ref<sk::Button>> BindingBtn;
+    sk::Ref<sk::Text> BindingHint;                  // what a waiting slot or a conflict means
+    sk::Ref<sk::Button> FullScreenBtn, VSyncBtn, FpsBtn; // toggles, their Text says ON or OFF
+    std::vector<sk::Ref<sk::Button>> QualityBtn;    // AUTO, LOW, MEDIUM, HIGH
+
+    void BindKey(int index);
+    void ResetKeyBindings();
+    void SetFullScreen(int on);
+    void SetVSync(int on);
+    void SetFrameCounter(int on);
+    void ToggleFullScreen();
+    void ToggleVSync();
+    void ToggleFrameCounter();
+    void SetGraphicsQuality(int quality); // -1 auto, 0 low, 1 medium, 2 high
+
     void SetMusicVolume(float value);
     void SetSFXVolume(float value);
     void SetbtnVolume(float value);
@@ -44,9 +64,14 @@ public:
 
     void onCreate() override;
     void onFirstFrame() override;
+    void onUpdate() override;
 
     static void describe(sk::Describe<AudioManager>& d);
 
 private:
     void apply(AudioGroups group, float value) const;
+    void showBindings();
+    void showToggles();
+    std::uint32_t shownRevision_ = 0;
+    bool shownCapturing_ = false;
 };

@@ -15,6 +15,7 @@ import math
 from . import ads
 from .base import (BODY, GREEN, GREY, HEADING, LIGHT, MIXER, ORANGE, RED, SLATE, SLATE_LIGHT, SMALL, TITLE,
                    WHITE, asset, call, mesh, obj, rect, ui, write)
+from .settings import audio_fields, settings_screen, show_panel
 from .vehicles import VEHICLES, vehicle_look
 
 # Vehicle prices: the first car is free; the second is bought with two or three first-level
@@ -321,7 +322,8 @@ def menu_canvas():
                    calls=[open_screen("Garage"), garage("garage"), garage("AnalyticGenric", "MenuPlay")]),
             button("Shop", "SHOP", (0, 70), (320, 60), icon="cart",
                    calls=[open_screen("Shop"), garage("AnalyticGenric", "MenuShop")]),
-            button("Settings", "SETTINGS", (0, 0), (320, 60), icon="gear", calls=[open_screen("Setting")]),
+            button("Settings", "SETTINGS", (0, 0), (320, 60), icon="gear",
+                   calls=[open_screen("Setting")] + show_panel("Panel", "Keys")),
             button("DailyReward", "DAILY REWARD", (0, -70), (320, 60), icon="calendar",
                    calls=[open_screen("Dailyreward")]),
             button("MoreGames", "MORE GAMES", (0, -140), (320, 60), icon="star", calls=[open_screen("MoreGames")]),
@@ -417,28 +419,7 @@ def menu_canvas():
                    calls=[call(MENU, "MenuScreensController", "CloseScreen")]),
         ]),
     ])
-    settings = screen("Setting", "Setting", [
-        card("Panel", (0, -10), (760, 520), [
-            label("Title", "SETTINGS", (0, 215), (600, 60), TITLE - 8, WHITE),
-            image("MusicIcon", "music", (-300, 120), (44, 44), LIGHT),
-            label("MusicLabel", "Music", (-190, 120), (160, 40), BODY, LIGHT, align="MiddleLeft"),
-            ui("MusicSlider", (130, 120), (360, 36), comps=[{"type": "Slider", "minValue": 0, "maxValue": 1,
-                                                              "value": 1}]),
-            image("SfxIcon", "speaker", (-300, 40), (44, 44), LIGHT),
-            label("SfxLabel", "Effects", (-190, 40), (160, 40), BODY, LIGHT, align="MiddleLeft"),
-            ui("SfxSlider", (130, 40), (360, 36), comps=[{"type": "Slider", "minValue": 0, "maxValue": 1,
-                                                          "value": 1}]),
-            label("ControlsLabel", "Steering", (0, -45), (600, 40), BODY, GREY),
-            button("Buttons", "BUTTONS", (-230, -110), (210, 60),
-                   calls=[call(AUDIO, "AudioManager", "SetMobileController", 0)]),
-            button("Tilt", "TILT", (0, -110), (210, 60),
-                   calls=[call(AUDIO, "AudioManager", "SetMobileController", 1)]),
-            button("Wheel", "WHEEL", (230, -110), (210, 60),
-                   calls=[call(AUDIO, "AudioManager", "SetMobileController", 2)]),
-            label("ControlsHint", "On this computer the keyboard, mouse and gamepad always steer.", (0, -175),
-                  (680, 36), SMALL, GREY),
-        ]),
-    ])
+    settings = settings_screen(screen, card, label, image, button)
     exit_screen = screen("Exit", "Exit", [
         image("Dim", None, (0, 0), (1280, 720), [0, 0, 0, 0.55], raycast=True),
         card("Panel", (0, 0), (600, 300), [
@@ -512,6 +493,7 @@ def menu_scene():
         ],
         "ControlBtn": [f"{SCREENS}/Setting/Panel/{b}" for b in ("Buttons", "Tilt", "Wheel")],
         "SFX": f"{SCREENS}/Setting/Panel/SfxSlider", "MUSIC": f"{SCREENS}/Setting/Panel/MusicSlider",
+        **audio_fields(),
     }
     controller = {
         "type": "MenuScreensController", "_Screens": screen_paths,

@@ -31,6 +31,8 @@ public:
     int screenWidth = 1280;
     int screenHeight = 720;
     bool fullScreen = false;
+    bool vSync = true;         // the window waits for the display's refresh where it can
+    bool showFrameCounter = false;
     void setResolution(int width, int height, bool full);
     int resolutionWidth = 1280;
     int resolutionHeight = 720;

@@ -1,6 +1,10 @@
 #pragma once
 // Input as data, filled by whichever runner is active (window, scenario) before each frame.
+#include "platform/input/KeyBindings.h"
+
 #include <glm/glm.hpp>
+
+#include <bitset>
 
 #include <map>
 #include <string>
@@ -43,9 +47,30 @@ public:
     DrivingInput driving;
     bool backPressed = false; // Escape / the device back button, this frame only
 
+    // Keys and gamepad inputs held this frame (name -> 0..1), written by the runner before
+    // applyBindings; see KeyBindings for the names.
+    void setHeld(KeyBindings::Held held) { held_ = std::move(held); }
+    const KeyBindings::Held& held() const { return held_; }
+    KeyBindings& bindings() { return bindings_; }
+    const KeyBindings& bindings() const { return bindings_; }
+
+    // Turns the held inputs into this frame's actions through the bindings: driving (the
+    // stronger of what the runner already put there and the bound inputs), backPressed, and the
+    // one-frame presses of the other actions. While a slot waits for an input, the first one
+    // pressed goes into that slot (Escape gives up) and no action runs that frame.
+    void applyBindings();
+    bool actionPressed(Action a) const { return a != Action::Count && pressed_[static_cast<std::size_t>(a)]; }
+
+    // The settings screen asks for the next input pressed to go into a slot.
+    void captureInto(Action a, int slot) { capture_ = {a, slot}; }
+    void cancelCapture() { capture_ = {Action::Count, 0}; }
+    bool capturing() const { return capture_.first != Action::Count; }
+    std::pair<Action, int> captureSlot() const { return capture_; }
+
     // Called by the runtime at the end of a frame: one-frame values reset.
     void endFrame() {
         backPressed = false;
+        pressed_.reset();
         for (const char* axis : {"Mouse ScrollWheel", "Mouse X", "Mouse Y"}) {
             if (auto it = axes_.find(std::string_view(axis)); it != axes_.end())
                 it->second = 0.f;
@@ -55,6 +80,10 @@ public:
     }
 
 private:
+    KeyBindings bindings_;
+    KeyBindings::Held held_, heldBefore_;
+    std::bitset<KeyBindings::kActions> pressed_;
+    std::pair<Action, int> capture_{Action::Count, 0};
     std::vector<Touch> touches_;
     std::map<std::string, float, std::less<>> axes_;
 };

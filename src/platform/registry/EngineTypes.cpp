@@ -39,7 +39,7 @@ void registerEngineTypes(Registry& r) {
             .field("raycastTarget", &Image::raycastTarget);
     });
     r.add<Button>("Button", [](Describe<Button>& d) {
-        d.field("interactable", &Button::interactable).field("onClick", &Button::onClick)
+        d.field("interactable", &Button::interactable).field("selected", &Button::selected).field("onClick", &Button::onClick)
             .method("Press", &Button::press);
     });
     r.add<Slider>("Slider", [](Describe<Slider>& d) {

@@ -76,6 +76,9 @@ public:
     bool click();
     bool canBeClicked() const;
     bool pressed = false; // drawn pressed while held
+    // The chosen one of a row of choices: not pressable (interactable is false), but drawn
+    // bright and framed instead of greyed.
+    bool selected = false;
     void press() { click(); }
 };
 
