@@ -184,6 +184,7 @@ TEST_F(Ads, AnSdkFailureIsLoggedAndTheOperationDoesNothing) {
 // Presses while a video is on its way or on screen start nothing and replace nothing: every
 // video watched to its end pays once, whichever moment the second press comes.
 TEST_F(Ads, ASecondStartWhileAVideoRunsIsIgnoredAndTheVideoWatchedPaysOnce) {
+    rt.prefs().setString("Policy", "yes");
     const struct {
         const char* name;
         double secondPressAfter; // seconds after the first press
