@@ -67,10 +67,8 @@ sk::SceneObject* uiObject(sk::Scene& scene, sk::SceneObject* parent, const std::
     return o;
 }
 
-} // namespace
-
-bool buildDemoScene(sk::Scene& scene, std::string&) {
-    scene.name = "Demo";
+// The ground, the roads crossing on it and a parking lot.
+void addGround(sk::Scene& scene) {
     auto* ground = scene.createObject("Ground");
     mesh(ground, sk::MeshKind::Plane, {400.f, 1.f, 400.f}, {0.33f, 0.55f, 0.25f, 1.f}, "grass");
     auto* road = scene.createObject("Road");
@@ -82,7 +80,10 @@ bool buildDemoScene(sk::Scene& scene, std::string&) {
     auto* lot = scene.createObject("Parking lot");
     lot->setLocalPosition({-30.f, 0.018f, 20.f});
     mesh(lot, sk::MeshKind::Plane, {30.f, 1.f, 24.f}, {0.5f, 0.5f, 0.52f, 1.f}, "checker");
+}
 
+// Blocks along both sides of the road.
+void addBuildings(sk::Scene& scene) {
     const glm::vec4 blockColors[] = {{0.85f, 0.8f, 0.7f, 1}, {0.6f, 0.65f, 0.75f, 1}, {0.8f, 0.6f, 0.45f, 1}, {0.7f, 0.7f, 0.7f, 1}};
     for (int i = 0; i < 16; ++i) {
         auto* b = scene.createObject("Building " + std::to_string(i));
@@ -91,6 +92,10 @@ bool buildDemoScene(sk::Scene& scene, std::string&) {
         b->setLocalPosition({side * (18.f + static_cast<float>(i % 3) * 4.f), h * 0.5f, -120.f + static_cast<float>(i / 2) * 34.f});
         mesh(b, sk::MeshKind::Box, {10.f, h, 12.f}, blockColors[i % 4]);
     }
+}
+
+// On the road: a ramp, cones, a glowing checkpoint zone and a coin.
+void addRoadProps(sk::Scene& scene) {
     auto* ramp = scene.createObject("Ramp");
     ramp->setLocalPosition({0.f, 0.75f, 30.f});
     mesh(ramp, sk::MeshKind::Ramp, {6.f, 1.5f, 8.f}, {0.95f, 0.55f, 0.1f, 1.f}, "stripes");
@@ -107,15 +112,10 @@ bool buildDemoScene(sk::Scene& scene, std::string&) {
     coin->setLocalPosition({3.f, 1.f, 45.f});
     auto* cr = mesh(coin, sk::MeshKind::Sphere, {1.f, 1.f, 1.f}, {1.f, 0.85f, 0.1f, 1.f});
     cr->sharedMaterial().setColor("_EmissionColor", {0.4f, 0.3f, 0.f, 1.f});
+}
 
-    auto* sun = scene.createObject("Sun");
-    sun->setLocalRotation(glm::quat(glm::radians(glm::vec3(50.f, -30.f, 0.f))));
-    sun->addComponent<sk::Light>();
-
-    auto* camera = scene.createObject("Main Camera");
-    camera->setLocalPosition({0.f, 3.2f, -18.f});
-    camera->addComponent<sk::Camera>();
-
+// The car of boxes and wheels, driven by a DemoDriver that keeps `camera` behind it.
+sk::SceneObject* addCar(sk::Scene& scene, sk::SceneObject* camera) {
     auto* car = scene.createObject("Car");
     car->setLocalPosition({0.f, 0.f, -10.f});
     auto* body = scene.createObject("Body", car);
@@ -132,7 +132,11 @@ bool buildDemoScene(sk::Scene& scene, std::string&) {
     }
     auto* driver = car->addComponent<DemoDriver>();
     driver->cameraObject = sk::refTo(camera);
+    return car;
+}
 
+// The canvas: a title, the keys, a button that puts `car` back at the start and a volume slider.
+void addInterface(sk::Scene& scene, sk::SceneObject* car) {
     auto* canvasObject = scene.createObject("Canvas");
     canvasObject->addComponent<sk::Canvas>();
     auto* title = uiObject(scene, canvasObject, "Title", {0.f, 1.f}, {24.f, -16.f}, {700.f, 60.f});
@@ -156,6 +160,26 @@ bool buildDemoScene(sk::Scene& scene, std::string&) {
     auto* slider = volume->addComponent<sk::Slider>();
     slider->initialValue = 1.f;
     slider->addListener([&scene](float v) { scene.runtime().audio().listenerVolume = v; });
+}
+
+} // namespace
+
+bool buildDemoScene(sk::Scene& scene, std::string&) {
+    scene.name = "Demo";
+    addGround(scene);
+    addBuildings(scene);
+    addRoadProps(scene);
+
+    auto* sun = scene.createObject("Sun");
+    sun->setLocalRotation(glm::quat(glm::radians(glm::vec3(50.f, -30.f, 0.f))));
+    sun->addComponent<sk::Light>();
+
+    auto* camera = scene.createObject("Main Camera");
+    camera->setLocalPosition({0.f, 3.2f, -18.f});
+    camera->addComponent<sk::Camera>();
+
+    auto* car = addCar(scene, camera);
+    addInterface(scene, car);
     return true;
 }
 

@@ -93,6 +93,29 @@ void holdAtLeast(sk::KeyBindings::Held& held, const char* name, float v) {
     h = std::max(h, v);
 }
 
+constexpr float kStickDeadZone = 0.2f, kStickAxisPerSecond = 150.f;
+
+// The right stick pushed furthest among the pads, up positive.
+glm::vec2 strongestRightStick(const std::vector<SDL_GameController*>& controllers) {
+    glm::vec2 stick(0.f);
+    for (auto* c : controllers) {
+        glm::vec2 s{axisValue(c, SDL_CONTROLLER_AXIS_RIGHTX), -axisValue(c, SDL_CONTROLLER_AXIS_RIGHTY)};
+        if (glm::length(s) > glm::length(stick)) stick = s;
+    }
+    return stick;
+}
+
+// Two fingers held still in the middle of the screen while the right stick turns the camera.
+void addStickFingers(std::vector<sk::Touch>& touches, int w, int h) {
+    for (int finger = 0; finger < 2; ++finger) {
+        sk::Touch t;
+        t.fingerId = finger;
+        t.position = {static_cast<float>(w) * 0.5f + 60.f * static_cast<float>(finger), static_cast<float>(h) * 0.5f};
+        t.phase = sk::TouchPhase::Stationary;
+        touches.push_back(t);
+    }
+}
+
 } // namespace
 
 InputBackend::~InputBackend() {
@@ -281,7 +304,32 @@ void InputBackend::releaseAll(sk::Runtime&) {
 
 void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
     sk::Input& in = runtime.input();
-    // The mouse as one touch, in screen pixels with the origin at the bottom left.
+    std::vector<sk::Touch> touches = mouseTouches(h);
+    const float dt = frameSeconds();
+    updateOnScreenControls(runtime, dt, w, h);
+    // The right stick turns an orbit camera as a two-finger hold with the mouse moving would.
+    const glm::vec2 stick = strongestRightStick(controllers_);
+    const bool turning = glm::length(stick) > kStickDeadZone;
+    if (touches.empty() && turning) addStickFingers(touches, w, h);
+    in.setTouches(std::move(touches));
+    pressedThisFrame_ = releasedThisFrame_ = false;
+
+    writeMouseAxes(in, turning, stick, dt);
+    in.setHeld(heldKeysAndPads());
+
+    // Driving: the on-screen controls held with the mouse, then the bound keys and pads (the
+    // stronger wins).
+    sk::DrivingInput d;
+    heldOnScreenControl(d);
+    mouseSteering(runtime, d, w);
+    in.driving = d;
+    in.applyBindings();
+    if (in.actionPressed(sk::Action::Camera)) pressCameraButton(runtime.scene());
+}
+
+// The mouse as one touch, in screen pixels with the origin at the bottom left; or, with the right
+// button held (and the left one not), as two fingers.
+std::vector<sk::Touch> InputBackend::mouseTouches(int h) {
     std::vector<sk::Touch> touches;
     if (down_ || pressedThisFrame_ || releasedThisFrame_) {
         sk::Touch t;
@@ -296,8 +344,8 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
         touches.push_back(t);
         lastTouchPosition_ = position_;
     }
-    // The right button held (and the left one not): two fingers side by side, moving together,
-    // so they turn an orbit camera by the mouse axes and never pinch.
+    // The right button's two fingers sit side by side and move together, so they turn an orbit
+    // camera by the mouse axes and never pinch.
     if (touches.empty() && rightDown_) {
         const glm::vec2 at{position_.x, static_cast<float>(h) - position_.y};
         const glm::vec2 moved{motion_.x, -motion_.y};
@@ -310,39 +358,33 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
             touches.push_back(t);
         }
     }
-    // The right stick turns an orbit camera as a two-finger hold with the mouse moving would.
+    return touches;
+}
+
+// Seconds since the last frame, at most a tenth (0 on the first frame).
+float InputBackend::frameSeconds() {
     const unsigned long long now = SDL_GetPerformanceCounter();
     const float dt = lastFrameTicks_ ? std::min(0.1f, static_cast<float>(static_cast<double>(now - lastFrameTicks_) /
                                                                          static_cast<double>(SDL_GetPerformanceFrequency())))
                                      : 0.f;
     lastFrameTicks_ = now;
-    // The on-screen controls fade out while the keys or a pad drive and back in for the mouse.
+    return dt;
+}
+
+// The on-screen controls fade out while the keys or a pad drive and back in for the mouse; the
+// steering wheel follows the chosen steering.
+void InputBackend::updateOnScreenControls(sk::Runtime& runtime, float dt, int w, int h) {
     const float towards = pointerLast_ ? 1.f : kFadedControls;
     controlsAlpha_ += (towards - controlsAlpha_) * std::min(1.f, dt * 6.f);
     if (!steeringWheel_) steeringWheel_ = std::make_unique<SteeringWheel>(runtime);
     steeringWheel_->setAlpha(controlsAlpha_);
     steeringWheel_->update(runtime, dt, w, h);
     if (!steeringWheel_->shown()) wheelGrip_ = false;
-    glm::vec2 stick(0.f);
-    for (auto* c : controllers_) {
-        glm::vec2 s{axisValue(c, SDL_CONTROLLER_AXIS_RIGHTX), -axisValue(c, SDL_CONTROLLER_AXIS_RIGHTY)};
-        if (glm::length(s) > glm::length(stick)) stick = s;
-    }
-    constexpr float kStickDeadZone = 0.2f, kStickAxisPerSecond = 150.f;
-    const bool turning = glm::length(stick) > kStickDeadZone;
-    if (touches.empty() && turning) {
-        for (int finger = 0; finger < 2; ++finger) {
-            sk::Touch t;
-            t.fingerId = finger;
-            t.position = {static_cast<float>(w) * 0.5f + 60.f * static_cast<float>(finger), static_cast<float>(h) * 0.5f};
-            t.phase = sk::TouchPhase::Stationary;
-            touches.push_back(t);
-        }
-    }
-    in.setTouches(std::move(touches));
-    pressedThisFrame_ = releasedThisFrame_ = false;
+}
 
-    // Mouse axes as the usual units: a tenth per pixel of motion and per wheel notch.
+// Mouse axes as the usual units: a tenth per pixel of motion and per wheel notch; a turned right
+// stick adds its own.
+void InputBackend::writeMouseAxes(sk::Input& in, bool turning, glm::vec2 stick, float dt) {
     glm::vec2 axes = motion_ * 0.1f;
     if (turning) axes += glm::vec2(stick.x, -stick.y) * kStickAxisPerSecond * dt;
     in.setAxis("Mouse X", axes.x);
@@ -350,8 +392,10 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
     in.setAxis("Mouse ScrollWheel", wheel_ * 0.1f);
     motion_ = {0.f, 0.f};
     wheel_ = 0.f;
+}
 
-    // Keys and pads by name; the player's bindings turn them into driving and actions.
+// Keys and pads by name; the player's bindings turn them into driving and actions.
+sk::KeyBindings::Held InputBackend::heldKeysAndPads() {
     sk::KeyBindings::Held held;
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
@@ -371,16 +415,7 @@ void InputBackend::beginFrame(sk::Runtime& runtime, int w, int h) {
         holdAtLeast(held, "Pad LS Up", stickHalf(-y));
         holdAtLeast(held, "Pad LS Down", stickHalf(y));
     }
-    in.setHeld(std::move(held));
-
-    // Driving: the on-screen controls held with the mouse, then the bound keys and pads (the
-    // stronger wins).
-    sk::DrivingInput d;
-    heldOnScreenControl(d);
-    mouseSteering(runtime, d, w);
-    in.driving = d;
-    in.applyBindings();
-    if (in.actionPressed(sk::Action::Camera)) pressCameraButton(runtime.scene());
+    return held;
 }
 
 // The tilt steering on a PC: the mouse's place across the window is the phone's tilt, the middle

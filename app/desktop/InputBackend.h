@@ -66,6 +66,12 @@ public:
     static float tiltSteer(float across);
 
 private:
+    // The parts of a frame's start, in the order beginFrame takes them.
+    std::vector<sk::Touch> mouseTouches(int drawableH);
+    float frameSeconds();
+    void updateOnScreenControls(sk::Runtime& runtime, float dt, int drawableW, int drawableH);
+    void writeMouseAxes(sk::Input& in, bool turning, glm::vec2 stick, float dt);
+    sk::KeyBindings::Held heldKeysAndPads();
     void pointerDown(sk::Runtime& runtime, glm::vec2 px, int w, int h);
     void pointerMove(sk::Runtime& runtime, glm::vec2 px, int w, int h);
     void pointerUp(sk::Runtime& runtime, glm::vec2 px, int w, int h);

@@ -301,83 +301,95 @@ static bool loadArg(CallArg* out, const json& j, LoadContext& ctx) {
     return true;
 }
 
+// Among the methods of that name, the first whose argument the value fits: a number for a
+// number, a text for a text, and an object path for a component argument.
+static const MethodInfo* methodTaking(const TypeInfo& type, const std::string& name, const CallArg& argument) {
+    const MethodInfo* chosen = nullptr;
+    for (const auto& cand : type.methods) {
+        if (cand.name != name || chosen) continue;
+        const bool fits = std::visit(
+            [&](const auto& a) {
+                using A = std::decay_t<decltype(a)>;
+                if constexpr (std::is_same_v<A, std::monostate>) return true;
+                else if constexpr (std::is_same_v<A, bool>) return cand.arg == ArgKind::Bool;
+                else if constexpr (std::is_same_v<A, int>) return cand.arg == ArgKind::Int || cand.arg == ArgKind::Float;
+                else if constexpr (std::is_same_v<A, float>) return cand.arg == ArgKind::Float;
+                else return cand.arg == ArgKind::Text || cand.arg == ArgKind::Object;
+            },
+            argument);
+        if (fits) chosen = &cand;
+    }
+    return chosen;
+}
+
+// A call's "arg": the value, then the method of that name that takes it (into `m`).
+static bool loadCallArgument(BoundCall& call, const TypeInfo& type, const MethodInfo*& m, const json& arg, LoadContext& ctx) {
+    ctx.push("arg");
+    bool ok = loadArg(&call.argument, arg, ctx);
+    const MethodInfo* chosen = methodTaking(type, m->name, call.argument);
+    if (ok && !chosen) ok = ctx.fail("an argument of the type " + type.name + "." + m->name + " takes");
+    if (ok && chosen->arg == ArgKind::Object) {
+        const TypeInfo* argType = ctx.registry().find(chosen->argClass);
+        Ref<Component> component;
+        if (!argType) ok = ctx.fail("a registered component class for " + type.name + "." + m->name);
+        else ok = ctx.component(arg, *argType, component);
+        call.argument = component;
+    }
+    if (ok) m = chosen;
+    ctx.pop();
+    return ok;
+}
+
+// One call {"target", "component", "method", "arg"}.
+static bool loadCall(BoundCall& call, const json& c, LoadContext& ctx) {
+    bool ok = true;
+    if (!c.is_object() || !c.contains("target") || !c.contains("component") || !c.contains("method")) {
+        ok = ctx.fail("a call {\"target\": path, \"component\": class, \"method\": name, \"arg\": value}");
+    }
+    for (auto it = ok ? c.begin() : c.end(); ok && it != c.end(); ++it)
+        if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "arg") {
+            ctx.push(it.key());
+            ok = ctx.fail("only target, component, method and arg");
+            ctx.pop();
+        }
+    if (ok) {
+        ctx.push("target");
+        ok = ctx.object(c["target"], call.target);
+        ctx.pop();
+    }
+    const TypeInfo* type = nullptr;
+    if (ok) {
+        ctx.push("component");
+        if (!c["component"].is_string() || !(type = ctx.registry().find(c["component"].get<std::string>())) ||
+            (type->category != TypeInfo::Category::Component && type->category != TypeInfo::Category::Object))
+            ok = ctx.fail("the name of a registered component class (or SceneObject)");
+        ctx.pop();
+    }
+    const MethodInfo* m = nullptr;
+    if (ok) {
+        ctx.push("method");
+        if (!c["method"].is_string() || !(m = type->method(c["method"].get<std::string>())))
+            ok = ctx.fail("a public method of " + type->name);
+        ctx.pop();
+    }
+    if (ok && c.contains("arg")) ok = loadCallArgument(call, *type, m, c["arg"], ctx);
+    if (!ok) return false;
+    call.component = type->name;
+    call.method = m->name;
+    call.kind = m->arg;
+    return true;
+}
+
 bool loadCallbacks(CallbackList* slot, const json& j, LoadContext& ctx) {
     if (!j.is_array()) return ctx.fail("a list of calls [{\"target\", \"component\", \"method\", \"arg\"}]");
     std::vector<BoundCall> calls;
     for (std::size_t i = 0; i < j.size(); ++i) {
         ctx.push(std::to_string(i));
-        const json& c = j[i];
         BoundCall call;
-        bool ok = true;
-        if (!c.is_object() || !c.contains("target") || !c.contains("component") || !c.contains("method")) {
-            ok = ctx.fail("a call {\"target\": path, \"component\": class, \"method\": name, \"arg\": value}");
-        }
-        for (auto it = ok ? c.begin() : c.end(); ok && it != c.end(); ++it)
-            if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "arg") {
-                ctx.push(it.key());
-                ok = ctx.fail("only target, component, method and arg");
-                ctx.pop();
-            }
-        if (ok) {
-            ctx.push("target");
-            ok = ctx.object(c["target"], call.target);
-            ctx.pop();
-        }
-        const TypeInfo* type = nullptr;
-        if (ok) {
-            ctx.push("component");
-            if (!c["component"].is_string() || !(type = ctx.registry().find(c["component"].get<std::string>())) ||
-                (type->category != TypeInfo::Category::Component && type->category != TypeInfo::Category::Object))
-                ok = ctx.fail("the name of a registered component class (or SceneObject)");
-            ctx.pop();
-        }
-        const MethodInfo* m = nullptr;
-        if (ok) {
-            ctx.push("method");
-            if (!c["method"].is_string() || !(m = type->method(c["method"].get<std::string>())))
-                ok = ctx.fail("a public method of " + type->name);
-            ctx.pop();
-        }
-        if (ok && c.contains("arg")) {
-            ctx.push("arg");
-            ok = loadArg(&call.argument, c["arg"], ctx);
-            // Among the methods of that name, the one whose argument the value fits: a number
-            // for a number, a text for a text, and an object path for a component argument.
-            const MethodInfo* chosen = nullptr;
-            const std::string name = m->name;
-            for (const auto& cand : type->methods) {
-                if (cand.name != name || chosen) continue;
-                const bool fits = std::visit(
-                    [&](const auto& a) {
-                        using A = std::decay_t<decltype(a)>;
-                        if constexpr (std::is_same_v<A, std::monostate>) return true;
-                        else if constexpr (std::is_same_v<A, bool>) return cand.arg == ArgKind::Bool;
-                        else if constexpr (std::is_same_v<A, int>) return cand.arg == ArgKind::Int || cand.arg == ArgKind::Float;
-                        else if constexpr (std::is_same_v<A, float>) return cand.arg == ArgKind::Float;
-                        else return cand.arg == ArgKind::Text || cand.arg == ArgKind::Object;
-                    },
-                    call.argument);
-                if (fits) chosen = &cand;
-            }
-            if (ok && !chosen) ok = ctx.fail("an argument of the type " + type->name + "." + m->name + " takes");
-            if (ok && chosen->arg == ArgKind::Object) {
-                const TypeInfo* argType = ctx.registry().find(chosen->argClass);
-                Ref<Component> component;
-                if (!argType) ok = ctx.fail("a registered component class for " + type->name + "." + m->name);
-                else ok = ctx.component(c["arg"], *argType, component);
-                call.argument = component;
-            }
-            if (ok) m = chosen;
-            ctx.pop();
-        }
+        const bool ok = loadCall(call, j[i], ctx);
         ctx.pop();
         if (!ok) return false;
-        if (ok) {
-            call.component = type->name;
-            call.method = m->name;
-            call.kind = m->arg;
-            calls.push_back(std::move(call));
-        }
+        calls.push_back(std::move(call));
     }
     if (slot) slot->calls = std::move(calls);
     return true;
