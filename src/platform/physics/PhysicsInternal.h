@@ -46,6 +46,7 @@ struct BodyRec {
     glm::vec3 writtenVel{0.f}, writtenAngVel{0.f};
     glm::vec3 preStepVel{0.f};
     glm::vec3 inertia{1.f};
+    bool asleep = false; // Bullet put it to sleep and the scene has its resting pose
 };
 
 struct ColliderRec {
@@ -131,6 +132,10 @@ struct PhysicsWorld::Impl {
     std::vector<btCollisionObject*> rayCandidates;    // the same
     std::vector<PhysicsStepListener*> listeners;
     bool topologyDirty = true; // bodies came or went: every collider's owner is looked at again
+    int sleeping = 0;          // bodies asleep, so that placing a static collider looks for them only then
+    // Called right before and right after Bullet's own step (benchmarks time it inside the frame).
+    void (*aroundBulletStep)(void* context, bool before) = nullptr;
+    void* aroundBulletStepContext = nullptr;
     std::uint64_t nextId = 1;
 
     struct Pair {
