@@ -4,7 +4,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
-#include <map>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -34,8 +34,10 @@ void receiversOf(const ColliderRec& c, std::vector<SceneObject*>& out) {
 // enters and collision enters, each to both colliders' objects.
 void PhysicsWorld::deliverContacts() {
     Impl& m = *impl_;
-    // Contacts of this step.
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Impl::Pair> now;
+    // Contacts of this step, into the spare buffer: sorted by pair afterwards, the first point
+    // found for a pair kept.
+    std::vector<Impl::Contact> now = std::move(m.contactsSpare);
+    now.clear();
     auto colliderAt = [](const btCollisionObject* o, int index) -> ColliderRec* {
         if (o->getUserIndex() == phys::kColliderOwner) return static_cast<ColliderRec*>(o->getUserPointer());
         if (o->getUserIndex() != phys::kBodyOwner) return nullptr;
@@ -60,17 +62,25 @@ void PhysicsWorld::deliverContacts() {
             if (!trigger && !(ca->owner && !ca->owner->kinematic) && !(cb->owner && !cb->owner->kinematic)) continue;
             const bool swap = ca->id > cb->id;
             const auto key = swap ? std::make_pair(cb->id, ca->id) : std::make_pair(ca->id, cb->id);
-            if (now.count(key)) continue;
+            if (!now.empty() && now.back().key == key) continue; // another point of the same pair
             Impl::Pair info;
             info.trigger = trigger;
             info.point = bt::v((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             // Normal on B points towards A; store it as pointing towards the first (smaller id).
             info.normalOnB = bt::v(swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
-            now.emplace(key, info);
+            now.push_back({key, info, static_cast<std::uint32_t>(now.size())});
         }
     }
-    auto previous = std::move(m.contacts);
-    m.contacts = now;
+    const auto byKey = [](const Impl::Contact& a, const Impl::Contact& b) { return a.key < b.key; };
+    std::sort(now.begin(), now.end(), [](const Impl::Contact& a, const Impl::Contact& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
+    now.erase(std::unique(now.begin(), now.end(), [](const auto& a, const auto& b) { return a.key == b.key; }), now.end());
+    std::vector<Impl::Contact> previous = std::move(m.contacts);
+    const std::uint64_t clears = m.contactsCleared;
+    auto has = [&byKey](const std::vector<Impl::Contact>& v, const std::pair<std::uint64_t, std::uint64_t>& key) {
+        return std::binary_search(v.begin(), v.end(), Impl::Contact{key, {}}, byKey);
+    };
 
     std::vector<SceneObject*> receivers;
     // Hands each active component of the objects that hear about `selfId`'s contacts to
@@ -119,13 +129,13 @@ void PhysicsWorld::deliverContacts() {
         });
     };
 
-    for (const auto& [key, info] : previous)
-        if (info.trigger && !now.count(key) && m.colliderById.count(key.first) && m.colliderById.count(key.second)) {
+    for (const auto& [key, info, order] : previous)
+        if (info.trigger && !has(now, key) && m.colliderById.count(key.first) && m.colliderById.count(key.second)) {
             deliverTrigger(key.first, key.second, false);
             deliverTrigger(key.second, key.first, false);
         }
-    for (const auto& [key, info] : now) {
-        if (previous.count(key)) continue;
+    for (const auto& [key, info, order] : now) {
+        if (has(previous, key)) continue;
         if (info.trigger) {
             deliverTrigger(key.first, key.second, true);
             deliverTrigger(key.second, key.first, true);
@@ -134,6 +144,9 @@ void PhysicsWorld::deliverContacts() {
             deliverCollision(key.second, key.first, info, false);
         }
     }
+    // The next step compares with these, unless a scene unloaded during the callbacks.
+    if (m.contactsCleared == clears) m.contacts = std::move(now);
+    m.contactsSpare = std::move(previous);
 }
 
 } // namespace sk

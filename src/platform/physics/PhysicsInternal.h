@@ -143,7 +143,14 @@ struct PhysicsWorld::Impl {
         glm::vec3 point{0.f};
         glm::vec3 normalOnB{0.f, 1.f, 0.f}; // from the second collider towards the first
     };
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> contacts; // keyed by (smaller id, larger id)
+    struct Contact {
+        std::pair<std::uint64_t, std::uint64_t> key; // (smaller id, larger id)
+        Pair info;
+        std::uint32_t order = 0; // found in this order: of two points of a pair the first counts
+    };
+    std::vector<Contact> contacts;      // the last step's, sorted by key, one per pair
+    std::vector<Contact> contactsSpare; // the buffer the next step fills
+    std::uint64_t contactsCleared = 0;  // counts clears, so that a step's delivery sees one happen
 
     phys::BodyRec* bodyOf(const Rigidbody& rb) const;
     phys::ColliderRec* colliderOf(const Collider& c) const;

@@ -595,6 +595,7 @@ void PhysicsWorld::pullBodies(float dt) {
 void PhysicsWorld::sceneUnloading() {
     // Contacts do not carry over into the next scene; what survives the load meets anew.
     impl_->contacts.clear();
+    ++impl_->contactsCleared;
 }
 
 void PhysicsWorld::drawPose(const SceneObject& object, glm::vec3& position, glm::quat& rotation) const {
