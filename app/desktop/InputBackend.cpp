@@ -6,6 +6,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Widgets.h"
+#include "platform/vehicle/MobileControls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -338,7 +339,7 @@ void InputBackend::heldOnScreenControl(sk::DrivingInput& d) const {
     bool underControls = false;
     for (const sk::SceneObject* o = b; o && !underControls; o = o->parent())
         for (const auto& c : o->components())
-            if (c->className() == "MobileControls") underControls = true;
+            if (dynamic_cast<const sk::MobileControls*>(c.get())) underControls = true;
     if (!underControls) return;
     std::string name = b->name;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });

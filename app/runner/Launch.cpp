@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 const char* launchUsage() {
     return "usage: skidline [--headless] [--script FILE] [--prefs PATH | --fresh] [--assets DIR] [--log]\n"
            "                [--mute] [--fullscreen] [--screenshot FILE] [--frames N] [--scene N [--screen KIND]]\n"
-           "                [--help]\n";
+           "                [--drive] [--help]\n";
 }
 
 bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error) {
@@ -45,6 +45,7 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
         else if (a == "--log") out.log = true;
         else if (a == "--mute") out.mute = true;
         else if (a == "--fullscreen") out.fullscreen = true;
+        else if (a == "--drive") out.drive = true;
         else if (a == "--help" || a == "-h") out.help = true;
         else if (a == "--script") {
             if (!value(out.script)) return false;
