@@ -412,17 +412,7 @@ bool loadRecord(void* slot, const json& j, LoadContext& ctx, const TypeInfo& typ
 
 const TypeInfo* typeOf(const Registry& registry, std::type_index t) { return registry.find(t); }
 
-static std::map<std::type_index, std::vector<std::string>>& enumTable() {
-    static std::map<std::type_index, std::vector<std::string>> table;
-    return table;
-}
-const std::vector<std::string>* enumNames(std::type_index t) {
-    auto it = enumTable().find(t);
-    return it == enumTable().end() ? nullptr : &it->second;
-}
-void setEnumNames(std::type_index t, std::vector<std::string> names) { enumTable()[t] = std::move(names); }
-
-bool loadEnumName(long long* out, const json& j, LoadContext& ctx, const std::vector<std::string>& names) {
+bool loadEnumName(long long* out, const json& j, LoadContext& ctx, std::span<const std::string_view> names) {
     if (j.is_string()) {
         for (std::size_t i = 0; i < names.size(); ++i)
             if (names[i] == j.get<std::string>()) {
@@ -435,7 +425,7 @@ bool loadEnumName(long long* out, const json& j, LoadContext& ctx, const std::ve
         return true;
     }
     std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + ("\"" + names[i] + "\"");
+    for (std::size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + ("\"" + std::string(names[i]) + "\"");
     return ctx.fail("one of " + list + " (or its index)");
 }
 std::string typeNameOf(const TypeInfo* t) { return t ? t->name : std::string("?"); }

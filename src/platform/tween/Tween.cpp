@@ -195,8 +195,6 @@ void tweenFields(Describe<T>& d) {
 
 void registerTweenTypes(Registry& registry) {
     if (registry.find("ScaleTween")) return;
-    codec::setEnumNames(typeid(TweenLoop), {"Restart", "Yoyo"});
-    codec::setEnumNames(typeid(TweenEase), {"Linear", "InOutSine", "OutQuad", "InQuad"});
     registry.add<ScaleTween>("ScaleTween", [](Describe<ScaleTween>& d) { tweenFields(d); });
     registry.add<ScalePulse>("ScalePulse", [](Describe<ScalePulse>& d) { tweenFields(d); });
 }
