@@ -13,7 +13,7 @@
 namespace sk {
 
 void registerEngineTypes(Registry& r) {
-    if (r.find("Text")) return;
+    if (r.registeredAlready("Text", "engine")) return;
     // Bound calls can switch objects on and off: {"component": "SceneObject", "method": "SetActive"}.
     r.addObjectMethod("SetActive", ArgKind::Bool, [](SceneObject& target, const CallArg& arg) {
         const bool* on = std::get_if<bool>(&arg);

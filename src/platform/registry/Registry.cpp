@@ -88,6 +88,13 @@ void Registry::addObjectMethod(const std::string& name, ArgKind arg,
     info.methods.push_back(MethodInfo{name, arg, nullptr, std::move(call)});
 }
 
+bool Registry::registeredAlready(std::string_view className, std::string_view group) const {
+    if (!find(className)) return false;
+    Log::write("Registry: the " + std::string(group) + " types are registered already (" + std::string(className) +
+               " is there); not adding them again");
+    return true;
+}
+
 std::shared_ptr<Component> Registry::create(std::string_view className) const {
     const TypeInfo* t = find(className);
     return t && t->createComponent ? t->createComponent() : nullptr;
