@@ -174,9 +174,9 @@ struct WindowSize {
 
 // The game's side of the start-up, on its own thread: the run, its clips and physics, then the
 // first scene as soon as the window's size is known (none: no window, no scene).
-void setUpGame(const LaunchOptions& options, bool sound, std::optional<GameSetup>& game, RenderScale& renderScale,
-               std::future<std::optional<WindowSize>> size) {
-    game.emplace(options, GameSetup::Purpose::Play);
+void setUpGame(const LaunchOptions& options, std::shared_ptr<const sk::Registry> registry, bool sound, std::optional<GameSetup>& game,
+               RenderScale& renderScale, std::future<std::optional<WindowSize>> size) {
+    game.emplace(options, GameSetup::Purpose::Play, std::move(registry));
     sk::Runtime& rt = game->runtime();
     sk::addSynthesizedClips(rt.audio(), sound);
     sk::PhysicsWorld::of(rt);
@@ -355,7 +355,8 @@ struct FrameLoop {
 
 // The window, its drawing and the frame loop over a game set up on another thread. The game
 // outlives the sound card, whose thread plays the game's clips, and both outlive the window.
-int playInWindow(const LaunchOptions& options, std::future<desktop::SpriteAtlas>& sprites, desktop::GlPreload& glPreload) {
+int playInWindow(const LaunchOptions& options, std::shared_ptr<const sk::Registry> registry, std::future<desktop::SpriteAtlas>& sprites,
+                 desktop::GlPreload& glPreload) {
     // The game comes up on another thread while this one opens the window and builds the
     // drawing's shaders and textures: neither touches the other's state, and the game's side
     // calls no SDL. Its scene loads once the window is there: the scene's components see the
@@ -366,7 +367,7 @@ int playInWindow(const LaunchOptions& options, std::future<desktop::SpriteAtlas>
     const bool sound = audio.open(options.mute);
     std::promise<std::optional<WindowSize>> windowSize;
     std::future<void> gameReady = std::async(std::launch::async, [&, size = windowSize.get_future()]() mutable {
-        setUpGame(options, sound, game, renderScale, std::move(size));
+        setUpGame(options, std::move(registry), sound, game, renderScale, std::move(size));
     });
     TellWindow tellWindow{windowSize};
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -404,7 +405,7 @@ int playInWindow(const LaunchOptions& options, std::future<desktop::SpriteAtlas>
 
 } // namespace
 
-int runWindowed(const LaunchOptions& options) {
+int runWindowed(const LaunchOptions& options, std::shared_ptr<const sk::Registry> registry) {
     if (!hasDisplay()) {
         std::fprintf(stderr, "Skidline: no display here (DISPLAY and WAYLAND_DISPLAY are unset); running the demo headless\n");
         return kNoWindow;
@@ -417,7 +418,7 @@ int runWindowed(const LaunchOptions& options) {
         std::fprintf(stderr, "Skidline: no display (%s)\n", SDL_GetError());
         return kNoWindow;
     }
-    const int result = playInWindow(options, sprites, glPreload);
+    const int result = playInWindow(options, std::move(registry), sprites, glPreload);
     SDL_Quit();
     return result;
 }

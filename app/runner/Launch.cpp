@@ -129,7 +129,7 @@ int removeStaleRunFolders(const fs::path& base) {
 }
 
 GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_ptr<const sk::Registry> registry)
-    : options_(options), runtime_(std::make_unique<sk::Runtime>(registry ? std::move(registry) : gameRegistry())) {
+    : options_(options), runtime_(std::make_unique<sk::Runtime>(registry ? std::move(registry) : buildGameRegistry())) {
     sk::Log::setEnabled(options.log);
     runtime_->app().logFlag = options.log;
     // Scenarios repeat exactly: the device clock is the run's own, starting at a fixed time,

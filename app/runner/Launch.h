@@ -39,8 +39,8 @@ class Registry;
 class GameSetup {
 public:
     enum class Purpose { Play, Scenario };
-    // The run gets the game's registry unless `registry` names another (a test's, with its
-    // fixture classes added).
+    // The run uses `registry` (the launch's, or a test's with its fixture classes added); without
+    // one it builds the game's registry for itself.
     GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_ptr<const sk::Registry> registry = nullptr);
     ~GameSetup(); // the temporary folder of a fresh store goes with it
     GameSetup(const GameSetup&) = delete;

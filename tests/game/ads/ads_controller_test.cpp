@@ -12,7 +12,7 @@
 namespace {
 
 struct Ads : ::testing::Test {
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     AdsController* ads = nullptr;
     void SetUp() override {
         rt.app().internetReachability = sk::NetworkReachability::ReachableViaLocalAreaNetwork;
@@ -43,7 +43,7 @@ TEST_F(Ads, EligibilityExcludesOnlyLevel27ListedModelsOrSmallMemory) {
         {28, "Phone A", 512, true}, {27, "phone a", 4096, true}, {34, "Phone B", 100, true},
     };
     for (const Case& c : cases) {
-        sk::Runtime r{gameRegistry()};
+        sk::Runtime r{buildGameRegistry()};
         r.app().platformSdkLevel = c.level;
         r.app().deviceModel = c.model;
         r.app().systemMemorySize = c.memory;
@@ -138,7 +138,7 @@ TEST_F(Ads, AFreshlyLoadedBannerGetsItsBoxOnlyWhenItShows) {
     };
     for (const Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
         AdsController::_instance.reset(); // the fixture's controller is not this run's
-        sk::Runtime r{gameRegistry()};
+        sk::Runtime r{buildGameRegistry()};
         r.app().internetReachability = sk::NetworkReachability::ReachableViaLocalAreaNetwork;
         r.app().systemMemorySize = 4096;
         if (c.policy) r.prefs().setString("Policy", "yes");
