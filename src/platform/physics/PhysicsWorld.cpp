@@ -7,6 +7,7 @@
 #include "platform/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sk {
 
@@ -90,6 +91,7 @@ void PhysicsWorld::setGravity(const glm::vec3& g) {
 
 void PhysicsWorld::addBody(Rigidbody& rb) {
     if (impl_->bodyOf(rb)) return;
+    ++impl_->structure;
     auto rec = std::make_unique<BodyRec>();
     rec->alive = rb.weak_from_this();
     rec->rb = &rb;
@@ -110,6 +112,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
 
 namespace {
 void dropBody(PhysicsWorld::Impl& impl, BodyRec& b) {
+    ++impl.structure;
     if (b.asleep) --impl.sleeping;
     b.asleep = false;
     for (auto* l : std::vector<PhysicsStepListener*>(impl.listeners))
@@ -121,6 +124,7 @@ void dropBody(PhysicsWorld::Impl& impl, BodyRec& b) {
 }
 
 void dropCollider(PhysicsWorld::Impl& impl, ColliderRec& c) {
+    ++impl.structure;
     impl.grid.remove(c);
     if (c.standalone) impl.world.removeCollisionObject(c.standalone.get());
     c.standalone.reset();
@@ -158,6 +162,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
 
 void PhysicsWorld::addCollider(Collider& c) {
     if (impl_->colliderOf(c)) return;
+    ++impl_->structure;
     auto rec = std::make_unique<ColliderRec>();
     rec->alive = c.weak_from_this();
     rec->col = &c;
@@ -238,6 +243,7 @@ void placeStandalone(PhysicsWorld::Impl& m, ColliderRec& c) {
     c.standalone->setInterpolationWorldTransform(c.standalone->getWorldTransform());
     c.writtenPos = p;
     c.writtenRot = r;
+    c.placedFor = m.deliveries;
     if (c.placed) {
         m.world.updateSingleAabb(c.standalone.get());
         m.grid.place(c);
@@ -247,6 +253,7 @@ void placeStandalone(PhysicsWorld::Impl& m, ColliderRec& c) {
 }
 
 void buildStandalone(PhysicsWorld::Impl& m, ColliderRec& c) {
+    ++m.structure;
     btDiscreteDynamicsWorld& world = m.world;
     m.grid.remove(c);
     if (c.standalone) world.removeCollisionObject(c.standalone.get());
@@ -273,6 +280,7 @@ void buildStandalone(PhysicsWorld::Impl& m, ColliderRec& c) {
 }
 
 void rebuildBody(PhysicsWorld::Impl& impl, BodyRec& b, const glm::vec3& gravity) {
+    ++impl.structure;
     auto& world = impl.world;
     if (b.inWorld) world.removeRigidBody(b.body.get());
     b.inWorld = false;
@@ -351,6 +359,7 @@ BodyRec* ownerFor(PhysicsWorld::Impl& impl, const Collider& c) {
 void assignOwner(PhysicsWorld::Impl& m, ColliderRec& c) {
     BodyRec* want = ownerFor(m, *c.col);
     if (want == c.owner && (want || c.standalone || !c.shape)) return;
+    ++m.structure;
     if (c.owner) {
         if (c.owner->inWorld) m.world.removeRigidBody(c.owner->body.get());
         c.owner->inWorld = false;
@@ -382,7 +391,10 @@ void PhysicsWorld::sync() {
         if (it == m.byObject.end()) continue;
         o->movedTaken();
         o->worldPose();
-        for (ColliderRec* c : it->second) queue(*c);
+        for (ColliderRec* c : it->second) {
+            queue(*c);
+            if (c->owner) c->owner->moved = true;
+        }
     }
     placeQueued();
     if (m.topologyDirty) assignOwners();
@@ -412,6 +424,7 @@ void PhysicsWorld::placeQueued() {
                 m.world.removeCollisionObject(c.standalone.get());
                 c.standalone.reset();
             }
+            ++m.structure;
             c.shape = c.col->createShape(scale);
             c.builtScale = scale;
             const bool ownerMayChange = c.col->isTrigger != c.builtTrigger || !hadShape;
@@ -455,6 +468,9 @@ void PhysicsWorld::syncBodies() {
     }
     for (auto& bp : m.bodies) {
         BodyRec& b = *bp;
+        // A sleeping body whose objects nobody moved is where it fell asleep.
+        if (b.asleep && !std::exchange(b.moved, false)) continue;
+        b.moved = false;
         Rigidbody& rb = *b.rb;
         const SceneObject& o = rb.object();
         const glm::vec3 p = o.position();
@@ -508,6 +524,7 @@ void PhysicsWorld::pushBodies() {
         btRigidBody& body = *b.body;
         if (b.kinematic) {
             rb.pendingForce_ = rb.pendingImpulse_ = rb.pendingTorque_ = rb.pendingAngularImpulse_ = glm::vec3(0.f);
+            b.restedBefore = false;
             continue;
         }
         if (rb.mass != b.massApplied) {
@@ -544,6 +561,7 @@ void PhysicsWorld::pushBodies() {
         if (rb.pendingAngularImpulse_ != glm::vec3(0.f)) body.applyTorqueImpulse(bt::v(rb.pendingAngularImpulse_));
         rb.pendingForce_ = rb.pendingImpulse_ = rb.pendingTorque_ = rb.pendingAngularImpulse_ = glm::vec3(0.f);
         b.preStepVel = bt::v(body.getLinearVelocity());
+        b.restedBefore = b.asleep;
     }
 
 }
@@ -596,6 +614,7 @@ void PhysicsWorld::sceneUnloading() {
     // Contacts do not carry over into the next scene; what survives the load meets anew.
     impl_->contacts.clear();
     ++impl_->contactsCleared;
+    ++impl_->structure;
 }
 
 void PhysicsWorld::drawPose(const SceneObject& object, glm::vec3& position, glm::quat& rotation) const {

@@ -285,3 +285,25 @@ TEST_F(Physics, ATriggerMovedOntoASleepingBodyReportsTheEnter) {
     step(2);
     EXPECT_EQ(take(), (Journal{"zone enter Crate", "crate enter Zone"}));
 }
+
+// A sleeping box keeps touching the ground as far as the callbacks know: asleep it hears
+// nothing more, and woken it does not land again; a second box dropped on it is one new contact.
+TEST_F(Physics, ContactsOfSleepingBodiesLastWhileTheySleep) {
+    sk::SceneObject* box = course::box(c.rt.scene(), "Crate", {-100.f, 0.5f, 0.f}, {1.f, 1.f, 1.f});
+    auto* rb = box->addComponent<sk::Rigidbody>();
+    box->addComponent<Listener>(&journal, "crate");
+    step(150);
+    ASSERT_FALSE(awake(c.physics(), box));
+    take();
+    step(50);
+    EXPECT_TRUE(take().empty()) << "asleep on the ground";
+    rb->velocity = {3.f, 0.f, 0.f};
+    step(20);
+    EXPECT_TRUE(take().empty()) << "woken, still on the ground";
+    step(150);
+    ASSERT_FALSE(awake(c.physics(), box));
+    sk::SceneObject* top = course::box(c.rt.scene(), "Top", box->position() + glm::vec3(0.f, 2.f, 0.f), {1.f, 1.f, 1.f});
+    top->addComponent<sk::Rigidbody>();
+    step(40);
+    EXPECT_EQ(take(), (Journal{"crate hit Top Untagged"}));
+}
