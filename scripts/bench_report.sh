@@ -3,8 +3,8 @@
 # moment) and prints, with the car's state behind each figure, the ratios and their goals: a
 # whole frame against Bullet's step of the same world in the same state (moving and against a
 # wall), 200 resting boxes against none, headless play against real time, the cost of one more
-# static collider, and the headless peak memory. Exits 1 when two sides of a ratio drove in
-# different states, or a bench reported an error.
+# static collider, the first window picture (when Xvfb is there) and the headless peak memory.
+# Exits 1 when two sides of a ratio drove in different states, or a bench reported an error.
 #   scripts/bench_report.sh [build dir] [repetitions]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,10 +20,14 @@ trap 'rm -f "$out"' EXIT
 peak_file=$(mktemp)
 /usr/bin/time -o "$peak_file" -f '%M' "$build/skidline" --headless --fresh >/dev/null 2>&1 || true
 peak=$(tail -1 "$peak_file"); rm -f "$peak_file"
-python3 - "$out" "$peak" <<'PY'
+# The first window picture of the default scene from the process's start (Xvfb, software OpenGL).
+first=$(scripts/window_bench.sh -m scene -s 0 -n "$reps" -f 10 "$build/skidline" 2>/dev/null |
+        sed -n 's/^  median .*first frame *\([0-9.]*\) ms.*/\1/p')
+python3 - "$out" "$peak" "${first:-}" <<'PY'
 import json, statistics, sys
 data = json.load(open(sys.argv[1]))["benchmarks"]
 peak_kb = int(sys.argv[2]) if sys.argv[2].isdigit() else 0
+first_ms = sys.argv[3]
 times, counters, errors = {}, {}, []
 for r in data:
     name = r["run_name"].replace("/iterations:1", "").replace("/manual_time", "")
@@ -95,6 +99,8 @@ for n in (300, 1000, 3000):
     fo = (med[f"BM_CourseFrame/boxes:{n}"] - med["BM_CourseFrame/boxes:0"]) / n
     bo = (med[f"BM_CourseBullet/boxes:{n}"] - med["BM_CourseBullet/boxes:0"]) / n
     row(f"one more static box at {n}: frame +{fo:.1f} ns, Bullet +{bo:.1f} ns", f"{fo/bo:.2f}x" if bo > 0 else "-")
+print("window (Xvfb, software OpenGL; scripts/window_bench.sh for the frame times):")
+row("first picture of the default scene after the process's start", f"{first_ms} ms" if first_ms else "-", "(goal <= 120 ms, quiet machine)")
 print("memory:")
 row("headless peak (the demo, maximum resident set)", f"{peak_kb / 1024:.1f} MB" if peak_kb else "-", "(goal about 23 MB)")
 if parted:
