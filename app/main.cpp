@@ -1,4 +1,5 @@
 // Skidline: the desktop game and its headless runner.
+#include "runner/AllTypes.h"
 #include "runner/Headless.h"
 #include "runner/Launch.h"
 
@@ -32,17 +33,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skidline: %s\n", error.c_str());
         return 2;
     }
+    // The game's classes, built once for the process and handed to the run it makes.
+    const std::shared_ptr<const sk::Registry> registry = buildGameRegistry();
     // A scenario always runs headless: its frames are the script's, not the display's.
-    if (!options.script.empty()) return runScenario(options);
+    if (!options.script.empty()) return runScenario(options, registry);
 #ifdef SKIDLINE_RUN_WINDOWED
     if (!options.headless) {
-        const int rc = runWindowed(options);
+        const int rc = runWindowed(options, registry);
         // No display here: the demo shows the game working all the same.
         if (rc != kNoWindow || !options.screenshot.empty()) return rc;
-        return runHeadless(options);
+        return runHeadless(options, registry);
     }
 #endif
     std::puts(options.headless ? "Skidline: headless without a script; running the demo."
                                : "Skidline: this build has no window support; running headless.");
-    return runHeadless(options);
+    return runHeadless(options, registry);
 }

@@ -462,7 +462,7 @@ void InputBackend::heldOnScreenControl(sk::DrivingInput& d) const {
     bool underControls = false;
     for (const sk::SceneObject* o = b; o && !underControls; o = o->parent())
         for (const auto& c : o->components())
-            if (c->className() == "MobileControls") underControls = true;
+            if (dynamic_cast<const sk::MobileControls*>(c.get())) underControls = true;
     if (!underControls) return;
     std::string name = b->name;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });

@@ -6,7 +6,6 @@
 #include "FrameCounter.h"
 #include "GlPreload.h"
 #include "InputBackend.h"
-#include "RegistryAccess.h"
 #include "Renderer.h"
 #include "Screenshot.h"
 #include "SaveNotice.h"
@@ -15,13 +14,12 @@
 
 #include "base/SavedKeys.h"
 #include "platform/audio/Synth.h"
-#include "platform/input/Input.h"
-#include "platform/prefs/PreferenceStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
+#include "platform/input/Input.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/registry/Registry.h"
-#include "platform/ui/Widgets.h"
+#include "platform/prefs/PreferenceStore.h"
+#include "runner/GameView.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -42,10 +40,6 @@
 
 namespace {
 
-// The window opens on the start-up scene (splash, privacy policy, then the menu) unless
-// --scene names another.
-constexpr int kMenuScene = 1;
-constexpr int kGameplayScene = 2;
 constexpr int kUncappedLimit = 240; // frame rate cap when there is no vsync and no target
 
 // Losing focus pauses the sound and, during an event of the gameplay scene, the game.
@@ -60,11 +54,9 @@ struct FocusPause {
         soundWasPaused = runtime.audio().listenerPaused;
         runtime.audio().listenerPaused = true;
         pressedGamePause = false;
-        if (runtime.scene().buildIndex != kGameplayScene) return;
-        sk::Component* game = desktop::staticInstance(runtime.registry(), "GameManager", "instance");
-        double running = 0.0;
-        if (game && desktop::readNumber(*game, "timerIsRunning", running) && running != 0.0)
-            pressedGamePause = runtime.registry().call(*game, "pause");
+        GameView game(runtime);
+        if (game.sceneKind() != SceneKind::Gameplay) return;
+        if (game.eventRunning()) pressedGamePause = game.pauseGame();
     }
     void gained(sk::Runtime& runtime) {
         if (!paused) return;
@@ -72,83 +64,31 @@ struct FocusPause {
         // After the game's own pause its pause panel owns the sound; otherwise give it back.
         if (!pressedGamePause) runtime.audio().listenerPaused = soundWasPaused;
         // Back from elsewhere, as a phone app from the background: a day may have opened since.
-        if (sk::Component* calendar = desktop::staticInstance(runtime.registry(), "RewardCalendar", "instance"))
-            runtime.registry().call(*calendar, "Refresh");
+        GameView(runtime).refreshDailyReward();
     }
 };
 
-// Escape in the gameplay scene works the pause button: pause while driving, resume when paused.
-void escapeInGameplay(sk::Runtime& runtime) {
-    if (!runtime.input().backPressed || runtime.scene().buildIndex != kGameplayScene) return;
-    sk::Component* game = desktop::staticInstance(runtime.registry(), "GameManager", "instance");
-    if (!game) return;
-    const sk::SceneObject* pausePanel = desktop::readObject(*game, "PausePanel");
-    const sk::SceneObject* controls = desktop::readObject(*game, "Controls");
-    if (pausePanel && pausePanel->activeInHierarchy()) runtime.registry().call(*game, "resume");
-    else if (controls && controls->activeInHierarchy()) runtime.registry().call(*game, "pause");
-}
-
-// Escape in the menu is Back: the menu's back button as a player presses it (so it also leaves
-// the garage's close-up view), or the screen switch's Back when that button is hidden.
-void escapeInMenu(sk::Runtime& runtime) {
-    if (!runtime.input().backPressed || runtime.scene().buildIndex != kMenuScene) return;
-    if (sk::Component* garage = desktop::staticInstance(runtime.registry(), "Garage", "Instance"))
-        if (auto* back = dynamic_cast<sk::Button*>(desktop::readComponent(*garage, "Backgenric")); back && back->click()) return;
-    if (sk::Component* menu = desktop::staticInstance(runtime.registry(), "MenuScreensController", "Instance"))
-        runtime.registry().call(*menu, "CloseScreen");
-}
-
-// --screen NAME: the menu opens on its screen object of that name ("Garage", "Setting"), as
-// that screen's button would open it.
-bool openMenuScreen(const sk::Scene& scene, const std::string& name) {
-    const sk::Registry& registry = scene.runtime().registry();
-    sk::Component* menu = desktop::staticInstance(registry, "MenuScreensController", "Instance");
-    const sk::TypeInfo* type = registry.find("MenuScreensController");
-    const sk::MethodInfo* open = type ? type->method("OpenScreens", sk::ArgKind::Object) : nullptr;
-    if (!menu || !open) return false;
-    // Screens not shown yet are not created yet either: look through the whole tree.
-    sk::Component* screen = nullptr;
-    std::vector<sk::SceneObject*> stack;
-    for (const auto& r : scene.roots()) stack.push_back(r.get());
-    while (!stack.empty() && !screen) {
-        sk::SceneObject* o = stack.back();
-        stack.pop_back();
-        if (sk::Component* c = o->getComponentByClass("MenuScreen"); c && o->name == name) screen = c;
-        for (const auto& ch : o->children()) stack.push_back(ch.get());
+// Escape works the game's Back: in the gameplay scene the pause button (pause while driving,
+// resume when paused), in the menu the menu's back button as a player presses it.
+void escape(sk::Runtime& runtime) {
+    if (!runtime.input().backPressed) return;
+    GameView game(runtime);
+    switch (game.sceneKind()) {
+    case SceneKind::Gameplay: game.togglePause(); break;
+    case SceneKind::Menu: game.menuBack(); break;
+    default: break;
     }
-    if (!screen) return false;
-    open->call(menu, sk::refTo(screen));
-    return true;
 }
 
 // The hum of the player's car, from the active car controller's revs (or its speed).
-desktop::AudioOutput::Engine engineSound(const sk::Scene& scene) {
+desktop::AudioOutput::Engine engineSound(sk::Runtime& runtime) {
     desktop::AudioOutput::Engine e;
-    sk::Component* car = nullptr;
-    scene.forEachComponent([&](sk::Component& c) {
-        if (car || !c.isActiveAndEnabled() || c.className() != "CarController") return;
-        double player = 1.0;
-        if (!desktop::readNumber(c, "isPlayerVehicle", player) || player != 0.0) car = &c;
-    });
-    if (!car) return e;
-    double running = 1.0, speed = 0.0, rpm = 0.0, idle = 900.0, maxRpm = 7000.0, gas = 0.0;
-    desktop::readNumber(*car, "engineRunning", running);
-    if (running == 0.0) return e;
-    desktop::readNumber(*car, "speed", speed);
-    desktop::readNumber(*car, "gasInput", gas);
-    float revs = 0.f; // 0 idle .. 1 red line
-    if (desktop::readNumber(*car, "engineRPM", rpm) && rpm > 0.0) {
-        desktop::readNumber(*car, "idleRPM", idle);
-        desktop::readNumber(*car, "maxRPM", maxRpm);
-        revs = static_cast<float>((rpm - idle) / std::max(1.0, maxRpm - idle));
-    } else {
-        revs = static_cast<float>(std::abs(speed) / 160.0);
-    }
-    revs = std::clamp(revs, 0.f, 1.f);
+    const CarSound car = GameView(runtime).playerCar();
+    if (!car.running) return e;
     e.on = true;
     e.group = "SFX"; // the car is an effect: the effects slider turns it down
-    e.pitch = 0.8f + 1.6f * revs;
-    e.volume = 0.22f + 0.18f * static_cast<float>(std::clamp(gas, 0.0, 1.0));
+    e.pitch = 0.8f + 1.6f * car.revs;
+    e.volume = 0.22f + 0.18f * car.gas;
     return e;
 }
 
@@ -230,7 +170,275 @@ bool hasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-int runWindowed(const LaunchOptions& options) {
+namespace {
+
+struct WindowSize {
+    int width, height;
+};
+
+// The game's side of the start-up, on its own thread: the run, its clips and physics, then the
+// first scene as soon as the window's size is known (none: no window, no scene).
+void setUpGame(const LaunchOptions& options, std::shared_ptr<const sk::Registry> registry, bool sound, std::optional<GameSetup>& game,
+               RenderScale& renderScale, std::future<std::optional<WindowSize>> size) {
+    game.emplace(options, GameSetup::Purpose::Play, std::move(registry));
+    sk::Runtime& rt = game->runtime();
+    sk::addSynthesizedClips(rt.audio(), sound);
+    sk::PhysicsWorld::of(rt);
+    const std::optional<WindowSize> window = size.get();
+    if (!window) return;
+    renderScale.update(rt.app(), window->width, window->height);
+    std::string loadError;
+    const int startScene = options.scene;
+    if (!rt.loadSceneNow(startScene, &loadError)) {
+        std::fprintf(stderr, "Skidline: scene %d could not be loaded (%s); showing the demo world\n", startScene, loadError.c_str());
+        rt.loadSceneNow([](sk::Scene& s, std::string& e) { return desktop::buildDemoScene(s, e); }, -1);
+    } else if (!options.screen.empty() && !GameView(rt).openMenuScreen(options.screen)) {
+        std::fprintf(stderr, "Skidline: no menu screen '%s' here\n", options.screen.c_str());
+    }
+}
+
+// The game's thread hears of the window once, and of none on any way out before it.
+struct TellWindow {
+    std::promise<std::optional<WindowSize>>& promise;
+    bool told = false;
+    void operator()(std::optional<WindowSize> size) {
+        if (!std::exchange(told, true)) promise.set_value(size);
+    }
+    ~TellWindow() { (*this)(std::nullopt); }
+};
+
+// What the window draws with: the world, the interface and the ads.
+struct Drawing {
+    desktop::Renderer renderer;
+    desktop::UiRenderer ui;
+    desktop::AdRenderer ads;
+    explicit Drawing(desktop::SpriteAtlas sprites) : ui(std::move(sprites)) {}
+    bool init(std::string& error) { return renderer.init(error) && ui.init(error) && ads.init(error); }
+};
+
+// Each frame's picture. The first leaves out what the interface hides entirely (the world and
+// the widgets under the first start's loading screen): a software driver builds its shaders at
+// their first draw, and each text size is baked at its first use, tens of milliseconds that
+// the next frame pays instead, behind the same screen.
+void drawEachFrame(sk::Runtime& runtime, Drawing& d, const desktop::Window& window, const desktop::InputBackend& input,
+                   const RenderScale& renderScale, desktop::SaveNotice& saveNotice, desktop::FrameCounter& frameCounter,
+                   const bool& firstPicture) {
+    runtime.draw = [&](sk::Runtime& rt) {
+        d.ui.setOnScreenControlsAlpha(input.onScreenControlsAlpha());
+        if (firstPicture && d.ui.coversWindow(rt.scene(), window.width(), window.height()))
+            d.renderer.skipWorld(window.width(), window.height());
+        else
+            d.renderer.drawWorldScaled(rt.scene(), window.width(), window.height(), renderScale.scale, [&](int w, int h) {
+                d.ui.drawWorldLabels(rt.scene(), d.renderer.lastView(), w, h);
+            });
+        d.ui.draw(rt.scene(), rt.gui(), window.width(), window.height(), nullptr, firstPicture);
+        if (const sk::Scene* wheel = input.wheelScene()) d.ui.draw(*wheel, *input.wheelGui(), window.width(), window.height());
+        d.ads.draw(rt, window.width(), window.height());
+        if (const sk::Scene* notice = saveNotice.scene(rt.time().unscaledDeltaTime))
+            d.ui.draw(*notice, saveNotice.gui(), window.width(), window.height());
+        if (rt.app().showFrameCounter)
+            if (const sk::Scene* counter = frameCounter.scene(rt.time().unscaledDeltaTime))
+                d.ui.draw(*counter, frameCounter.gui(), window.width(), window.height());
+    };
+}
+
+// --drive: once the menu shows, on to the gameplay scene as the garage's DRIVE goes there, and
+// from its first frame half throttle with the wheel turned. Until then no frame counts.
+struct BenchDrive {
+    bool on = false;
+    bool requested = false;
+    bool counting(sk::Runtime& runtime) {
+        if (!on) return true;
+        const SceneKind kind = GameView(runtime).sceneKind();
+        if (kind == SceneKind::Menu && !requested) {
+            runtime.loadScene(sceneNumber(SceneIndex::Gameplay));
+            requested = true;
+        }
+        if (kind != SceneKind::Gameplay) return false;
+        runtime.input().driving = sk::DrivingInput{0.5f, 0.f, 0.6f, 0.f};
+        return true;
+    }
+};
+
+// The frame loop and what it measured.
+struct FrameLoop {
+    sk::Runtime& runtime;
+    desktop::Window& window;
+    Drawing& drawing;
+    desktop::InputBackend& input;
+    RenderScale& renderScale;
+    desktop::AudioOutput& audio;
+    desktop::SaveNotice* saveNotice = nullptr; // where a screenshot taken says where it went
+    bool screenshotRun = false;
+    bool firstPicture = true;
+    FocusPause focus;
+    BenchDrive drive;
+    std::vector<double> frameTimes;
+    double firstFrame = 0.0; // ms from the process's start to the first picture shown
+    bool running = true;
+
+    FrameLoop(sk::Runtime& rt, desktop::Window& w, Drawing& d, desktop::InputBackend& in, RenderScale& scale, desktop::AudioOutput& a)
+        : runtime(rt), window(w), drawing(d), input(in), renderScale(scale), audio(a) {}
+
+    // The window's events of this frame: quit, full screen, focus, then the ads' and the game's.
+    void pollEvents(int dw, int dh) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window.handle(), &ww, &wh);
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) running = false;
+            else if (e.type == SDL_WINDOWEVENT && !screenshotRun) {
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    input.releaseAll(runtime);
+                    focus.lost(runtime);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    focus.gained(runtime);
+                }
+            }
+            if (!drawing.ads.handle(e, runtime, dw, dh, ww, wh)) input.handle(e, runtime, dw, dh, ww, wh);
+        }
+    }
+
+    // One frame, the run's `index`-th; `counted` frames counted before it. Returns whether this
+    // one counts. `last` is the previous frame's start.
+    bool frame(int index, int counted, int frameLimit, const std::string& screenshot, std::chrono::steady_clock::time_point& last,
+               int& result) {
+        const auto start = std::chrono::steady_clock::now();
+        const int dw = window.width(), dh = window.height();
+        // A full-screen ad takes the input from its first frame: what was held lets go.
+        if (drawing.ads.beginFrame(runtime, dw, dh)) input.releaseAll(runtime);
+        pollEvents(dw, dh);
+        sk::Application& app = runtime.app();
+        if (app.fullScreen != window.fullscreen()) window.toggleFullscreen();
+        if (app.vSync != window.vsyncWanted()) window.setVSync(app.vSync);
+        renderScale.update(app, dw, dh);
+        input.beginFrame(runtime, dw, dh);
+        // F11 and F12, or the keys the player chose for them.
+        if (runtime.input().actionPressed(sk::Action::FullScreen)) {
+            app.fullScreen = !app.fullScreen;
+            runtime.prefs().setInt(keys::FullScreen, app.fullScreen ? 1 : 0);
+        }
+        const bool screenshotWanted = runtime.input().actionPressed(sk::Action::Screenshot);
+        if (drawing.ads.capturing(runtime)) desktop::AdRenderer::withholdInput(runtime);
+        escape(runtime);
+        const bool counts = drive.counting(runtime);
+
+        // A screenshot run steps a steady 60 Hz so that its picture is the same every time.
+        const auto now = std::chrono::steady_clock::now();
+        const float delta = screenshotRun ? 1.f / 60.f : std::chrono::duration<float>(now - last).count();
+        last = now;
+        runtime.frame(delta);
+        drawing.ads.afterFrame(runtime);
+        if (screenshotRun && counts && counted + 1 == frameLimit) {
+            std::string error;
+            if (!desktop::saveScreenshot(screenshot, dw, dh, error)) {
+                std::fprintf(stderr, "Skidline: screenshot failed: %s\n", error.c_str());
+                result = 1;
+            }
+        }
+        if (screenshotWanted) saveScreenshotToPictures(dw, dh);
+        window.swap();
+        firstPicture = false;
+        if (index == 0)
+            firstFrame = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart()).count();
+        audio.update(runtime.audio(), engineSound(runtime));
+        if (counts)
+            frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (app.quitRequested()) running = false;
+
+        const int cap = frameCap(app, window);
+        if (cap > 0 && !screenshotRun) std::this_thread::sleep_until(start + std::chrono::duration<double>(1.0 / cap));
+        return counts;
+    }
+
+    // F12 (or the player's key): the picture goes to the player's pictures folder, and the
+    // notice and stderr say where.
+    void saveScreenshotToPictures(int dw, int dh) {
+        std::string error;
+        const std::string saved = desktop::saveScreenshotToPictures(dw, dh, error);
+        if (saveNotice) {
+            if (saved.empty()) saveNotice->show("Screenshot not saved: " + error);
+            else saveNotice->show("Screenshot saved to " + saved, sk::Color{1.f});
+        }
+        std::fprintf(stderr, "Skidline: %s\n",
+                     saved.empty() ? ("screenshot not saved: " + error).c_str() : ("screenshot saved to " + saved).c_str());
+    }
+
+    // Runs until the window closes, the game quits or the frame limit is reached (frames that
+    // count: with --drive those of the gameplay scene); returns the exit code.
+    int run(const LaunchOptions& options) {
+        screenshotRun = !options.screenshot.empty();
+        drive.on = options.drive;
+        const int frameLimit = screenshotRun ? std::max(1, options.frames >= 0 ? options.frames : 60) : options.frames;
+        int result = 0;
+        auto last = std::chrono::steady_clock::now();
+        for (int index = 0, counted = 0; running && (frameLimit < 0 || counted < frameLimit); ++index)
+            if (frame(index, counted, frameLimit, options.screenshot, last, result)) ++counted;
+        if (options.frames >= 0 || screenshotRun)
+            std::printf("Skidline: %zu frames, median frame time %.2f ms, first frame %.0f ms after start, %d + %d draw calls, "
+                        "render scale %.2f\n",
+                        frameTimes.size(), median(frameTimes), firstFrame, drawing.renderer.lastDrawCalls(), drawing.ui.lastDrawCalls(),
+                        renderScale.scale);
+        return result;
+    }
+};
+
+// The window, its drawing and the frame loop over a game set up on another thread. The game
+// outlives the sound card, whose thread plays the game's clips, and both outlive the window.
+int playInWindow(const LaunchOptions& options, std::shared_ptr<const sk::Registry> registry, std::future<desktop::SpriteAtlas>& sprites,
+                 desktop::GlPreload& glPreload) {
+    // The game comes up on another thread while this one opens the window and builds the
+    // drawing's shaders and textures: neither touches the other's state, and the game's side
+    // calls no SDL. Its scene loads once the window is there: the scene's components see the
+    // window's size from their creation on.
+    std::optional<GameSetup> game;
+    RenderScale renderScale;
+    desktop::AudioOutput audio;
+    const bool sound = audio.open(options.mute);
+    std::promise<std::optional<WindowSize>> windowSize;
+    std::future<void> gameReady = std::async(std::launch::async, [&, size = windowSize.get_future()]() mutable {
+        setUpGame(options, std::move(registry), sound, game, renderScale, std::move(size));
+    });
+    TellWindow tellWindow{windowSize};
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    desktop::Window window;
+    std::string error;
+    glPreload.finish();
+    if (!window.open("Skidline", 1280, 720, options.fullscreen, error)) {
+        tellWindow(std::nullopt);
+        gameReady.get();
+        std::fprintf(stderr, "Skidline: no window (%s)\n", error.c_str());
+        return kNoWindow;
+    }
+    tellWindow(WindowSize{window.width(), window.height()});
+    glPreload.release();
+    Drawing drawing(sprites.get());
+    const bool drawn = drawing.init(error);
+    desktop::InputBackend input;
+    if (drawn) input.openControllers();
+    gameReady.get();
+    if (!drawn) {
+        std::fprintf(stderr, "Skidline: the drawing could not start (%s)\n", error.c_str());
+        return kNoWindow;
+    }
+    GameSetup& setup = *game;
+    sk::Runtime& runtime = setup.runtime();
+    desktop::SaveNotice saveNotice(runtime);
+    desktop::FrameCounter frameCounter(runtime);
+    setup.onSaveNotice(
+        [&saveNotice](const std::string& text) { saveNotice.show(text, text == GameSetup::kSavingAgain); });
+    FrameLoop loop(runtime, window, drawing, input, renderScale, audio);
+    loop.saveNotice = &saveNotice;
+    drawEachFrame(runtime, drawing, window, input, renderScale, saveNotice, frameCounter, loop.firstPicture);
+    const int result = loop.run(options);
+    runtime.draw = nullptr;
+    setup.onSaveNotice(nullptr);
+    return result;
+}
+
+} // namespace
+
+int runWindowed(const LaunchOptions& options, std::shared_ptr<const sk::Registry> registry) {
     if (!hasDisplay()) {
         std::fprintf(stderr, "Skidline: no display here (DISPLAY and WAYLAND_DISPLAY are unset); running the demo headless\n");
         return kNoWindow;
@@ -243,183 +451,7 @@ int runWindowed(const LaunchOptions& options) {
         std::fprintf(stderr, "Skidline: no display (%s)\n", SDL_GetError());
         return kNoWindow;
     }
-    int result = 0;
-    {
-        // The game comes up on another thread while this one opens the window and builds the
-        // drawing's shaders and textures: neither touches the other's state, and the game's
-        // side calls no SDL. Its scene loads once the window is there: the scene's components
-        // see the window's size from their creation on. The game outlives the sound card,
-        // whose thread plays the game's clips, and both outlive the window.
-        std::optional<GameSetup> game;
-        RenderScale renderScale;
-        desktop::AudioOutput audio;
-        const bool sound = audio.open(options.mute);
-        struct Size {
-            int width, height;
-        };
-        std::promise<std::optional<Size>> windowSize; // none: no window, no scene
-        std::future<void> gameReady = std::async(std::launch::async, [&, size = windowSize.get_future()]() mutable {
-            game.emplace(options, GameSetup::Purpose::Play);
-            sk::Runtime& rt = game->runtime();
-            sk::addSynthesizedClips(rt.audio(), sound);
-            sk::PhysicsWorld::of(rt);
-            const std::optional<Size> window = size.get();
-            if (!window) return;
-            renderScale.update(rt.app(), window->width, window->height);
-            std::string loadError;
-            const int startScene = options.scene;
-            if (!rt.loadSceneNow(startScene, &loadError)) {
-                std::fprintf(stderr, "Skidline: scene %d could not be loaded (%s); showing the demo world\n", startScene, loadError.c_str());
-                rt.loadSceneNow([](sk::Scene& s, std::string& e) { return desktop::buildDemoScene(s, e); }, -1);
-            } else if (!options.screen.empty() && !openMenuScreen(rt.scene(), options.screen)) {
-                std::fprintf(stderr, "Skidline: no menu screen '%s' here\n", options.screen.c_str());
-            }
-        });
-        // The game's thread hears of the window once, and of none on any way out before it.
-        struct TellWindow {
-            std::promise<std::optional<Size>>& promise;
-            bool told = false;
-            void operator()(std::optional<Size> size) {
-                if (!std::exchange(told, true)) promise.set_value(size);
-            }
-            ~TellWindow() { (*this)(std::nullopt); }
-        } tellWindow{windowSize};
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-        desktop::Window window;
-        std::string error;
-        glPreload.finish();
-        if (!window.open("Skidline", 1280, 720, options.fullscreen, error)) {
-            tellWindow(std::nullopt);
-            gameReady.get();
-            std::fprintf(stderr, "Skidline: no window (%s)\n", error.c_str());
-            SDL_Quit();
-            return kNoWindow;
-        }
-        tellWindow(Size{window.width(), window.height()});
-        glPreload.release();
-        desktop::Renderer renderer;
-        desktop::UiRenderer ui(sprites.get());
-        desktop::AdRenderer ads;
-        const bool drawing = renderer.init(error) && ui.init(error) && ads.init(error);
-        desktop::InputBackend input;
-        if (drawing) input.openControllers();
-        gameReady.get();
-        if (!drawing) {
-            std::fprintf(stderr, "Skidline: the drawing could not start (%s)\n", error.c_str());
-            SDL_Quit();
-            return kNoWindow;
-        }
-        GameSetup& setup = *game;
-        sk::Runtime& runtime = setup.runtime();
-
-        desktop::SaveNotice saveNotice(runtime);
-        desktop::FrameCounter frameCounter(runtime);
-        setup.onSaveNotice(
-            [&saveNotice](const std::string& text) { saveNotice.show(text, text == GameSetup::kSavingAgain); });
-        // The first picture leaves out what the interface hides entirely (the world and the
-        // widgets under the first start's loading screen): a software driver builds its shaders
-        // at their first draw, and each text size is baked at its first use, tens of milliseconds
-        // that the next frame pays instead, behind the same screen.
-        bool firstPicture = true;
-        runtime.draw = [&](sk::Runtime& rt) {
-            ui.setOnScreenControlsAlpha(input.onScreenControlsAlpha());
-            if (firstPicture && ui.coversWindow(rt.scene(), window.width(), window.height()))
-                renderer.skipWorld(window.width(), window.height());
-            else
-                renderer.drawWorldScaled(rt.scene(), window.width(), window.height(), renderScale.scale, [&](int w, int h) {
-                    ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
-                });
-            ui.draw(rt.scene(), rt.gui(), window.width(), window.height(), nullptr, firstPicture);
-            if (const sk::Scene* wheel = input.wheelScene()) ui.draw(*wheel, *input.wheelGui(), window.width(), window.height());
-            ads.draw(rt, window.width(), window.height());
-            if (const sk::Scene* notice = saveNotice.scene(rt.time().unscaledDeltaTime))
-                ui.draw(*notice, saveNotice.gui(), window.width(), window.height());
-            if (rt.app().showFrameCounter)
-                if (const sk::Scene* counter = frameCounter.scene(rt.time().unscaledDeltaTime))
-                    ui.draw(*counter, frameCounter.gui(), window.width(), window.height());
-        };
-
-        const bool screenshotRun = !options.screenshot.empty();
-        const int frameLimit = screenshotRun ? std::max(1, options.frames >= 0 ? options.frames : 60) : options.frames;
-        FocusPause focus;
-        std::vector<double> frameTimes;
-        double firstFrame = 0.0; // ms from the process's start to the first picture shown
-        auto last = std::chrono::steady_clock::now();
-        bool running = true;
-        for (int frame = 0; running && (frameLimit < 0 || frame < frameLimit); ++frame) {
-            const auto start = std::chrono::steady_clock::now();
-            int ww = 0, wh = 0;
-            SDL_GetWindowSize(window.handle(), &ww, &wh);
-            const int dw = window.width(), dh = window.height();
-            // A full-screen ad takes the input from its first frame: what was held lets go.
-            if (ads.beginFrame(runtime, dw, dh)) input.releaseAll(runtime);
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT) running = false;
-                else if (e.type == SDL_WINDOWEVENT && !screenshotRun) {
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                        input.releaseAll(runtime);
-                        focus.lost(runtime);
-                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                        focus.gained(runtime);
-                    }
-                }
-                if (!ads.handle(e, runtime, dw, dh, ww, wh)) input.handle(e, runtime, dw, dh, ww, wh);
-            }
-            sk::Application& app = runtime.app();
-            if (app.fullScreen != window.fullscreen()) window.toggleFullscreen();
-            if (app.vSync != window.vsyncWanted()) window.setVSync(app.vSync);
-            renderScale.update(app, dw, dh);
-            input.beginFrame(runtime, dw, dh);
-            // F11 and F12, or the keys the player chose for them.
-            if (runtime.input().actionPressed(sk::Action::FullScreen)) {
-                app.fullScreen = !app.fullScreen;
-                runtime.prefs().setInt(keys::FullScreen, app.fullScreen ? 1 : 0);
-            }
-            const bool screenshotWanted = runtime.input().actionPressed(sk::Action::Screenshot);
-            if (ads.capturing(runtime)) desktop::AdRenderer::withholdInput(runtime);
-            escapeInGameplay(runtime);
-            escapeInMenu(runtime);
-
-            // A screenshot run steps a steady 60 Hz so that its picture is the same every time.
-            const auto now = std::chrono::steady_clock::now();
-            const float delta = screenshotRun ? 1.f / 60.f : std::chrono::duration<float>(now - last).count();
-            last = now;
-            runtime.frame(delta);
-            ads.afterFrame(runtime);
-            if (screenshotRun && frame + 1 == frameLimit) {
-                if (!desktop::saveScreenshot(options.screenshot, dw, dh, error)) {
-                    std::fprintf(stderr, "Skidline: screenshot failed: %s\n", error.c_str());
-                    result = 1;
-                }
-            }
-            if (screenshotWanted) {
-                const std::string saved = desktop::saveScreenshotToPictures(dw, dh, error);
-                if (saved.empty()) saveNotice.show("Screenshot not saved: " + error);
-                else saveNotice.show("Screenshot saved to " + saved, sk::Color{1.f});
-                std::fprintf(stderr, "Skidline: %s\n", saved.empty() ? ("screenshot not saved: " + error).c_str() : ("screenshot saved to " + saved).c_str());
-            }
-            window.swap();
-            firstPicture = false;
-            if (frame == 0)
-                firstFrame = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart()).count();
-            audio.update(runtime.audio(), engineSound(runtime.scene()));
-            frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            if (app.quitRequested()) running = false;
-
-            const int cap = frameCap(app, window);
-            if (cap > 0 && !screenshotRun) {
-                const auto until = start + std::chrono::duration<double>(1.0 / cap);
-                std::this_thread::sleep_until(until);
-            }
-        }
-        if (options.frames >= 0 || screenshotRun)
-            std::printf("Skidline: %zu frames, median frame time %.2f ms, first frame %.0f ms after start, %d + %d draw calls, "
-                        "render scale %.2f\n",
-                        frameTimes.size(), median(frameTimes), firstFrame, renderer.lastDrawCalls(), ui.lastDrawCalls(), renderScale.scale);
-        runtime.draw = nullptr;
-        setup.onSaveNotice(nullptr);
-    }
+    const int result = playInWindow(options, std::move(registry), sprites, glPreload);
     SDL_Quit();
     return result;
 }

@@ -15,11 +15,8 @@ void registerAllTypes(sk::Registry& r) {
     registerAdsTypes(r);
 }
 
-std::shared_ptr<const sk::Registry> gameRegistry() {
-    static const std::shared_ptr<const sk::Registry> registry = [] {
-        auto r = std::make_shared<sk::Registry>();
-        registerAllTypes(*r);
-        return std::shared_ptr<const sk::Registry>(std::move(r));
-    }();
-    return registry;
+std::shared_ptr<const sk::Registry> buildGameRegistry() {
+    auto r = std::make_shared<sk::Registry>();
+    registerAllTypes(*r);
+    return r;
 }

@@ -2,27 +2,28 @@
 
 #include "Launch.h"
 #include "Scenario.h"
+#include "base/SceneIndex.h"
 
 #include <cstdio>
 #include <iostream>
 
-int runScenario(const LaunchOptions& options) {
-    GameSetup setup(options, GameSetup::Purpose::Scenario);
+int runScenario(const LaunchOptions& options, std::shared_ptr<const sk::Registry> registry) {
+    GameSetup setup(options, GameSetup::Purpose::Scenario, std::move(registry));
     ScenarioRunner runner(setup, std::cout);
     return runner.runFile(options.script);
 }
 
-int runHeadless(const LaunchOptions& options) {
+int runHeadless(const LaunchOptions& options, std::shared_ptr<const sk::Registry> registry) {
     const auto demo = assetsDirOf(options) / "scenarios" / "demo.scn";
     std::error_code ec;
     if (std::filesystem::is_regular_file(demo, ec)) {
         LaunchOptions withScript = options;
         withScript.script = demo.string();
-        return runScenario(withScript);
+        return runScenario(withScript, std::move(registry));
     }
-    GameSetup setup(options, GameSetup::Purpose::Play);
+    GameSetup setup(options, GameSetup::Purpose::Play, std::move(registry));
     std::string error;
-    if (!setup.runtime().loadSceneNow(0, &error)) {
+    if (!setup.runtime().loadSceneNow(sceneNumber(SceneIndex::StartUp), &error)) {
         std::printf("%s\n", error.c_str());
         return 2;
     }

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 const char* launchUsage() {
     return "usage: skidline [--headless] [--script FILE] [--prefs PATH | --fresh] [--assets DIR] [--log]\n"
            "                [--mute] [--fullscreen] [--screenshot FILE] [--frames N] [--scene N [--screen KIND]]\n"
-           "                [--help] [--version]\n";
+           "                [--drive] [--help] [--version]\n";
 }
 
 bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error) {
@@ -47,6 +47,7 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
         else if (a == "--log") out.log = true;
         else if (a == "--mute") out.mute = true;
         else if (a == "--fullscreen") out.fullscreen = true;
+        else if (a == "--drive") out.drive = true;
         else if (a == "--help" || a == "-h") out.help = true;
         else if (a == "--version") out.version = true;
         else if (a == "--script") {
@@ -174,7 +175,7 @@ int removeStaleRunFolders(const fs::path& base) {
 }
 
 GameSetup::GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_ptr<const sk::Registry> registry)
-    : options_(options), runtime_(std::make_unique<sk::Runtime>(registry ? std::move(registry) : gameRegistry())) {
+    : options_(options), runtime_(std::make_unique<sk::Runtime>(registry ? std::move(registry) : buildGameRegistry())) {
     sk::Log::setEnabled(options.log);
     runtime_->app().logFlag = options.log;
     // A file-size limit is met as a full disk (a failed write), never as the end of the game.

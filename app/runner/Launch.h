@@ -23,6 +23,7 @@ struct LaunchOptions {
     int frames = -1;        // --frames N (-1: until quit)
     int scene = 0;          // --scene N: the scene the window opens on (0, the start-up scene)
     std::string screen;     // --screen KIND: the menu screen the window opens on (with --scene 1)
+    bool drive = false;     // --drive: the window goes on from the menu to a drive (for benchmarks)
     bool help = false;
     bool version = false;   // --version
 };
@@ -39,8 +40,8 @@ class Registry;
 class GameSetup {
 public:
     enum class Purpose { Play, Scenario };
-    // The run gets the game's registry unless `registry` names another (a test's, with its
-    // fixture classes added).
+    // The run uses `registry` (the launch's, or a test's with its fixture classes added); without
+    // one it builds the game's registry for itself.
     GameSetup(const LaunchOptions& options, Purpose purpose, std::shared_ptr<const sk::Registry> registry = nullptr);
     ~GameSetup(); // the temporary folder of a fresh store goes with it
     GameSetup(const GameSetup&) = delete;

@@ -12,7 +12,6 @@
 #include "platform/registry/Registry.h"
 
 void registerAdsTypes(sk::Registry& registry) {
-    sk::codec::setEnumNames(typeid(AdAnchor), {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"});
     registry.add<AdsController>("AdsController");
     // Asking whether there is an ad controller never makes one; asking on demand does.
     registry.provideService<AdService>([](sk::Runtime&) -> AdService* {

@@ -4,6 +4,8 @@
 // interface here; the class that implements it provides a finder in the game's registry
 // (sk::Registry::provideService), and the run hands it out through sk::Runtime::service.
 #include <string>
+#include <array>
+#include <string_view>
 
 // Sounds and music (the front end's sound manager).
 class SoundService {
@@ -23,6 +25,8 @@ protected:
 
 // Where a banner sits on the screen.
 enum class AdAnchor { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+// The names content writes its values with (index = value).
+constexpr std::array<std::string_view, 7> enumNames(AdAnchor) { return {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"}; }
 
 // Banners and interstitials (the ad controller).
 class AdService {

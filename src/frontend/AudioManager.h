@@ -13,9 +13,13 @@
 
 #include <string>
 #include <vector>
+#include <array>
+#include <string_view>
 
 // Positions of the three channel groups in AudioManager::audioSettings.
 enum class AudioGroups { Music = 0, SFX = 1, btnVol = 2 };
+// The names content writes its values with (index = value).
+constexpr std::array<std::string_view, 3> enumNames(AudioGroups) { return {"Music", "SFX", "btnVol"}; }
 
 // One slider bound to one exposed mixer parameter (an attenuation in decibels).
 struct AudioSetting {

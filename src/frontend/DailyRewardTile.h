@@ -7,10 +7,14 @@
 #include "platform/core/SceneObject.h"
 #include "platform/registry/Describe.h"
 #include "platform/ui/Widgets.h"
+#include <array>
+#include <string_view>
 
 struct Reward;
 
 enum class TileState { NotYet, Claimable, Claimed };
+// The names content writes its values with (index = value).
+constexpr std::array<std::string_view, 3> enumNames(TileState) { return {"NotYet", "Claimable", "Claimed"}; }
 
 class DailyRewardTile : public sk::Component {
 public:

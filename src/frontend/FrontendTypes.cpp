@@ -17,8 +17,6 @@
 #include "platform/registry/Registry.h"
 
 void registerFrontendTypes(sk::Registry& registry) {
-    registerScreenTypeNames();
-    sk::codec::setEnumNames(typeid(AudioGroups), {"Music", "SFX", "btnVol"});
     registry.add<AppAnalyticsHandler>("AppAnalyticsHandler");
     registry.add<SoundManager>("SoundManager");
     registry.provideService<SoundService>([](sk::Runtime&) -> SoundService* { return SoundManager::Instance.get(); });
@@ -35,7 +33,6 @@ void registerFrontendTypes(sk::Registry& registry) {
     registry.add<ExitPanel>("ExitPanel");
     registry.add<VorlanPkg::LogsManager>("LogsManager");
     // The reward calendar and the timed reward.
-    sk::codec::setEnumNames(typeid(TileState), {"NotYet", "Claimable", "Claimed"});
     registry.addRecord<Reward>("Reward");
     registry.add<RewardCalendar>("RewardCalendar");
     registry.add<DailyRewardTile>("DailyRewardTile");

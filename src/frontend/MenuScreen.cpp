@@ -6,7 +6,3 @@
 
 void MenuScreen::describe(sk::Describe<MenuScreen>& d) { d.field("_ScreenType", &MenuScreen::_ScreenType); }
 
-void registerScreenTypeNames() {
-    sk::codec::setEnumNames(typeid(ScreenType), {"MainMenu", "ModeSelction", "LevelSelection", "Shop", "Garage", "Setting",
-                                                 "Exit", "Loading", "MoreGames", "VehicleView", "Dailyreward"});
-}

@@ -2,6 +2,8 @@
 // One full-screen menu screen; its kind decides which buttons open it and what Back does.
 #include "platform/core/Component.h"
 #include "platform/registry/Describe.h"
+#include <array>
+#include <string_view>
 
 enum class ScreenType {
     MainMenu,       // re-opened by Back: the garage shows the saved vehicle again
@@ -16,6 +18,8 @@ enum class ScreenType {
     VehicleView,
     Dailyreward,
 };
+// The names content writes its values with (index = value).
+constexpr std::array<std::string_view, 11> enumNames(ScreenType) { return {"MainMenu", "ModeSelction", "LevelSelection", "Shop", "Garage", "Setting", "Exit", "Loading", "MoreGames", "VehicleView", "Dailyreward"}; }
 
 class MenuScreen : public sk::Component {
 public:
@@ -27,5 +31,3 @@ private:
     ScreenType _ScreenType = ScreenType::MainMenu;
 };
 
-// Registers ScreenType's names for content ("MainMenu", "ModeSelction", ...).
-void registerScreenTypeNames();

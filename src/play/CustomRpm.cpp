@@ -37,9 +37,15 @@ void CustomRpm::onUpdate() {
     sk::SceneObject* source = dash ? dash->RPMNeedle.get() : nullptr;
     sk::SceneObject* needle = RpmNeedle.get();
     if (!source || !needle) return;
-    const float z = sk::eulerDegrees(source->rotation()).z;
+    // The same dashboard needle, the same settings and our needle as we left it: nothing to do.
+    const glm::quat from = source->rotation();
+    if (copied_.known && copied_.source == from && copied_.needle == needle->localRotation() && copied_.minR == minR &&
+        copied_.divf == divf && copied_.rotation == rotation)
+        return;
+    const float z = sk::eulerDegrees(from).z;
     rotation = divf != 0.f ? turnedBelowZero(z) / divf : 0.f;
     glm::vec3 e = sk::eulerDegrees(needle->localRotation());
     e.z = minR - rotation;
     needle->setLocalRotation(sk::fromEulerDegrees(e));
+    copied_ = Copied{from, needle->localRotation(), minR, divf, rotation, true};
 }

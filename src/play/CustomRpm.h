@@ -6,6 +6,9 @@
 #include "platform/core/Ref.h"
 #include "platform/registry/Describe.h"
 
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 namespace sk {
 class CarDashboard;
 class SceneObject;
@@ -30,4 +33,11 @@ public:
     static float needleAngle(float z, float minR, float divf);
 
     static void describe(sk::Describe<CustomRpm>& d);
+
+private:
+    struct Copied {
+        glm::quat source{1.f, 0.f, 0.f, 0.f}, needle{1.f, 0.f, 0.f, 0.f};
+        float minR = 0.f, divf = 0.f, rotation = 0.f;
+        bool known = false;
+    } copied_;
 };

@@ -31,12 +31,18 @@ void Emissionsetter::onCreate() { instance = sk::refTo(this); }
 void Emissionsetter::onUpdate() { fadeStep(time().deltaTime); }
 
 void Emissionsetter::fadeStep(float dt) {
+    // Faded all the way and written so: the material has its colour until the day flag turns.
+    const float target = isday ? 0.f : 1.f;
+    if (currentEmissionFrequency == target && written_ && writtenFrequency_ == target && writtenMat_ == mat.get()) return;
     const float change = dt * pingFrequency;
     currentEmissionFrequency += isday ? -change : change;
     currentEmissionFrequency = std::clamp(std::isfinite(currentEmissionFrequency) ? currentEmissionFrequency : 0.f, 0.f, 1.f);
     baseColor = glm::vec4(1.f);
     finalColor = baseColor * linearToGamma(currentEmissionFrequency);
     if (mat) mat->setColor("_EmissionColor", finalColor);
+    written_ = true;
+    writtenFrequency_ = currentEmissionFrequency;
+    writtenMat_ = mat.get();
 }
 
 void Emissionsetter::ShiftToDayMode(bool isDay) { isday = isDay; }

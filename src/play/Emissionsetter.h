@@ -2,7 +2,8 @@
 // Fades the emission of one material in at night and out by day: street lamps, lit windows,
 // the cars' head and tail lights. `isday` is shared by all of them; the scene's day-night cycle
 // writes it on each of its updates (through ShiftToDayMode). The fade takes 1 / pingFrequency
-// seconds of game time, so it stands still while the game is paused.
+// seconds of game time, so it stands still while the game is paused. Once a fade is complete
+// the material keeps its colour and the fader does nothing until the flag turns.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/registry/Describe.h"
@@ -32,4 +33,8 @@ public:
 private:
     glm::vec4 baseColor{1.f};
     glm::vec4 finalColor{0.f};
+    // What the last fade step wrote, so that a finished fade is not written again each frame.
+    bool written_ = false;
+    float writtenFrequency_ = 0.f;
+    const sk::Material* writtenMat_ = nullptr;
 };

@@ -37,8 +37,12 @@ void JumpPointHandler::onFirstFrame() {
 void JumpPointHandler::onUpdate() {
     // The car's state as of its latest physics step, for this scorer and the drift scorer alike.
     if (const auto* car = object().getComponent<sk::CarController>()) jumping = car->inAirStretch();
-    if (DriftPointController* drift = DriftPointController::Instance.get()) drift->followCar();
-    scoreStep(time().deltaTime, castGroundRay());
+    DriftPointController* drift = DriftPointController::Instance.get();
+    if (drift) drift->followCar();
+    // The ground ray only matters to a jump that can score: otherwise `grounded` keeps the
+    // answer of the last ray cast.
+    const bool couldScore = jumping && vehicleSpeed() > minJumpSpeed && !(drift && drift->drifting);
+    scoreStep(time().deltaTime, couldScore ? castGroundRay() : grounded);
 }
 
 bool JumpPointHandler::castGroundRay() const {

@@ -26,7 +26,7 @@ public:
     float currentjumpPoints = 0.f;
     float currentjumpTime = 0.f;
     bool jumping = false;  // the car is in an air stretch: taken from the car each frame
-    bool grounded = false; // this frame's ground ray hit something
+    bool grounded = false; // the last ground ray hit something (cast only while a jump could score)
     float jumpbonuspoints = 0.f;
     // Where the ground ray starts: this far above the object's origin along its up axis. 0 is
     // the origin itself; a vehicle whose origin sits at road level sets its chassis height, or

@@ -31,4 +31,4 @@ void lookat::onEnable() {
     if (auto* t = currentlevel.get()) t->text = showKind ? std::string(kind) + " \xc2\xb7 " + level : level;
 }
 
-void lookat::onUpdate() { faceThePlayer(object()); }
+void lookat::onUpdate() { faceThePlayer(object(), facing_); }

@@ -6,6 +6,7 @@
 #include "platform/core/Ref.h"
 #include "platform/registry/Describe.h"
 #include "platform/ui/Widgets.h"
+#include "play/CashCheckpoint.h"
 
 class lookat : public sk::Component {
 public:
@@ -20,4 +21,7 @@ public:
     void onUpdate() override;
 
     static void describe(sk::Describe<lookat>& d);
+
+private:
+    Facing facing_;
 };

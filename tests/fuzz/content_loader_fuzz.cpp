@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)ready;
     sk::Log::clear();
-    sk::Runtime runtime{gameRegistry()};
+    sk::Runtime runtime{buildGameRegistry()};
     sk::ContentLoader loader(runtime, SKIDLINE_ASSETS_DIR);
     addLevelValidator(loader);
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -161,7 +161,7 @@ void Animator::fire(const AnimationEvent& e) {
 }
 
 void registerAnimationTypes(Registry& registry) {
-    if (registry.find("Animator")) return;
+    if (registry.registeredAlready("Animator", "animation")) return;
     registry.addRecord<AnimationKey>("AnimationKey");
     registry.addRecord<AnimationEvent>("AnimationEvent");
     registry.add<Animator>("Animator", [](Describe<Animator>& d) {

@@ -4,7 +4,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 
-#include <map>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -34,8 +34,10 @@ void receiversOf(const ColliderRec& c, std::vector<SceneObject*>& out) {
 // enters and collision enters, each to both colliders' objects.
 void PhysicsWorld::deliverContacts() {
     Impl& m = *impl_;
-    // Contacts of this step.
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Impl::Pair> now;
+    // Contacts of this step, into the spare buffer: sorted by pair afterwards, the first point
+    // found for a pair kept.
+    std::vector<Impl::Contact> now = std::move(m.contactsSpare);
+    now.clear();
     auto colliderAt = [](const btCollisionObject* o, int index) -> ColliderRec* {
         if (o->getUserIndex() == phys::kColliderOwner) return static_cast<ColliderRec*>(o->getUserPointer());
         if (o->getUserIndex() != phys::kBodyOwner) return nullptr;
@@ -44,11 +46,23 @@ void PhysicsWorld::deliverContacts() {
         const auto n = static_cast<int>(b->parts.size());
         return b->parts[static_cast<std::size_t>(index >= 0 && index < n ? index : 0)];
     };
+    // Two objects at rest since before this step (bodies asleep, static colliders not moved)
+    // touch as they did: Bullet left their manifold alone, so its pairs are the last step's.
+    // That holds while no collider or body came, went or changed since the last delivery.
+    const std::uint64_t structure = m.structure; // callbacks below may change it
+    const bool carry = m.structureDelivered == structure;
+    const std::uint64_t delivery = m.deliveries;
+    auto resting = [delivery](const btCollisionObject* o) {
+        if (o->getUserIndex() == phys::kColliderOwner) return static_cast<const ColliderRec*>(o->getUserPointer())->placedFor != delivery;
+        if (o->getUserIndex() != phys::kBodyOwner) return false;
+        return static_cast<const BodyRec*>(o->getUserPointer())->restedBefore && !o->isActive();
+    };
     const int manifolds = m.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* mf = m.dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* a = mf->getBody0();
         const btCollisionObject* b = mf->getBody1();
+        if (carry && resting(a) && resting(b)) continue;
         const bool trigger = (a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
         for (int k = 0; k < mf->getNumContacts(); ++k) {
             const btManifoldPoint& pt = mf->getContactPoint(k);
@@ -60,17 +74,38 @@ void PhysicsWorld::deliverContacts() {
             if (!trigger && !(ca->owner && !ca->owner->kinematic) && !(cb->owner && !cb->owner->kinematic)) continue;
             const bool swap = ca->id > cb->id;
             const auto key = swap ? std::make_pair(cb->id, ca->id) : std::make_pair(ca->id, cb->id);
-            if (now.count(key)) continue;
+            if (!now.empty() && now.back().key == key) continue; // another point of the same pair
             Impl::Pair info;
             info.trigger = trigger;
             info.point = bt::v((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             // Normal on B points towards A; store it as pointing towards the first (smaller id).
             info.normalOnB = bt::v(swap ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB);
-            now.emplace(key, info);
+            now.push_back({key, info, static_cast<std::uint32_t>(now.size()), a, b});
         }
     }
-    auto previous = std::move(m.contacts);
-    m.contacts = now;
+    const auto byKey = [](const Impl::Contact& a, const Impl::Contact& b) { return a.key < b.key; };
+    std::sort(now.begin(), now.end(), [](const Impl::Contact& a, const Impl::Contact& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
+    now.erase(std::unique(now.begin(), now.end(), [](const auto& a, const auto& b) { return a.key == b.key; }), now.end());
+    if (carry) {
+        // The pairs at rest, in order already, merged in (no pair is both found and carried:
+        // a pair's points all come from the manifold of the same two objects).
+        std::vector<Impl::Contact>& kept = m.contactsResting;
+        kept.clear();
+        for (const Impl::Contact& c : m.contacts)
+            if (resting(c.a) && resting(c.b)) kept.push_back(c);
+        if (!kept.empty()) {
+            const std::size_t found = now.size();
+            now.insert(now.end(), kept.begin(), kept.end());
+            std::inplace_merge(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(found), now.end(), byKey);
+        }
+    }
+    std::vector<Impl::Contact> previous = std::move(m.contacts);
+    const std::uint64_t clears = m.contactsCleared;
+    auto has = [&byKey](const std::vector<Impl::Contact>& v, const std::pair<std::uint64_t, std::uint64_t>& key) {
+        return std::binary_search(v.begin(), v.end(), Impl::Contact{key, {}}, byKey);
+    };
 
     std::vector<SceneObject*> receivers;
     // Hands each active component of the objects that hear about `selfId`'s contacts to
@@ -119,13 +154,17 @@ void PhysicsWorld::deliverContacts() {
         });
     };
 
-    for (const auto& [key, info] : previous)
-        if (info.trigger && !now.count(key) && m.colliderById.count(key.first) && m.colliderById.count(key.second)) {
+    for (const Impl::Contact& e : previous) {
+        const auto& key = e.key;
+        if (e.info.trigger && !has(now, key) && m.colliderById.count(key.first) && m.colliderById.count(key.second)) {
             deliverTrigger(key.first, key.second, false);
             deliverTrigger(key.second, key.first, false);
         }
-    for (const auto& [key, info] : now) {
-        if (previous.count(key)) continue;
+    }
+    for (const Impl::Contact& e : now) {
+        const auto& key = e.key;
+        const Impl::Pair& info = e.info;
+        if (has(previous, key)) continue;
         if (info.trigger) {
             deliverTrigger(key.first, key.second, true);
             deliverTrigger(key.second, key.first, true);
@@ -134,6 +173,13 @@ void PhysicsWorld::deliverContacts() {
             deliverCollision(key.second, key.first, info, false);
         }
     }
+    // The next step compares with these, unless a scene unloaded during the callbacks.
+    if (m.contactsCleared == clears) {
+        m.contacts = std::move(now);
+        m.structureDelivered = structure;
+    }
+    ++m.deliveries;
+    m.contactsSpare = std::move(previous);
 }
 
 } // namespace sk

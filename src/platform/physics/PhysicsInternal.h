@@ -46,6 +46,9 @@ struct BodyRec {
     glm::vec3 writtenVel{0.f}, writtenAngVel{0.f};
     glm::vec3 preStepVel{0.f};
     glm::vec3 inertia{1.f};
+    bool asleep = false; // Bullet put it to sleep and the scene has its resting pose
+    bool moved = false;  // one of its colliders' objects moved since the last sync
+    bool restedBefore = false; // asleep when this step began
 };
 
 struct ColliderRec {
@@ -58,6 +61,7 @@ struct ColliderRec {
     glm::vec3 builtScale{0.f};
     bool builtTrigger = false;
     bool placed = false;
+    std::uint64_t placedFor = ~std::uint64_t{0}; // the contact delivery after which it was last moved
     bool queued = false; // on the list of colliders to look at in the next sync
     // Where it stands in the static grid (rays): its cells, or on the list of large ones.
     bool gridded = false;
@@ -141,6 +145,10 @@ struct PhysicsWorld::Impl {
     std::vector<btCollisionObject*> rayCandidates;    // the same
     std::vector<PhysicsStepListener*> listeners;
     bool topologyDirty = true; // bodies came or went: every collider's owner is looked at again
+    int sleeping = 0;          // bodies asleep, so that placing a static collider looks for them only then
+    // Called right before and right after Bullet's own step (benchmarks time it inside the frame).
+    void (*aroundBulletStep)(void* context, bool before) = nullptr;
+    void* aroundBulletStepContext = nullptr;
     std::uint64_t nextId = 1;
 
     struct Pair {
@@ -148,7 +156,21 @@ struct PhysicsWorld::Impl {
         glm::vec3 point{0.f};
         glm::vec3 normalOnB{0.f, 1.f, 0.f}; // from the second collider towards the first
     };
-    std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> contacts; // keyed by (smaller id, larger id)
+    struct Contact {
+        std::pair<std::uint64_t, std::uint64_t> key; // (smaller id, larger id)
+        Pair info;
+        std::uint32_t order = 0; // found in this order: of two points of a pair the first counts
+        const btCollisionObject* a = nullptr; // the Bullet objects it came from
+        const btCollisionObject* b = nullptr;
+    };
+    std::vector<Contact> contacts;      // the last step's, sorted by key, one per pair
+    std::vector<Contact> contactsSpare; // the buffer the next step fills
+    std::uint64_t contactsCleared = 0;  // counts clears, so that a step's delivery sees one happen
+    std::vector<Contact> contactsResting; // reused: the last step's pairs of objects still at rest
+    // Colliders, bodies or their shapes came, went or changed (counted), and the count the last
+    // complete delivery of contacts saw: only while they match may pairs at rest be carried over.
+    std::uint64_t structure = 0, structureDelivered = ~std::uint64_t{0};
+    std::uint64_t deliveries = 0;
 
     phys::BodyRec* bodyOf(const Rigidbody& rb) const;
     phys::ColliderRec* colliderOf(const Collider& c) const;

@@ -24,7 +24,7 @@ void colliderFields(Describe<T>& d) {
 } // namespace
 
 void registerPhysicsTypes(Registry& r) {
-    if (r.find("Rigidbody")) return;
+    if (r.registeredAlready("Rigidbody", "physics")) return;
     r.add<Rigidbody>("Rigidbody", [](Describe<Rigidbody>& d) {
         d.field("mass", &Rigidbody::mass).field("drag", &Rigidbody::drag).field("angularDrag", &Rigidbody::angularDrag)
             .field("useGravity", &Rigidbody::useGravity).field("isKinematic", &Rigidbody::isKinematic)

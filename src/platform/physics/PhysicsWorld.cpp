@@ -7,6 +7,7 @@
 #include "platform/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sk {
 
@@ -90,6 +91,7 @@ void PhysicsWorld::setGravity(const glm::vec3& g) {
 
 void PhysicsWorld::addBody(Rigidbody& rb) {
     if (impl_->bodyOf(rb)) return;
+    ++impl_->structure;
     auto rec = std::make_unique<BodyRec>();
     rec->alive = rb.weak_from_this();
     rec->rb = &rb;
@@ -101,7 +103,8 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     rec->body->setUserIndex(phys::kBodyOwner);
     rec->body->setFlags(rec->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     rec->body->setDamping(0, 0); // drag is ours (see Rigidbody.h)
-    rec->body->setSleepingThresholds(0, 0);
+    // Bullet's own sleeping thresholds and deactivation time: a body that has rested for two
+    // seconds sleeps until something wakes it (see wake()).
     rb.hasPose_ = false;
     impl_->bodies.push_back(std::move(rec));
     impl_->topologyDirty = true;
@@ -109,6 +112,9 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
 
 namespace {
 void dropBody(PhysicsWorld::Impl& impl, BodyRec& b) {
+    ++impl.structure;
+    if (b.asleep) --impl.sleeping;
+    b.asleep = false;
     for (auto* l : std::vector<PhysicsStepListener*>(impl.listeners))
         if (!b.alive.expired()) l->bodyRemoved(*b.rb);
     if (b.inWorld) impl.world.removeRigidBody(b.body.get());
@@ -118,6 +124,7 @@ void dropBody(PhysicsWorld::Impl& impl, BodyRec& b) {
 }
 
 void dropCollider(PhysicsWorld::Impl& impl, ColliderRec& c) {
+    ++impl.structure;
     impl.grid.remove(c);
     if (c.standalone) impl.world.removeCollisionObject(c.standalone.get());
     c.standalone.reset();
@@ -155,6 +162,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
 
 void PhysicsWorld::addCollider(Collider& c) {
     if (impl_->colliderOf(c)) return;
+    ++impl_->structure;
     auto rec = std::make_unique<ColliderRec>();
     rec->alive = c.weak_from_this();
     rec->col = &c;
@@ -201,6 +209,31 @@ struct PoseAccess {
 
 namespace {
 
+// A sleeping body that something changed (a pose, a velocity, a force) takes part again.
+void wake(PhysicsWorld::Impl& m, BodyRec& b) {
+    if (b.asleep) {
+        b.asleep = false;
+        --m.sleeping;
+    }
+    if (!b.kinematic && !b.body->isActive()) b.body->activate(true);
+}
+
+// Sleeping bodies whose bounds overlap a static collider that just came or moved: Bullet never
+// pairs a static object with a sleeping one, so a trigger or wall put onto them must wake them.
+void wakeAround(PhysicsWorld::Impl& m, const btCollisionObject& placed) {
+    if (m.sleeping == 0) return;
+    struct Waker : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o && o->getUserIndex() == phys::kBodyOwner && !o->isActive()) o->activate(true);
+            return true;
+        }
+    } waker;
+    btVector3 lo, hi;
+    placed.getCollisionShape()->getAabb(placed.getWorldTransform(), lo, hi);
+    m.world.getBroadphase()->aabbTest(lo, hi, waker);
+}
+
 void placeStandalone(PhysicsWorld::Impl& m, ColliderRec& c) {
     const SceneObject::WorldPose& pose = c.col->object().worldPose();
     const glm::vec3 p = pose.position;
@@ -210,14 +243,17 @@ void placeStandalone(PhysicsWorld::Impl& m, ColliderRec& c) {
     c.standalone->setInterpolationWorldTransform(c.standalone->getWorldTransform());
     c.writtenPos = p;
     c.writtenRot = r;
+    c.placedFor = m.deliveries;
     if (c.placed) {
         m.world.updateSingleAabb(c.standalone.get());
         m.grid.place(c);
+        wakeAround(m, *c.standalone);
     }
     c.placed = true;
 }
 
 void buildStandalone(PhysicsWorld::Impl& m, ColliderRec& c) {
+    ++m.structure;
     btDiscreteDynamicsWorld& world = m.world;
     m.grid.remove(c);
     if (c.standalone) world.removeCollisionObject(c.standalone.get());
@@ -240,9 +276,11 @@ void buildStandalone(PhysicsWorld::Impl& m, ColliderRec& c) {
     // Static objects never move by themselves: Bullet skips them until we move them.
     c.standalone->forceActivationState(ISLAND_SLEEPING);
     m.grid.place(c);
+    wakeAround(m, *c.standalone);
 }
 
 void rebuildBody(PhysicsWorld::Impl& impl, BodyRec& b, const glm::vec3& gravity) {
+    ++impl.structure;
     auto& world = impl.world;
     if (b.inWorld) world.removeRigidBody(b.body.get());
     b.inWorld = false;
@@ -296,7 +334,15 @@ void rebuildBody(PhysicsWorld::Impl& impl, BodyRec& b, const glm::vec3& gravity)
     b.freezeApplied = -1;
     b.gravityApplied = -1;
     world.addRigidBody(b.body.get(), phys::kBodies, phys::kBodies | phys::kStatic | phys::kTriggers);
-    b.body->forceActivationState(DISABLE_DEACTIVATION);
+    // Kinematic bodies move by our hand, so Bullet must never put them to sleep; dynamic ones
+    // start awake and sleep once at rest.
+    if (b.kinematic)
+        b.body->forceActivationState(DISABLE_DEACTIVATION);
+    else
+        b.body->forceActivationState(ACTIVE_TAG);
+    b.body->setDeactivationTime(0);
+    if (b.asleep) --impl.sleeping;
+    b.asleep = false;
     (void)gravity;
     b.inWorld = true;
     b.dirty = false;
@@ -313,6 +359,7 @@ BodyRec* ownerFor(PhysicsWorld::Impl& impl, const Collider& c) {
 void assignOwner(PhysicsWorld::Impl& m, ColliderRec& c) {
     BodyRec* want = ownerFor(m, *c.col);
     if (want == c.owner && (want || c.standalone || !c.shape)) return;
+    ++m.structure;
     if (c.owner) {
         if (c.owner->inWorld) m.world.removeRigidBody(c.owner->body.get());
         c.owner->inWorld = false;
@@ -344,7 +391,10 @@ void PhysicsWorld::sync() {
         if (it == m.byObject.end()) continue;
         o->movedTaken();
         o->worldPose();
-        for (ColliderRec* c : it->second) queue(*c);
+        for (ColliderRec* c : it->second) {
+            queue(*c);
+            if (c->owner) c->owner->moved = true;
+        }
     }
     placeQueued();
     if (m.topologyDirty) assignOwners();
@@ -374,6 +424,7 @@ void PhysicsWorld::placeQueued() {
                 m.world.removeCollisionObject(c.standalone.get());
                 c.standalone.reset();
             }
+            ++m.structure;
             c.shape = c.col->createShape(scale);
             c.builtScale = scale;
             const bool ownerMayChange = c.col->isTrigger != c.builtTrigger || !hadShape;
@@ -420,6 +471,9 @@ void PhysicsWorld::syncBodies() {
     }
     for (auto& bp : m.bodies) {
         BodyRec& b = *bp;
+        // A sleeping body whose objects nobody moved is where it fell asleep.
+        if (b.asleep && !std::exchange(b.moved, false)) continue;
+        b.moved = false;
         Rigidbody& rb = *b.rb;
         const SceneObject& o = rb.object();
         const glm::vec3 p = o.position();
@@ -434,6 +488,7 @@ void PhysicsWorld::syncBodies() {
             b.body->setWorldTransform(f);
         } else if (p != b.writtenPos || r != b.writtenRot) {
             const btTransform f = bodyFrame(rb);
+            wake(m, b);
             b.body->setWorldTransform(f);
             b.body->setInterpolationWorldTransform(f);
             b.writtenPos = p;
@@ -455,7 +510,9 @@ void PhysicsWorld::fixedStep(float dt) {
     ++steps_;
     pushBodies();
     for (auto* l : std::vector<PhysicsStepListener*>(m.listeners)) phys::guarded("a vehicle", [&] { l->beforePhysicsStep(dt); });
+    if (m.aroundBulletStep) m.aroundBulletStep(m.aroundBulletStepContext, true);
     m.world.stepSimulation(dt, 0, dt);
+    if (m.aroundBulletStep) m.aroundBulletStep(m.aroundBulletStepContext, false);
     pullBodies(dt);
     for (auto* l : std::vector<PhysicsStepListener*>(m.listeners)) phys::guarded("a vehicle", [&] { l->afterPhysicsStep(dt); });
     deliverContacts();
@@ -470,9 +527,11 @@ void PhysicsWorld::pushBodies() {
         btRigidBody& body = *b.body;
         if (b.kinematic) {
             rb.pendingForce_ = rb.pendingImpulse_ = rb.pendingTorque_ = rb.pendingAngularImpulse_ = glm::vec3(0.f);
+            b.restedBefore = false;
             continue;
         }
         if (rb.mass != b.massApplied) {
+            wake(m, b);
             const float mass = std::max(rb.mass, 1e-4f);
             btVector3 inertia = bt::v(b.inertia) * (mass / std::max(b.massApplied, 1e-4f));
             b.inertia = bt::v(inertia);
@@ -482,15 +541,21 @@ void PhysicsWorld::pushBodies() {
         }
         const int freeze = rb.freezeRotation ? 1 : 0;
         if (freeze != b.freezeApplied) {
+            wake(m, b);
             body.setAngularFactor(freeze ? 0.f : 1.f);
             if (freeze) body.setAngularVelocity(btVector3(0, 0, 0));
             b.freezeApplied = freeze;
         }
         const int grav = rb.useGravity ? 1 : 0;
         if (grav != b.gravityApplied) {
+            wake(m, b);
             body.setGravity(grav ? bt::v(gravity_) : btVector3(0, 0, 0));
             b.gravityApplied = grav;
         }
+        const bool pushed = rb.velocity != b.writtenVel || rb.angularVelocity != b.writtenAngVel ||
+                            rb.pendingForce_ != glm::vec3(0.f) || rb.pendingImpulse_ != glm::vec3(0.f) ||
+                            rb.pendingTorque_ != glm::vec3(0.f) || rb.pendingAngularImpulse_ != glm::vec3(0.f);
+        if (pushed) wake(m, b);
         if (rb.velocity != b.writtenVel) body.setLinearVelocity(bt::v(rb.velocity));
         if (rb.angularVelocity != b.writtenAngVel) body.setAngularVelocity(bt::v(rb.angularVelocity));
         if (rb.pendingForce_ != glm::vec3(0.f)) body.applyCentralForce(bt::v(rb.pendingForce_));
@@ -499,6 +564,7 @@ void PhysicsWorld::pushBodies() {
         if (rb.pendingAngularImpulse_ != glm::vec3(0.f)) body.applyTorqueImpulse(bt::v(rb.pendingAngularImpulse_));
         rb.pendingForce_ = rb.pendingImpulse_ = rb.pendingTorque_ = rb.pendingAngularImpulse_ = glm::vec3(0.f);
         b.preStepVel = bt::v(body.getLinearVelocity());
+        b.restedBefore = b.asleep;
     }
 
 }
@@ -511,6 +577,16 @@ void PhysicsWorld::pullBodies(float dt) {
         if (b.kinematic || !b.inWorld) continue;
         Rigidbody& rb = *b.rb;
         btRigidBody& body = *b.body;
+        if (b.asleep) {
+            if (!body.isActive()) continue;
+            b.asleep = false; // woken in the step by a body that touched it
+            --m.sleeping;
+        } else if (!body.isActive()) {
+            // Fallen asleep in this step: Bullet stopped it; the scene takes its resting pose
+            // once, and nothing more until it wakes.
+            b.asleep = true;
+            ++m.sleeping;
+        }
         btVector3 v = body.getLinearVelocity() / (1.f + std::max(rb.drag, 0.f) * dt);
         btVector3 w = body.getAngularVelocity() / (1.f + std::max(rb.angularDrag, 0.f) * dt);
         body.setLinearVelocity(v);
@@ -528,6 +604,10 @@ void PhysicsWorld::pullBodies(float dt) {
         rb.prevRot_ = rb.currRot_;
         rb.currPos_ = b.writtenPos;
         rb.currRot_ = b.writtenRot;
+        if (b.asleep) {
+            rb.prevPos_ = rb.currPos_;
+            rb.prevRot_ = rb.currRot_;
+        }
         m.world.updateSingleAabb(&body); // rays until the next step find it where it ended
     }
 
@@ -536,6 +616,8 @@ void PhysicsWorld::pullBodies(float dt) {
 void PhysicsWorld::sceneUnloading() {
     // Contacts do not carry over into the next scene; what survives the load meets anew.
     impl_->contacts.clear();
+    ++impl_->contactsCleared;
+    ++impl_->structure;
 }
 
 void PhysicsWorld::drawPose(const SceneObject& object, glm::vec3& position, glm::quat& rotation) const {

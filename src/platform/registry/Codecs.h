@@ -15,7 +15,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
@@ -75,10 +77,8 @@ bool loadArray(void* slot, const nlohmann::json& j, LoadContext& ctx, const Fiel
                std::size_t (*resize)(void*, std::size_t), void* (*at)(void*, std::size_t));
 bool loadRecord(void* slot, const nlohmann::json& j, LoadContext& ctx, const TypeInfo& type);
 const TypeInfo* typeOf(const Registry& registry, std::type_index t);
-// Names an enumeration may be written with in content (index = value); null when it has none.
-const std::vector<std::string>* enumNames(std::type_index t);
-void setEnumNames(std::type_index t, std::vector<std::string> names);
-bool loadEnumName(long long* out, const nlohmann::json& j, LoadContext& ctx, const std::vector<std::string>& names);
+// An enumeration written by name (or index) in content: its names, index = value.
+bool loadEnumName(long long* out, const nlohmann::json& j, LoadContext& ctx, std::span<const std::string_view> names);
 Value objectValue(const Ref<SceneObject>& r);
 Value componentValue(const Ref<Component>& r);
 Value recordValue(void* address, std::type_index type); // see Registry::named
@@ -98,6 +98,12 @@ template <class T> struct IsConstShared : std::false_type {};
 template <class T> struct IsConstShared<std::shared_ptr<const T>> : std::true_type { using type = T; };
 
 template <class T, bool = std::is_enum_v<T>> struct UnderlyingNumber { using type = T; };
+
+// An enumeration with names for content declares them beside itself, found by argument lookup:
+//   enum class TweenLoop { Restart, Yoyo };
+//   constexpr std::array<std::string_view, 2> enumNames(TweenLoop) { return {"Restart", "Yoyo"}; }
+template <class T>
+concept NamedEnum = std::is_enum_v<T> && requires(T e) { enumNames(e); };
 template <class T> struct UnderlyingNumber<T, true> { using type = std::underlying_type_t<T>; };
 
 // Numbers are checked against their field: finite, within the C++ type's range, and for fields
@@ -116,10 +122,9 @@ public:
             return codec::loadBool(static_cast<bool*>(slot), j, ctx);
         } else if constexpr (std::is_integral_v<F> || std::is_enum_v<F>) {
             long long v = 0;
-            const std::vector<std::string>* names = nullptr;
-            if constexpr (std::is_enum_v<F>) names = codec::enumNames(typeid(F));
-            if (names) {
-                if (!codec::loadEnumName(&v, j, ctx, *names)) return false;
+            if constexpr (NamedEnum<F>) {
+                static constexpr auto names = enumNames(F{});
+                if (!codec::loadEnumName(&v, j, ctx, names)) return false;
             } else if (!codec::loadInt(&v, j, ctx)) {
                 return false;
             } else if (!fits(static_cast<double>(v)) || !fitsInteger(v)) {

@@ -13,10 +13,7 @@
 namespace sk {
 
 void registerEngineTypes(Registry& r) {
-    if (r.find("Text")) return;
-    codec::setEnumNames(typeid(MeshKind), {"Box", "Cylinder", "Sphere", "Plane", "Ramp", "Capsule", "CarBody", "CarCabin"});
-    codec::setEnumNames(typeid(TextAnchor), {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                             "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"});
+    if (r.registeredAlready("Text", "engine")) return;
     // Bound calls can switch objects on and off: {"component": "SceneObject", "method": "SetActive"}.
     r.addObjectMethod("SetActive", ArgKind::Bool, [](SceneObject& target, const CallArg& arg) {
         const bool* on = std::get_if<bool>(&arg);

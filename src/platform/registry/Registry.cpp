@@ -88,6 +88,13 @@ void Registry::addObjectMethod(const std::string& name, ArgKind arg,
     info.methods.push_back(MethodInfo{name, arg, nullptr, std::move(call)});
 }
 
+bool Registry::registeredAlready(std::string_view className, std::string_view group) const {
+    if (!find(className)) return false;
+    Log::write("Registry: the " + std::string(group) + " types are registered already (" + std::string(className) +
+               " is there); not adding them again");
+    return true;
+}
+
 std::shared_ptr<Component> Registry::create(std::string_view className) const {
     const TypeInfo* t = find(className);
     return t && t->createComponent ? t->createComponent() : nullptr;
@@ -424,17 +431,7 @@ bool loadRecord(void* slot, const json& j, LoadContext& ctx, const TypeInfo& typ
 
 const TypeInfo* typeOf(const Registry& registry, std::type_index t) { return registry.find(t); }
 
-static std::map<std::type_index, std::vector<std::string>>& enumTable() {
-    static std::map<std::type_index, std::vector<std::string>> table;
-    return table;
-}
-const std::vector<std::string>* enumNames(std::type_index t) {
-    auto it = enumTable().find(t);
-    return it == enumTable().end() ? nullptr : &it->second;
-}
-void setEnumNames(std::type_index t, std::vector<std::string> names) { enumTable()[t] = std::move(names); }
-
-bool loadEnumName(long long* out, const json& j, LoadContext& ctx, const std::vector<std::string>& names) {
+bool loadEnumName(long long* out, const json& j, LoadContext& ctx, std::span<const std::string_view> names) {
     if (j.is_string()) {
         for (std::size_t i = 0; i < names.size(); ++i)
             if (names[i] == j.get<std::string>()) {
@@ -447,7 +444,7 @@ bool loadEnumName(long long* out, const json& j, LoadContext& ctx, const std::ve
         return true;
     }
     std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + ("\"" + names[i] + "\"");
+    for (std::size_t i = 0; i < names.size(); ++i) list += (i ? ", " : "") + ("\"" + std::string(names[i]) + "\"");
     return ctx.fail("one of " + list + " (or its index)");
 }
 std::string typeNameOf(const TypeInfo* t) { return t ? t->name : std::string("?"); }

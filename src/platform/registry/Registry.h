@@ -221,6 +221,9 @@ public:
                          std::function<void(SceneObject& target, const CallArg& arg)> call);
 
     const TypeInfo* find(std::string_view name) const;
+    // Whether a group of types (`group`, known by its class `className`) is in already: then
+    // the log says so, as registering it again would be a mistake of the caller's.
+    bool registeredAlready(std::string_view className, std::string_view group) const;
     const TypeInfo* find(std::type_index type) const;
     template <class T>
     const TypeInfo* find() const { return find(std::type_index(typeid(T))); }

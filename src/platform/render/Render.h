@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+#include <array>
 
 namespace sk {
 
@@ -65,6 +66,8 @@ using MaterialRef = std::shared_ptr<Material>;
 // glasshouse) with a raked windscreen and rear window. Like the others they fill the unit cube
 // (nose towards +z); the size stretches them into each car's proportions.
 enum class MeshKind { Box, Cylinder, Sphere, Plane, Ramp, Capsule, CarBody, CarCabin };
+// The names content writes its values with (index = value).
+constexpr std::array<std::string_view, 8> enumNames(MeshKind) { return {"Box", "Cylinder", "Sphere", "Plane", "Ramp", "Capsule", "CarBody", "CarCabin"}; }
 
 class MeshRenderer : public Component {
 public:

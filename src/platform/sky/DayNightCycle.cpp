@@ -91,7 +91,7 @@ void DayNightCycle::apply() {
 }
 
 void registerSkyTypes(Registry& r) {
-    if (r.find("DayNightCycle")) return;
+    if (r.registeredAlready("DayNightCycle", "sky")) return;
     r.add<DayNightCycle>("DayNightCycle", [](Describe<DayNightCycle>& d) {
         d.field("dayLength", &DayNightCycle::dayLength).field("timeOfDay", &DayNightCycle::timeOfDay)
             .field("sun", &DayNightCycle::sun).field("nightSky", &DayNightCycle::nightSky)

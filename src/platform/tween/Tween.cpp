@@ -194,9 +194,7 @@ void tweenFields(Describe<T>& d) {
 } // namespace
 
 void registerTweenTypes(Registry& registry) {
-    if (registry.find("ScaleTween")) return;
-    codec::setEnumNames(typeid(TweenLoop), {"Restart", "Yoyo"});
-    codec::setEnumNames(typeid(TweenEase), {"Linear", "InOutSine", "OutQuad", "InQuad"});
+    if (registry.registeredAlready("ScaleTween", "tween")) return;
     registry.add<ScaleTween>("ScaleTween", [](Describe<ScaleTween>& d) { tweenFields(d); });
     registry.add<ScalePulse>("ScalePulse", [](Describe<ScalePulse>& d) { tweenFields(d); });
 }

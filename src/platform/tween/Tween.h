@@ -13,6 +13,8 @@
 #include "platform/core/Component.h"
 
 #include <glm/glm.hpp>
+#include <array>
+#include <string_view>
 
 namespace sk {
 
@@ -21,6 +23,10 @@ class SceneObject;
 
 enum class TweenLoop { Restart, Yoyo };
 enum class TweenEase { Linear, InOutSine, OutQuad, InQuad };
+// The names content writes its values with (index = value).
+constexpr std::array<std::string_view, 2> enumNames(TweenLoop) { return {"Restart", "Yoyo"}; }
+// The names content writes its values with (index = value).
+constexpr std::array<std::string_view, 4> enumNames(TweenEase) { return {"Linear", "InOutSine", "OutQuad", "InQuad"}; }
 
 class ScaleTween : public Component {
 public:

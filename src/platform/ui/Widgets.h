@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <array>
+#include <string_view>
 
 namespace sk {
 
@@ -42,6 +44,8 @@ public:
 };
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+// The names content writes its values with (index = value).
+constexpr std::array<std::string_view, 9> enumNames(TextAnchor) { return {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"}; }
 
 class Text : public Component {
 public:

@@ -223,6 +223,9 @@ void CarController::beforePhysicsStep(float dt) {
         v.acting = true;
         car.resetSuspension();
     }
+    // The wheels push the body every step, which Bullet's sleeping does not see: a driven car
+    // stays awake.
+    if (v.chassis->getActivationState() != DISABLE_DEACTIVATION) v.chassis->forceActivationState(DISABLE_DEACTIVATION);
 
     const float gas = std::clamp(gasInput, 0.f, 1.f);
     const float brake = std::clamp(brakeInput, 0.f, 1.f);

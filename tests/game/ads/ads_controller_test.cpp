@@ -14,7 +14,7 @@
 namespace {
 
 struct Ads : ::testing::Test {
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     AdsController* ads = nullptr;
     void SetUp() override {
         rt.app().internetReachability = sk::NetworkReachability::ReachableViaLocalAreaNetwork;
@@ -46,7 +46,7 @@ TEST_F(Ads, EligibilityExcludesOnlyLevel27ListedModelsOrSmallMemory) {
     };
     for (const Case& c : cases) {
         AdsController::_instance.reset(); // the fixture's controller is not this run's
-        sk::Runtime r{gameRegistry()};
+        sk::Runtime r{buildGameRegistry()};
         r.app().platformSdkLevel = c.level;
         r.app().deviceModel = c.model;
         r.app().systemMemorySize = c.memory;
@@ -142,7 +142,7 @@ TEST_F(Ads, AFreshlyLoadedBannerGetsItsBoxOnlyWhenItShows) {
     };
     for (const Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
         AdsController::_instance.reset(); // the fixture's controller is not this run's
-        sk::Runtime r{gameRegistry()};
+        sk::Runtime r{buildGameRegistry()};
         r.app().internetReachability = sk::NetworkReachability::ReachableViaLocalAreaNetwork;
         r.app().systemMemorySize = 4096;
         if (c.policy) r.prefs().setString("Policy", "yes");

@@ -15,7 +15,7 @@
 namespace {
 
 struct CrossPromotion : ::testing::Test {
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     std::vector<std::string> opened;
     void SetUp() override {
         rt.app().launcher = [this](const std::vector<std::string>& argv) {

@@ -42,7 +42,7 @@ protected:
     int engineCount(const std::string& name) { return sk::EngineAnalytics::of(rt).count(name); }
     int appCount(const std::string& name) { return sk::AppAnalytics::of(rt).count(name); }
 
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
 };
 
 TEST(AnalyticsNames, NumbersAreAppendedInDecimal) {
@@ -117,7 +117,7 @@ TEST_F(AnalyticsTest, SecondHandlerRemovesItselfAndTheFirstSurvivesSceneLoads) {
 TEST(AppAnalyticsService, EventsAreWrittenAsJsonLinesBesideTheSavedData) {
     const auto dir = std::filesystem::temp_directory_path() / ("skidline_appanalytics_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     sk::AppAnalytics service(rt, dir);
     service.logEvent("Dropped"); // collection is off
     service.setAnalyticsCollectionEnabled(true);
@@ -134,7 +134,7 @@ TEST(AppAnalyticsService, EventsAreWrittenAsJsonLinesBesideTheSavedData) {
 }
 
 TEST(AppAnalyticsService, CheckCompletesOnAWorkerThread) {
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     sk::AppAnalytics service(rt);
     std::thread::id completedOn;
     sk::DependencyStatus got = sk::DependencyStatus::UnavailableOther;
@@ -150,7 +150,7 @@ TEST(AppAnalyticsService, CheckCompletesOnAWorkerThread) {
 // Scenarios settle each check as it starts: what the game sends right after starting it is
 // recorded in every run, not only when the worker happened to be quick.
 TEST(AppAnalyticsService, ASettledCheckHasCompletedWhenTheCallReturns) {
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     sk::AppAnalytics service(rt);
     service.settleChecksAtOnce = true;
     std::atomic<bool> done{false};

@@ -42,7 +42,7 @@ protected:
     bool shown(const char* path) { return find(path) && find(path)->activeInHierarchy(); }
     bool click(const char* path) { return find(path)->getComponent<sk::Button>()->click(); }
 
-    sk::Runtime rt_{gameRegistry()};
+    sk::Runtime rt_{buildGameRegistry()};
     std::unique_ptr<sk::ContentLoader> loader_;
 };
 
@@ -205,7 +205,7 @@ protected:
         for (const auto& o : rt_.audio().oneShots()) n += o.source == s.get();
         return n;
     }
-    sk::Runtime rt_{gameRegistry()};
+    sk::Runtime rt_{buildGameRegistry()};
     SoundManager* sm_ = nullptr;
 };
 

@@ -56,7 +56,7 @@ protected:
     sk::SceneObject* find(const std::string& path) { return rt_.scene().find(path); }
     bool shown(const std::string& path) { return find(path) && find(path)->activeInHierarchy(); }
 
-    sk::Runtime rt_{gameRegistry()};
+    sk::Runtime rt_{buildGameRegistry()};
     std::unique_ptr<sk::ContentLoader> loader_;
 };
 

@@ -81,7 +81,7 @@ float courseLength(const Level& l) {
 class ContentLevels : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        rt_ = std::make_unique<sk::Runtime>(gameRegistry());
+        rt_ = std::make_unique<sk::Runtime>(buildGameRegistry());
         loader_ = std::make_unique<sk::ContentLoader>(*rt_, SKIDLINE_ASSETS_DIR);
         addLevelValidator(*loader_);
         loader_->install();

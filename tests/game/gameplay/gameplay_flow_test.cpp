@@ -265,7 +265,7 @@ protected:
         enter(chainZone(set, 1));
     }
 
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     GameManager* gm = nullptr;
     SceneObject* courses = nullptr;
 };

@@ -66,7 +66,7 @@ protected:
         rt.input().setTouches(std::move(touches));
         cam->orbitStep(rt.input());
     }
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     SceneObject* car = nullptr;
     CameraMove* cam = nullptr;
 };
@@ -156,7 +156,7 @@ TEST_F(Orbit, HoldsItsPoseWhileItMayNotDrag) {
 // On the first drive of an installation the car comes after the loading screen: the camera
 // finds it then, whenever that is.
 TEST(OrbitTarget, KeepsLookingForTheCarAfterItsStartSequence) {
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     SceneObject* camObj = rt.scene().createObject("OrbitCam");
     camObj->addComponent<sk::Camera>();
     auto* cam = camObj->addComponent<CameraMove>();
@@ -195,7 +195,7 @@ protected:
         move->startPosition = sk::refTo(from);
         move->endPosition = sk::refTo(to);
     }
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     SceneObject *from = nullptr, *to = nullptr, *cam = nullptr;
     CutSceneStuntMode* move = nullptr;
 };
@@ -241,7 +241,7 @@ TEST(CutsceneBlend, TakesTheShorterWayAndKeepsUnitLength) {
 }
 
 TEST(GarageFieldOfView, NarrowsWhileOneFingerDragsAndEasesBackWithout) {
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     SceneObject* o = rt.scene().createObject("GarageCam");
     auto* camera = o->addComponent<sk::Camera>();
     auto* rotate = o->addComponent<RotateCamers>();

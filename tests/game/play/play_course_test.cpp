@@ -46,7 +46,7 @@ protected:
     }
     int cash() { return rt.prefs().getInt("Cash"); }
 
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     GameManager* gm = nullptr;
     SceneObject* player = nullptr;
     sk::BoxCollider* playerCollider = nullptr;

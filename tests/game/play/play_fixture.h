@@ -83,7 +83,7 @@ protected:
         }
     }
 
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     UIHandler* ui = nullptr;
     GameManager* gm = nullptr;
     sk::CarController* standIn = nullptr;

@@ -70,7 +70,7 @@ protected:
     void TearDown() override { checkpointhandler::instance.reset(); }
     glm::vec2 at(const SceneObject* mark) const { return mark->getComponent<sk::RectTransform>()->anchoredPosition; }
 
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     SceneObject *course = nullptr, *zone = nullptr, *car = nullptr, *carMark = nullptr, *targetMark = nullptr,
                *zoneMark = nullptr, *visual = nullptr, *markerObject = nullptr;
     std::vector<SceneObject*> chain;

@@ -31,7 +31,7 @@ protected:
     void frames(int n, float dt = 0.1f) {
         for (int i = 0; i < n; ++i) rt.frame(dt);
     }
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
 };
 
 TEST_F(Helpers, EmissionFadesInAtNightOutByDayAndStandsStillWhenPaused) {

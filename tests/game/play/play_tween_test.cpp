@@ -38,7 +38,7 @@ protected:
     void advance(float seconds) {
         for (float t = 0.f; t < seconds - 1e-4f; t += 0.25f) rt.frame(0.25f);
     }
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
 };
 
 TEST_F(Tweens, ScaleToReachesItsEndAndRewindGoesBackToTheFirstStart) {

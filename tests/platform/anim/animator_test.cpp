@@ -29,7 +29,7 @@ protected:
         o->addComponent<sk::Button>()->onClick.addListener([this] { ++presses; });
         return *o->addComponent<sk::Animator>();
     }
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     int presses = 0;
 };
 

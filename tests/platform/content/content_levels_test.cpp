@@ -65,7 +65,7 @@ TEST(ModeCatalogue, EveryKindOnceWithItsKeysAndNames) {
 
 // The records the game ships: five per kind, reachable and harder as they go.
 TEST(LevelRecords, ShippedRecordsLoadAndGrowHarder) {
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     sk::ContentLoader loader(rt, SKIDLINE_ASSETS_DIR);
     float lastDrift = 0, lastReward = 0;
     for (int i = 1; i <= 5; ++i) {
@@ -116,7 +116,7 @@ protected:
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
-    sk::Runtime rt_{gameRegistry()};
+    sk::Runtime rt_{buildGameRegistry()};
     fs::path dir_;
     std::unique_ptr<sk::ContentLoader> loader_;
 };

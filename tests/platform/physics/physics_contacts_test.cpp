@@ -1,11 +1,14 @@
 // Bodies and contacts: shapes at rest, the drag law, kinematic and teleported bodies, rotation
-// freeze, trigger enter and exit rules, collision enter, and who hears about them.
+// freeze, trigger enter and exit rules, collision enter, who hears about them, and sleeping.
 #include "physics_course.h"
 
 #include "runner/AllTypes.h"
+#include "platform/physics/PhysicsInternal.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -240,4 +243,91 @@ TEST_F(Physics, RaysFindStaticCollidersWhereverTheirParentsMovedThem) {
     ASSERT_TRUE(c.physics().raycast({-270.f, 1.f, 60.f}, {1.f, 0.f, 0.f}, 400.f, &far));
     EXPECT_EQ(far.object(), post);
     EXPECT_NEAR(far.distance, 300.f - 2.f, 0.01f);
+}
+
+namespace {
+
+bool awake(sk::PhysicsWorld& world, sk::SceneObject* o) {
+    btRigidBody* body = sk::bulletBodyOf(world, *o->getComponent<sk::Rigidbody>());
+    return body && body->isActive();
+}
+
+} // namespace
+
+// A box at rest sleeps (its pose kept, its velocity nought) and each kind of change wakes it.
+TEST_F(Physics, RestingBodiesSleepAndWakeOnAnyChange) {
+    struct Case {
+        const char* what;
+        std::function<void(sk::SceneObject*, sk::Rigidbody*)> poke;
+        std::function<bool(sk::SceneObject*)> woke; // seen a second later
+    };
+    const glm::vec3 at{-100.f, 0.5f, 0.f};
+    auto fellBack = [](sk::SceneObject* o) { return std::abs(o->position().y - 0.5f) < 0.05f; };
+    auto pushed = [at](sk::SceneObject* o) { return o->position().x > at.x + 0.2f; };
+    const Case cases[] = {
+        {"velocity", [](auto*, auto* rb) { rb->velocity = {4.f, 0.f, 0.f}; }, pushed},
+        {"force", [](auto*, auto* rb) { rb->addForce({5.f, 0.f, 0.f}, sk::ForceMode::Impulse); }, pushed},
+        {"teleport", [](auto* o, auto*) { o->setLocalPosition({-100.f, 3.f, 0.f}); }, fellBack},
+        {"kinematic flag", [](auto* o, auto* rb) { rb->isKinematic = true; o->setLocalPosition({-100.f, 3.f, 0.f}); }, nullptr},
+        {"contact", [this](auto*, auto*) {
+             sk::SceneObject* b = ball({-103.f, 0.5f, 0.f}, "Hitter");
+             b->getComponent<sk::Rigidbody>()->velocity = {12.f, 0.f, 0.f};
+         }, pushed},
+    };
+    for (const Case& k : cases) {
+        sk::SceneObject* box = course::box(c.rt.scene(), "Crate", at, {1.f, 1.f, 1.f});
+        auto* rb = box->addComponent<sk::Rigidbody>();
+        step(150);
+        ASSERT_FALSE(awake(c.physics(), box)) << k.what << ": a resting box sleeps";
+        EXPECT_EQ(rb->velocity, glm::vec3(0.f)) << k.what;
+        k.poke(box, rb);
+        if (!k.woke) { // the kinematic case: frozen up there, then let go from rest
+            step();
+            rb->isKinematic = false;
+            step(50);
+            EXPECT_TRUE(fellBack(box)) << k.what << ": " << box->position().y;
+        } else {
+            step(50);
+            EXPECT_TRUE(k.woke(box)) << k.what << " at " << box->position().x << ", " << box->position().y;
+        }
+        for (auto& r : c.rt.scene().roots())
+            if (r->name == "Crate" || r->name == "Hitter") c.rt.scene().destroy(r.get());
+        step();
+    }
+}
+
+// A trigger moved onto a sleeping body still sees it enter, on both sides.
+TEST_F(Physics, ATriggerMovedOntoASleepingBodyReportsTheEnter) {
+    sk::SceneObject* box = course::box(c.rt.scene(), "Crate", {course::kTriggerLane, 0.5f, 60.f}, {1.f, 1.f, 1.f});
+    box->addComponent<sk::Rigidbody>();
+    box->addComponent<Listener>(&journal, "crate");
+    c.trigger->addComponent<Listener>(&journal, "zone");
+    step(150);
+    ASSERT_FALSE(awake(c.physics(), box));
+    take();
+    c.trigger->setLocalPosition({course::kTriggerLane, 1.5f, 60.f});
+    step(2);
+    EXPECT_EQ(take(), (Journal{"zone enter Crate", "crate enter Zone"}));
+}
+
+// A sleeping box keeps touching the ground as far as the callbacks know: asleep it hears
+// nothing more, and woken it does not land again; a second box dropped on it is one new contact.
+TEST_F(Physics, ContactsOfSleepingBodiesLastWhileTheySleep) {
+    sk::SceneObject* box = course::box(c.rt.scene(), "Crate", {-100.f, 0.5f, 0.f}, {1.f, 1.f, 1.f});
+    auto* rb = box->addComponent<sk::Rigidbody>();
+    box->addComponent<Listener>(&journal, "crate");
+    step(150);
+    ASSERT_FALSE(awake(c.physics(), box));
+    take();
+    step(50);
+    EXPECT_TRUE(take().empty()) << "asleep on the ground";
+    rb->velocity = {3.f, 0.f, 0.f};
+    step(20);
+    EXPECT_TRUE(take().empty()) << "woken, still on the ground";
+    step(150);
+    ASSERT_FALSE(awake(c.physics(), box));
+    sk::SceneObject* top = course::box(c.rt.scene(), "Top", box->position() + glm::vec3(0.f, 2.f, 0.f), {1.f, 1.f, 1.f});
+    top->addComponent<sk::Rigidbody>();
+    step(40);
+    EXPECT_EQ(take(), (Journal{"crate hit Top Untagged"}));
 }

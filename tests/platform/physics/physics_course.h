@@ -43,7 +43,7 @@ inline sk::SceneObject* buildCar(sk::Scene& s, glm::vec3 at, glm::quat rot = glm
 }
 
 struct Course {
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     sk::SceneObject* ground = nullptr;
     sk::SceneObject* ramp = nullptr;
     sk::SceneObject* wall = nullptr;

@@ -2,12 +2,19 @@
 // and called by name, class names of components in a run, and values checked on the way in.
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/registry/EngineTypes.h"
 #include "platform/registry/Registry.h"
+#include "platform/sky/DayNightCycle.h"
+#include "platform/tween/Tween.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -222,3 +229,21 @@ TEST(Codecs, NumbersRoundTripAndRefuseWhatTheirFieldCannotHold) {
 }
 
 } // namespace
+
+// Each group of engine types goes in once; asking again leaves the registry as it was and says so.
+TEST(RegistryGroups, RegisteringAGroupAgainAddsNothingAndSaysSo) {
+    sk::Registry r;
+    sk::registerEngineTypes(r);
+    const std::size_t classes = r.all().size();
+    const std::pair<const char*, std::function<void(sk::Registry&)>> groups[] = {
+        {"the engine types", sk::registerEngineTypes},       {"the physics types", sk::registerPhysicsTypes},
+        {"the tween types", sk::registerTweenTypes},         {"the sky types", sk::registerSkyTypes},
+        {"the animation types", sk::registerAnimationTypes},
+    };
+    for (const auto& [what, add] : groups) {
+        sk::Log::clear();
+        add(r);
+        EXPECT_TRUE(sk::Log::contains(std::string(what) + " are registered already")) << what;
+        EXPECT_EQ(r.all().size(), classes) << what;
+    }
+}

@@ -34,7 +34,7 @@ inline float wrap(float deg) {
 
 // The test course with one of the player cars in place of the test car.
 struct CarOnCourse {
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     std::unique_ptr<sk::ContentLoader> loader;
     sk::SceneObject* car = nullptr;
     sk::CarController* ctl = nullptr;

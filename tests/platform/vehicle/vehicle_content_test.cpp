@@ -13,7 +13,7 @@
 namespace {
 
 TEST(VehicleContent, TheTestCourseLoadsAndTheCarDrivesOnIt) {
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     sk::ContentLoader loader(rt, SKIDLINE_ASSETS_DIR);
     std::string error;
     ASSERT_TRUE(rt.loadSceneNow(

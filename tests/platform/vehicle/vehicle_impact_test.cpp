@@ -21,7 +21,7 @@ constexpr float kFrame = 1.f / 60.f;
 constexpr float kWallZ = 79.5f; // the wall's near face
 
 struct Hazards {
-    sk::Runtime rt{gameRegistry()};
+    sk::Runtime rt{buildGameRegistry()};
     std::unique_ptr<sk::ContentLoader> loader;
     sk::SceneObject* car = nullptr;
     sk::CarController* ctl = nullptr;
