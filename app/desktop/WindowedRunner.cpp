@@ -294,9 +294,10 @@ int runWindowed(const LaunchOptions& options) {
         tellWindow(Size{window.width(), window.height()});
         glPreload.release();
         desktop::Renderer renderer;
-        desktop::UiRenderer ui(sprites.get());
-        desktop::AdRenderer ads;
-        const bool drawing = renderer.init(error) && ui.init(error) && ads.init(error);
+        desktop::DrawList2D draw2d;
+        desktop::UiRenderer ui(draw2d, sprites.get());
+        desktop::AdRenderer ads(draw2d);
+        const bool drawing = renderer.init(error) && draw2d.init(error) && ui.init(error);
         desktop::InputBackend input;
         if (drawing) input.openControllers();
         gameReady.get();
