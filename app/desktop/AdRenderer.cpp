@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/ui/Palette.h"
+#include "platform/ui/Widgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,20 +82,44 @@ void AdRenderer::withholdInput(sk::Runtime& runtime) {
     in.backPressed = false;
 }
 
+std::vector<PixelRect> AdRenderer::coveredAreas(sk::Runtime& runtime, int width, int height) const {
+    std::vector<PixelRect> areas;
+    auto* net = runtime.system<sk::ads::AdNetwork>();
+    if (!net) return areas;
+    for (const auto& b : net->banners())
+        if (b->visible())
+            areas.push_back(bannerRect(b->position(), static_cast<float>(width), static_cast<float>(height), b->getWidthInPixels(),
+                                       b->getHeightInPixels()));
+    if (!areas.empty())
+        for (const sk::GuiDraw& d : runtime.gui().draws()) areas.push_back({d.x, d.y, d.width, d.height});
+    return areas;
+}
+
 bool AdRenderer::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int dh, int ww, int wh) {
-    if (e.type == SDL_MOUSEMOTION) {
-        const float kx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
-        const float ky = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
-        mouse_ = {static_cast<float>(e.motion.x) * kx, static_cast<float>(e.motion.y) * ky};
+    const float kx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
+    const float ky = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
+    if (e.type == SDL_MOUSEMOTION) mouse_ = {static_cast<float>(e.motion.x) * kx, static_cast<float>(e.motion.y) * ky};
+    if (!capturing(runtime)) {
+        // A banner takes the clicks that land on it: the button under it is not pressed.
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+            const float x = static_cast<float>(e.button.x) * kx, y = static_cast<float>(e.button.y) * ky;
+            for (const PixelRect& r : coveredAreas(runtime, dw, dh))
+                if (r.contains(x, y)) {
+                    if (!bannerPressed_) sk::Log::write("Sample ad: the banner was tapped");
+                    bannerPressed_ = true;
+                    return true;
+                }
+        } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && bannerPressed_) {
+            bannerPressed_ = false;
+            return true;
+        }
+        return false;
     }
-    if (!capturing(runtime)) return false;
     auto& net = sk::ads::AdNetwork::of(runtime);
     const bool rewarded = net.fullScreen()->kind == sk::ads::FullScreenKind::Rewarded;
     switch (e.type) {
     case SDL_MOUSEBUTTONUP: {
         if (e.button.button != SDL_BUTTON_LEFT) return true;
-        const float kx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
-        const float ky = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
         const float x = static_cast<float>(e.button.x) * kx, y = static_cast<float>(e.button.y) * ky;
         const FullScreenLayout l = layoutFor(rewarded, dw, dh);
         const PixelRect& button = rewarded ? l.skip : l.close;

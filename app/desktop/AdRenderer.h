@@ -38,6 +38,9 @@ public:
     bool beginFrame(sk::Runtime& runtime, int width, int height);
     // Takes an input event while a full-screen ad shows (true: the ad had it).
     bool handle(const SDL_Event& e, sk::Runtime& runtime, int drawableW, int drawableH, int windowW, int windowH);
+    // What the banners on screen cover, with their background boxes (the GUI pass's last
+    // boxes), in window pixels: the interface keeps its controls out of these.
+    std::vector<PixelRect> coveredAreas(sk::Runtime& runtime, int width, int height) const;
     // A full-screen ad shows now: nothing of this frame's input reaches the game.
     bool capturing(const sk::Runtime& runtime) const;
     // Clears what the input backend wrote for this frame (touches, axes, driving, back).
@@ -73,6 +76,7 @@ private:
     std::map<std::string, int> creatives_;
     int nextCreative_ = 0;
     bool wasCapturing_ = false;
+    bool bannerPressed_ = false; // a press that went down on a banner: its release is the ad's too
     glm::vec2 mouse_{0.f};
 };
 

@@ -65,9 +65,14 @@ float zTurn(const sk::SceneObject& o) {
     return std::abs(turn) < 1e-4f ? 0.f : turn;
 }
 
+// A driving button of the on-screen controls (MobileControls), or a part of one: what fades while
+// a keyboard or a pad drives. The readouts among the controls (the rev counter, the speed) stay.
 bool underDrivingControls(const sk::SceneObject& o) {
-    for (const sk::SceneObject* p = &o; p; p = p->parent())
-        if (p->getComponent<sk::MobileControls>()) return true;
+    bool button = false;
+    for (const sk::SceneObject* p = &o; p; p = p->parent()) {
+        if (p->getComponent<sk::Button>()) button = true;
+        if (p->getComponent<sk::MobileControls>()) return button;
+    }
     return false;
 }
 
@@ -232,6 +237,19 @@ void UiRenderer::icon(const SpriteUv& uv, const PixelRect& r, const glm::vec4& c
     const float side = std::min(r.width, r.height) * shrink;
     const float x0 = r.x + (r.width - side) * 0.5f, y0 = r.y + (r.height - side) * 0.5f, x1 = x0 + side, y1 = y0 + side;
     list_.quad({x0, y0, x1 - x0, y1 - y0}, uv.u0, uv.v0, uv.u1, uv.v1, c);
+}
+
+void UiRenderer::turnedIcon(const SpriteUv& uv, const PixelRect& r, const glm::vec4& c, float shrink, glm::vec2 pivot, float radians) {
+    if (r.width <= 0.f || r.height <= 0.f || c.a <= 0.f) return;
+    list_.useTexture(sprites_);
+    const float side = std::min(r.width, r.height) * shrink;
+    const float x0 = r.x + (r.width - side) * 0.5f, y0 = r.y + (r.height - side) * 0.5f, x1 = x0 + side, y1 = y0 + side;
+    const float cs = std::cos(radians), sn = std::sin(radians);
+    auto at = [&](float x, float y) {
+        const float dx = x - pivot.x, dy = y - pivot.y;
+        return glm::vec2(pivot.x + cs * dx + sn * dy, pivot.y - sn * dx + cs * dy);
+    };
+    list_.quad({at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)}, {{uv.u0, uv.v0}, {uv.u1, uv.v0}, {uv.u1, uv.v1}, {uv.u0, uv.v1}}, c, c);
 }
 
 const sk::SceneObject* UiRenderer::hoveredButton(const sk::Scene& scene, const UiScreen& screen, int width, int height) const {
@@ -438,7 +456,7 @@ void UiRenderer::drawWorldLabels(const sk::Scene& scene, const WorldView& world,
 }
 
 int UiRenderer::coveringWidget(const sk::Scene& scene, int width, int height) const {
-    const UiScreen screen{static_cast<float>(width), static_cast<float>(height)};
+    const UiScreen screen = UiScreen::window(width, height);
     auto spansWindow = [&](const PixelRect& r) {
         return r.x <= 0.f && r.y <= 0.f && r.x + r.width >= static_cast<float>(width) && r.y + r.height >= static_cast<float>(height);
     };
@@ -530,6 +548,13 @@ void UiRenderer::drawIcon(const Widget& w) {
     if (hand) icon(uv, {r.x + 2.f * w.scale, r.y + 3.f * w.scale, r.width, r.height}, glm::vec4(0.f, 0.f, 0.f, 0.45f * c.a), 0.75f);
     // White icons cannot get brighter: hovered ones grow a little instead, pressed ones shrink.
     const float size = w.pressed ? 0.92f : w.button && w.button->interactable && w.hovered ? 1.06f : 1.f;
+    if (const float turn = zTurn(w.object); turn != 0.f) {
+        // A turned icon (the minimap's car) turns about its rect's pivot.
+        const auto* rt = w.object.getComponent<sk::RectTransform>();
+        const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
+        turnedIcon(uv, r, c, (hand ? 0.75f : 1.f) * size, {r.x + pivot.x * r.width, r.y + (1.f - pivot.y) * r.height}, turn);
+        return;
+    }
     icon(uv, r, c, (hand ? 0.75f : 1.f) * size);
 }
 
@@ -604,7 +629,7 @@ void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int
     list_.begin(width, height);
     if (world && world->valid && world->width == width && world->height == height && firstShown == 0) worldLabels(scene, *world);
 
-    UiScreen screen{static_cast<float>(width), static_cast<float>(height)};
+    const UiScreen screen = UiScreen::window(width, height);
     const float scale = screen.textScale();
     const sk::SceneObject* hovered = hoveredButton(scene, screen, width, height);
     int index = 0;

@@ -93,6 +93,8 @@ private:
     void framedPanel(const PixelRect& r, const glm::vec4& fill, const glm::vec4& frame, float border, float scale);
     // An icon fitted square and centred in the rect; `shrink` below 1 draws it smaller.
     void icon(const SpriteUv& uv, const PixelRect& r, const glm::vec4& color, float shrink = 1.f);
+    // The same, turned by `radians` (anticlockwise) about `pivot`.
+    void turnedIcon(const SpriteUv& uv, const PixelRect& r, const glm::vec4& color, float shrink, glm::vec2 pivot, float radians);
     // A cross-promotion picture ("promo/<game>/<view>") filling the rect.
     void promoPicture(const std::string& sprite, const PixelRect& r, float alpha, float scale);
     // The button under the mouse that a click would reach, if any.

@@ -1,6 +1,7 @@
 #include "WindowedRunner.h"
 
 #include "AdRenderer.h"
+#include "LayoutDump.h"
 #include "AudioOutput.h"
 #include "DemoScene.h"
 #include "GlPreload.h"
@@ -317,6 +318,9 @@ int runWindowed(const LaunchOptions& options) {
         // that the next frame pays instead, behind the same screen.
         bool firstPicture = true;
         runtime.draw = [&](sk::Runtime& rt) {
+            // The interface keeps clear of the banners on screen: drawn so, and the next clicks
+            // find it where it was drawn.
+            desktop::UiScreen::reserveAreas(ads.coveredAreas(rt, window.width(), window.height()));
             ui.setOnScreenControlsAlpha(input.onScreenControlsAlpha());
             if (firstPicture && ui.coversWindow(rt.scene(), window.width(), window.height()))
                 renderer.skipWorld(window.width(), window.height());
@@ -370,8 +374,19 @@ int runWindowed(const LaunchOptions& options) {
             const auto now = std::chrono::steady_clock::now();
             const float delta = screenshotRun ? 1.f / 60.f : std::chrono::duration<float>(now - last).count();
             last = now;
+            // Objects asked for on the command line come on after the scene's first second.
+            if (frame == 60)
+                for (const std::string& path : options.show) {
+                    if (sk::SceneObject* o = runtime.scene().find(path)) o->setActive(true);
+                    else std::fprintf(stderr, "Skidline: no object '%s' to show\n", path.c_str());
+                }
             runtime.frame(delta);
             ads.afterFrame(runtime);
+            if (!options.dumpLayout.empty() && frameLimit > 0 && frame + 1 == frameLimit &&
+                !desktop::writeLayout(runtime.scene(), dw, dh, options.dumpLayout, error)) {
+                std::fprintf(stderr, "Skidline: the layout could not be written: %s\n", error.c_str());
+                result = 1;
+            }
             if (screenshotRun && frame + 1 == frameLimit) {
                 if (!desktop::saveScreenshot(options.screenshot, dw, dh, error)) {
                     std::fprintf(stderr, "Skidline: screenshot failed: %s\n", error.c_str());

@@ -23,6 +23,8 @@ struct LaunchOptions {
     int frames = -1;        // --frames N (-1: until quit)
     int scene = 0;          // --scene N: the scene the window opens on (0, the start-up scene)
     std::string screen;     // --screen KIND: the menu screen the window opens on (with --scene 1)
+    std::string dumpLayout; // --dump-layout FILE: the interface's layout at the last frame, as JSON
+    std::vector<std::string> show; // --show PATH (repeatable): switch that object on after the first second
     bool help = false;
 };
 
