@@ -3,6 +3,7 @@
 #include "GlUtil.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Palette.h"
@@ -573,6 +574,19 @@ void UiRenderer::drawBareButton(const Widget& w) {
     buttonFace(w.node.rect, w.look(sk::palette::kButton * w.tint), w.pressed, w.scale);
 }
 
+void UiRenderer::drawLockCountdown(const Widget& w) {
+    // A locked button says when it unlocks: the whole seconds left, in a dark badge on its right.
+    const PixelRect& r = w.node.rect;
+    const float d = std::min(r.height * 0.7f, 40.f * w.scale);
+    const PixelRect badge{r.x + r.width - d - r.height * 0.15f, r.y + (r.height - d) * 0.5f, d, d};
+    const glm::vec4 back(glm::vec3(sk::palette::kInk), 0.85f * w.fade);
+    roundedRect(badge, d * 0.5f, back, back);
+    sk::Text seconds;
+    seconds.text = std::to_string(static_cast<int>(std::ceil(w.button->unlocksAt - now_ - 1e-6)));
+    seconds.color = sk::palette::kText;
+    text(seconds, badge, std::max(4, static_cast<int>(std::lround(d * 0.55f))), sk::TextAnchor::MiddleCenter, w.fade);
+}
+
 void UiRenderer::drawSlider(const sk::Slider& slider, const PixelRect& r) {
     namespace pal = sk::palette;
     const float t = std::clamp(slider.normalizedValue(), 0.f, 1.f);
@@ -620,12 +634,14 @@ void UiRenderer::drawWidget(const UiNode& node, const sk::SceneObject* hovered, 
     } else if (w.button) {
         drawBareButton(w);
     }
+    if (w.button && !w.button->interactable && w.button->unlocksAt > now_) drawLockCountdown(w);
     if (const auto* slider = o.getComponent<sk::Slider>(); slider && slider->isActiveAndEnabled()) drawSlider(*slider, node.rect);
     if (const auto* t = o.getComponent<sk::Text>(); t && t->isActiveAndEnabled()) drawLabel(*t, node, scale, w.fade);
 }
 
 void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world, bool skipHidden) {
     const int firstShown = skipHidden ? std::max(0, coveringWidget(scene, width, height)) : 0;
+    now_ = scene.runtime().time().realtime;
     list_.begin(width, height);
     if (world && world->valid && world->width == width && world->height == height && firstShown == 0) worldLabels(scene, *world);
 

@@ -77,6 +77,7 @@ private:
     void drawTurned(const Widget& w);
     void drawPlain(const Widget& w);
     void drawBareButton(const Widget& w);
+    void drawLockCountdown(const Widget& w);
     void drawSlider(const sk::Slider& slider, const PixelRect& r);
     void drawLabel(const sk::Text& t, const UiNode& node, float scale, float fade);
 
@@ -111,6 +112,7 @@ private:
     GLuint sprites_ = 0;
     SpriteAtlas atlas_;
     int drawCalls_ = 0;
+    double now_ = 0.0; // the run's real seconds, for the locked buttons' countdowns
     int labelDrawCalls_ = 0;
 };
 

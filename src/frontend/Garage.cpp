@@ -12,6 +12,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 sk::Ref<Garage> Garage::Instance;
 
 namespace {
@@ -39,6 +42,8 @@ void Garage::describe(sk::Describe<Garage>& d) {
         .field("garagecam", &Garage::garagecam)
         .field("vehicleviewCam", &Garage::vehicleviewCam)
         .field("scrollrect", &Garage::scrollrect)
+        .field("prevArrow", &Garage::prevArrow)
+        .field("nextArrow", &Garage::nextArrow)
         .field("_Vehicles", &Garage::_Vehicles)
         .field("Price", &Garage::Price)
         .field("Name", &Garage::Name)
@@ -55,6 +60,7 @@ void Garage::describe(sk::Describe<Garage>& d) {
         .field("firstclick", &Garage::firstclick)
         .method("Preview", &Garage::Preview)
         .method("next", &Garage::next)
+        .method("previous", &Garage::previous)
         .method("garage", &Garage::garage)
         .method("UpdateStats", &Garage::UpdateStats)
         .method("OnClickGet", &Garage::OnClickGet)
@@ -180,10 +186,53 @@ void Garage::Day7reward() {
 
 // --- the thumbnail list and cameras -------------------------------------------------------------
 
+Garage::Strip Garage::strip() const {
+    Strip out;
+    const sk::ScrollRect* list = scrollrect.get();
+    const auto* view = list ? list->object().getComponent<sk::RectTransform>() : nullptr;
+    std::vector<sk::RectTransform::Rect> tiles;
+    for (const Vehicles& v : _Vehicles)
+        if (const sk::Image* thumb = v.previwbtn.get())
+            if (const auto* rt = thumb->object().getComponent<sk::RectTransform>()) tiles.push_back(rt->canvasRect());
+    if (!view || tiles.empty()) return out;
+    const float width = view->canvasRect().width;
+    const float step = tiles.size() > 1 ? tiles[1].x - tiles[0].x : tiles[0].width;
+    const float gap = std::max(0.f, step - tiles[0].width);
+    const int count = static_cast<int>(tiles.size());
+    out.visible = step > 0.f ? std::clamp(static_cast<int>(std::floor((width + gap + 0.5f) / step)), 1, count) : count;
+    out.hidden = count - out.visible;
+    return out;
+}
+
+int Garage::firstShownTile() const {
+    const sk::ScrollRect* list = scrollrect.get();
+    const Strip s = strip();
+    return list && s.hidden > 0 ? static_cast<int>(std::lround(list->horizontalNormalizedPosition() * static_cast<float>(s.hidden))) : 0;
+}
+
+void Garage::scrollToTile(int first) {
+    sk::ScrollRect* list = scrollrect.get();
+    const Strip s = strip();
+    if (!list || s.hidden <= 0) return;
+    list->setHorizontalNormalizedPosition(static_cast<float>(std::clamp(first, 0, s.hidden)) / static_cast<float>(s.hidden));
+}
+
 void Garage::next() {
-    if (sk::ScrollRect* list = scrollrect.get()) list->setHorizontalNormalizedPosition(firstclick ? 1.f : 0.f);
-    firstclick = !firstclick;
+    scrollToTile(firstShownTile() + 1);
     click(&SoundManager::button_sound_clip);
+}
+
+void Garage::previous() {
+    scrollToTile(firstShownTile() - 1);
+    click(&SoundManager::button_sound_clip);
+}
+
+void Garage::onUpdate() {
+    // The arrows show only where there is more strip to see.
+    const Strip s = strip();
+    const int first = firstShownTile();
+    if (sk::Button* b = prevArrow.get()) sk::setActive(&b->object(), first > 0);
+    if (sk::Button* b = nextArrow.get()) sk::setActive(&b->object(), first < s.hidden);
 }
 
 void Garage::garage() {

@@ -35,6 +35,7 @@ public:
 
     sk::Ref<sk::SceneObject> garagecam, vehicleviewCam;
     sk::Ref<sk::ScrollRect> scrollrect;
+    sk::Ref<sk::Button> prevArrow, nextArrow; // scroll the thumbnails a tile back or on
     std::vector<Vehicles> _Vehicles;
     sk::Ref<sk::Text> Price, Name, TotalCoins;
     sk::Ref<sk::SceneObject> Get, Driveit, congrats, loading;
@@ -43,7 +44,14 @@ public:
     sk::Ref<sk::Button> Backgenric;
 
     void Preview(int id);
-    void next();
+    void next();     // the thumbnails a tile on (to the right)
+    void previous(); // a tile back
+    // The thumbnail strip in whole tiles: how many fit its view and how many lie past it.
+    struct Strip {
+        int visible = 0, hidden = 0;
+    };
+    Strip strip() const;
+    int firstShownTile() const; // the tile at the strip's left edge
     void garage();
     void UpdateStats();
     void OnClickGet();
@@ -64,11 +72,13 @@ public:
     void onCreate() override;
     void onEnable() override;
     void onFirstFrame() override;
+    void onUpdate() override;
 
     static void describe(sk::Describe<Garage>& d);
 
 private:
     sk::Sequence sceneChange();
+    void scrollToTile(int first);
 
     int CurrentVehicle = 0;
     bool firstclick = false;

@@ -78,6 +78,9 @@ public:
     bool click();
     bool canBeClicked() const;
     bool pressed = false; // drawn pressed while held
+    // While locked for a known time: when it unlocks, in the run's real seconds (Time::realtime).
+    // The window shows the seconds left on the button; 0 for no known time.
+    double unlocksAt = 0.0;
     void press() { click(); }
 };
 
