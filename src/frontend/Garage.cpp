@@ -1,5 +1,7 @@
 #include "frontend/Garage.h"
 
+#include "frontend/CarFigures.h"
+
 #include "base/Analytics.h"
 #include "frontend/MenuScreensController.h"
 #include "frontend/SoundManager.h"
@@ -34,7 +36,8 @@ void Vehicles::describe(sk::Describe<Vehicles>& d) {
     d.field("VehicleModel", &Vehicles::VehicleModel)
         .field("VehiclName", &Vehicles::VehiclName)
         .field("Price", &Vehicles::Price)
-        .field("previwbtn", &Vehicles::previwbtn);
+        .field("previwbtn", &Vehicles::previwbtn)
+        .field("car", &Vehicles::car);
 }
 
 void Garage::describe(sk::Describe<Garage>& d) {
@@ -48,6 +51,7 @@ void Garage::describe(sk::Describe<Garage>& d) {
         .field("Price", &Garage::Price)
         .field("Name", &Garage::Name)
         .field("TotalCoins", &Garage::TotalCoins)
+        .field("Figures", &Garage::Figures)
         .field("CurrentVehicle", &Garage::CurrentVehicle)
         .field("Get", &Garage::Get)
         .field("Driveit", &Garage::Driveit)
@@ -113,6 +117,7 @@ void Garage::UpdateStats() {
     auto& prefs = runtime().prefs();
     const Vehicles& v = _Vehicles[static_cast<std::size_t>(CurrentVehicle)];
     setText(Name, v.VehiclName);
+    if (v.car && Figures) setText(Figures, describeFigures(carFigures(runtime().sharedRegistry(), *v.car)));
     setText(TotalCoins, std::to_string(prefs.getInt(keys::Cash)));
     if (!owned(CurrentVehicle)) {
         setActive(Driveit, false);

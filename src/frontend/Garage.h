@@ -7,6 +7,7 @@
 #include "frontend/MenuScreensController.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/registry/Describe.h"
 #include "platform/ui/Widgets.h"
@@ -23,6 +24,7 @@ struct Vehicles {
     std::string VehiclName;                // display name; also the stem of the ownership key
     int Price = 0;                         // 0: free and always owned
     sk::Ref<sk::Image> previwbtn;          // thumbnail button; its child 1 is the lock icon
+    sk::TemplateRef car;                   // the car it drives as (its figures are measured on it)
 
     static void describe(sk::Describe<Vehicles>& d);
 };
@@ -38,6 +40,7 @@ public:
     sk::Ref<sk::Button> prevArrow, nextArrow; // scroll the thumbnails a tile back or on
     std::vector<Vehicles> _Vehicles;
     sk::Ref<sk::Text> Price, Name, TotalCoins;
+    sk::Ref<sk::Text> Figures; // the shown car's top speed, 0-100 km/h and drive
     sk::Ref<sk::SceneObject> Get, Driveit, congrats, loading;
     std::string Select, Unselect; // thumbnail backgrounds of the shown and the other vehicles
     glm::vec3 garagecam_defaultRot{0.f};

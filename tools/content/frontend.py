@@ -341,6 +341,8 @@ def menu_canvas():
     garage_screen = screen("Garage", "Garage", [
         label("Heading", "GARAGE", (0, -80), (400, 60), HEADING, GREY, anchor=(0.5, 1)),
         label("Name", "", (0, -125), (600, 70), TITLE, WHITE, anchor=(0.5, 1)),
+        # Measured on the car's own physics when it is first shown.
+        label("Figures", "", (0, -172), (760, 30), SMALL, LIGHT, anchor=(0.5, 1)),
         ui("Get", (-170, 250), (300, 76), anchor=(1, 0), comps=[
             {"type": "Image", "color": GREEN}, {"type": "Button", "onClick": [garage("OnClickGet")]}], children=[
             image("Cash", "cash", (-105, 0), (40, 40), WHITE),
@@ -491,7 +493,7 @@ def menu_scene():
                     "Dailyreward", "MoreGames", "Exit"]
     screen_paths = [f"{SCREENS}/{n}" for n in screen_order] + ["/Canvas/Overlay/Loading"]
     vehicles = [{"VehicleModel": f"/Showroom/Stands/Stand{i}/Model{i}", "VehiclName": name, "Price": PRICES[i],
-                 "previwbtn": f"{SCREENS}/Garage/Thumbnails/Thumb{i}"}
+                 "previwbtn": f"{SCREENS}/Garage/Thumbnails/Thumb{i}", "car": f"PlayerCar{i}"}
                 for i, (name, *_rest) in enumerate(VEHICLES)]
     view_rot = look_rotation(VIEW_CAM, (0, 0.9, 0))
     garage = {
@@ -499,7 +501,7 @@ def menu_scene():
         "garagecam": "/Cameras/GarageCam", "vehicleviewCam": "/Cameras/VehicleViewCam",
         "scrollrect": f"{SCREENS}/Garage/Thumbnails", "_Vehicles": vehicles,
         "prevArrow": f"{SCREENS}/Garage/Prev", "nextArrow": f"{SCREENS}/Garage/Next",
-        "Price": f"{SCREENS}/Garage/Get/Price", "Name": f"{SCREENS}/Garage/Name",
+        "Price": f"{SCREENS}/Garage/Get/Price", "Name": f"{SCREENS}/Garage/Name", "Figures": f"{SCREENS}/Garage/Figures",
         "TotalCoins": "/Canvas/TopBar/CashBox/TotalCoins",
         "Get": f"{SCREENS}/Garage/Get", "Driveit": f"{SCREENS}/Garage/Driveit",
         "congrats": f"{SCREENS}/Garage/congrats", "loading": "/Canvas/Overlay/Loading",
