@@ -97,6 +97,8 @@ float scrollShift(const sk::SceneObject& o, const sk::ScrollRect& scroll, glm::v
     contentExtent(o, canvas, minX, maxX);
     if (minX > maxX) return 0.f;
     overflow = std::max(0.f, (maxX - minX) - view.width);
+    // Content narrower than its view sits in the middle of it; wider, it scrolls from its left end.
+    if (overflow <= 0.f) return (view.x - minX) + (view.width - (maxX - minX)) * 0.5f;
     return (view.x - minX) - overflow * scroll.horizontalNormalizedPosition();
 }
 

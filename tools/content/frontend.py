@@ -287,7 +287,7 @@ def daily_reward_screen():
             label("Title", "DAILY REWARD", (0, 222), (520, 60), HEADING + 4, WHITE),
             label("Body", f"Cash on days 1 to 6, the {VEHICLES[6][0]} on day 7. Miss a day and the week starts "
                           "again.", (0, 172), (960, 36), SMALL + 2, LIGHT),
-            ui("Days", (0, 30), (980, 230), comps=[{"type": "Image", "color": [0, 0, 0, 0.25], "raycastTarget": True},
+            ui("Days", (0, 30), (1000, 230), comps=[{"type": "Image", "color": [0, 0, 0, 0.25], "raycastTarget": True},
                                                    {"type": "ScrollRect", "horizontal": True}]),
             label("TimeDue", "", (0, -130), (900, 40), BODY, LIGHT),
             button("Claim", "CLAIM", (0, -205), (280, 70), color=ORANGE, font=HEADING),
