@@ -69,6 +69,11 @@ bool writeLayout(const sk::Scene& scene, int width, int height, const std::strin
             // A widget of a fixed size (not stretched between anchors) and its size in canvas units.
             if (const auto* rt = w.getComponent<sk::RectTransform>(); rt->anchorMin == rt->anchorMax)
                 o << ", \"size\": [" << rt->sizeDelta.x << ", " << rt->sizeDelta.y << "], \"zoom\": " << n.scale;
+            for (const sk::SceneObject* p = &w; p; p = p->parent())
+                if (p->tag == kAdSlotTag) {
+                    o << ", \"ad\": true"; // our own ad placement, laid out over the whole window
+                    break;
+                }
             if (const auto* b = w.getComponent<sk::Button>()) o << ", \"button\": " << (b->interactable ? "\"on\"" : "\"off\"");
             if (const auto* t = w.getComponent<sk::Text>()) o << ", \"text\": " << quoted(t->plainText()) << ", \"fontSize\": " << t->fontSize;
             if (const auto* i = w.getComponent<sk::Image>()) o << ", \"sprite\": " << quoted(i->sprite);

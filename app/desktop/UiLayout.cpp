@@ -45,9 +45,10 @@ UiScreen UiScreen::reserving(float w, float h, const std::vector<PixelRect>& cov
     UiScreen s{w, h};
     for (const PixelRect& r : covered) {
         if (r.width <= 0.f || r.height <= 0.f) continue;
-        // The strip this rect would take along each edge it reaches (within a few pixels):
-        // left, top, right, bottom; a rect floating clear of every edge reserves nothing.
-        constexpr float near = 4.f;
+        // The strip this rect would take along each edge it reaches (or nearly: within a twentieth
+        // of the window's shorter side), left, top, right, bottom; a rect floating clear of every
+        // edge reserves nothing.
+        const float near = 0.05f * std::min(w, h);
         const bool reaches[4] = {r.x <= near, r.y <= near, r.x + r.width >= w - near, r.y + r.height >= h - near};
         const float amount[4] = {r.x + r.width, r.y + r.height, w - r.x, h - r.y};
         int best = -1;
@@ -116,6 +117,7 @@ struct Walk {
     PixelRect safe, window;
     bool hiddenToo;
     const std::function<void(const UiNode&)>& visit;
+    const Walk* whole = nullptr; // the same over the whole window, for our own ad placements
 };
 
 // Where reserved strips leave the safe area smaller than the window, a backdrop laid out over
@@ -127,8 +129,9 @@ PixelRect backdrop(const PixelRect& r, const Walk& w) {
     return spans ? w.window : r;
 }
 
-void visitTree(sk::SceneObject& o, float offsetX, const PixelRect& parentRect, const PixelRect& clip, Zoom zoom, const Walk& walk) {
-    if (!walk.hiddenToo && !o.activeInHierarchy()) return;
+void visitTree(sk::SceneObject& o, float offsetX, const PixelRect& parentRect, const PixelRect& clip, Zoom zoom, const Walk& outer) {
+    if (!outer.hiddenToo && !o.activeInHierarchy()) return;
+    const Walk& walk = outer.whole && o.tag == kAdSlotTag ? *outer.whole : outer;
     const UiScreen& screen = walk.screen;
     UiNode node{&o, parentRect, clip};
     const bool placed = o.getComponent<sk::RectTransform>() && !o.getComponent<sk::Canvas>();
@@ -170,8 +173,18 @@ void walkInterface(const sk::Scene& scene, const UiScreen& screen, const std::fu
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const sk::Canvas* a, const sk::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     const PixelRect full{0.f, 0.f, screen.width, screen.height};
-    const Walk walk{screen, {screen.canvasWidth(), screen.canvasHeight()}, screen.safeArea(), full, hiddenToo, visit};
+    const UiScreen plain{screen.width, screen.height};
+    const Walk whole{plain, {plain.canvasWidth(), plain.canvasHeight()}, full, full, hiddenToo, visit};
+    const Walk walk{screen, {screen.canvasWidth(), screen.canvasHeight()}, screen.safeArea(), full, hiddenToo, visit, &whole};
     for (const sk::Canvas* c : canvases) visitTree(c->object(), 0.f, full, full, Zoom{}, walk);
+}
+
+std::vector<PixelRect> adSlotAreas(const sk::Scene& scene, int width, int height) {
+    std::vector<PixelRect> areas;
+    walkInterface(scene, UiScreen{static_cast<float>(width), static_cast<float>(height)}, [&](const UiNode& n) {
+        if (n.object->tag == kAdSlotTag && n.rect.width > 0.f && n.rect.height > 0.f) areas.push_back(n.rect);
+    });
+    return areas;
 }
 
 float scrollOverflow(const sk::SceneObject& scrollView, const UiScreen& screen) {

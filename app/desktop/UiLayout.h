@@ -57,6 +57,11 @@ struct UiScreen {
 void walkInterface(const sk::Scene& scene, const UiScreen& screen, const std::function<void(const UiNode&)>& visit,
                    bool hiddenToo = false);
 
+// Our own ad placements on a canvas (objects tagged kAdSlotTag) are laid out against the whole
+// window, not its safe area, and what they cover while shown is reserved like a banner.
+inline constexpr const char* kAdSlotTag = "AdSlot";
+std::vector<PixelRect> adSlotAreas(const sk::Scene& scene, int width, int height);
+
 // How far a scroll view's content reaches past its own width, in window pixels (0 when it fits).
 float scrollOverflow(const sk::SceneObject& scrollView, const UiScreen& screen);
 

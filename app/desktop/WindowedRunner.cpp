@@ -320,7 +320,9 @@ int runWindowed(const LaunchOptions& options) {
         runtime.draw = [&](sk::Runtime& rt) {
             // The interface keeps clear of the banners on screen: drawn so, and the next clicks
             // find it where it was drawn.
-            desktop::UiScreen::reserveAreas(ads.coveredAreas(rt, window.width(), window.height()));
+            std::vector<desktop::PixelRect> covered = ads.coveredAreas(rt, window.width(), window.height());
+            for (const desktop::PixelRect& r : desktop::adSlotAreas(rt.scene(), window.width(), window.height())) covered.push_back(r);
+            desktop::UiScreen::reserveAreas(std::move(covered));
             ui.setOnScreenControlsAlpha(input.onScreenControlsAlpha());
             if (firstPicture && ui.coversWindow(rt.scene(), window.width(), window.height()))
                 renderer.skipWorld(window.width(), window.height());

@@ -3,10 +3,12 @@
 # 1280x360 the drive (its top-left banner) and the fail panel (its medium rectangle, bottom left,
 # and the interstitial that comes with it) are laid out by the window and written out with
 # --dump-layout. From that layout: no shown button or HUD readout overlaps an area an ad covers;
-# every widget of a fixed size keeps its proportions (its rect is its size times one scale);
+# every widget of a fixed size keeps its proportions (its rect is its size times one scale; our own
+# ad placements at the whole window's);
 # the rev counter's needle turns about a point inside its dial; every text of a panel, and the
 # fail and complete messages, lie inside their panels. Skipped (77) where no display server can
-# start; without a network no ad loads, and only the shape and panel checks run.
+# start; without a network no ad loads, and only the shape and panel checks run. Where it can, it
+# also lays out the fail panel with no network at all, under the game's own cross-promotion.
 set -uo pipefail
 game=${1:?usage: hud_layout.sh PATH-TO-SKIDLINE}
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -33,8 +35,18 @@ for size in 1280x720 800x600 1280x360; do
     --show /Canvas/FailPanel --show /Canvas/FailMessage --dump-layout "$work/fail-$size.json" >"$work/fail-$size.log" 2>&1 ||
     { cat "$work/fail-$size.log"; echo "FAIL: the fail panel at $size exited with an error"; exit 1; }
 done
+# Offline the game's own cross-promotion takes the ads' places (its banner at the top centre, its
+# medium rectangle bottom left): where a network namespace of our own can be had, the fail panel
+# once more without a network.
+offline=0
+if unshare -n true 2>/dev/null; then
+  unshare -n bash -c "$(declare -f run_on_sized_display); run_on_sized_display 1280x720 \"\$@\"" _ \
+    "$game" --prefs "$prefs" --mute --fullscreen --scene 2 --frames 900 --show /Canvas/FailPanel --show /Canvas/FailMessage \
+    --dump-layout "$work/fail-offline-1280x720.json" >"$work/offline.log" 2>&1 &&
+    [ -s "$work/fail-offline-1280x720.json" ] && offline=1
+fi
 
-python3 - "$work" <<'PY'
+python3 - "$work" "$offline" <<'PY'
 import json, sys
 work = sys.argv[1]
 failures, notes = [], []
@@ -50,8 +62,12 @@ HUD = ('/Canvas/Controls/', '/Canvas/Dashboard/', '/Canvas/MiniMap', '/Canvas/Ti
 PANELS = ('/Canvas/FailPanel', '/Canvas/CompletePanel', '/Canvas/PausePanel', '/Canvas/WatchVideoPopup', '/Canvas/DriftPopUp',
           '/Canvas/ParkingPopUp', '/Canvas/DestructionPopUp', '/Canvas/CheckpointPopup')
 
-for size in ('1280x720', '800x600', '1280x360'):
-    for run in ('drive', 'fail'):
+runs = [(size, run) for size in ('1280x720', '800x600', '1280x360') for run in ('drive', 'fail')]
+if sys.argv[2] == '1':
+    runs.append(('1280x720', 'fail-offline'))
+else:
+    notes.append('no network namespace here: the offline cross-promotion run was left out')
+for size, run in runs:
         d = json.load(open('%s/%s-%s.json' % (work, run, size)))
         where = '%s at %s' % (run, size)
         if '%dx%d' % (d['width'], d['height']) != size:
@@ -62,6 +78,8 @@ for size in ('1280x720', '800x600', '1280x360'):
         if not d['ads']:
             notes.append('%s: no ad on screen' % where)
         for w in shown:
+            if w.get('ad'):
+                continue  # our own ad placements: what the interface keeps clear of
             controls = 'button' in w or (w['path'].startswith(HUD) and ('text' in w or w.get('sprite')))
             if not controls or w['rect'][2] <= 0 or w['rect'][3] <= 0:
                 continue
@@ -71,7 +89,7 @@ for size in ('1280x720', '800x600', '1280x360'):
         # Fixed-size widgets keep their proportions: width and height scale alike.
         k = d['scale']
         for w in d['widgets']:
-            if 'size' not in w or w['zoom'] != 1 or w['size'][0] <= 0 or w['size'][1] <= 0:
+            if 'size' not in w or w.get('ad') or w['zoom'] != 1 or w['size'][0] <= 0 or w['size'][1] <= 0:
                 continue
             if w['size'] == [1280, 720]:
                 continue  # a layer over the whole canvas: it takes the window's shape by design
@@ -99,10 +117,9 @@ for size in ('1280x720', '800x600', '1280x360'):
         for message, p in (('/Canvas/FailMessage', '/Canvas/FailPanel'), ('/Canvas/CompleteMessage', '/Canvas/CompletePanel')):
             if message in widgets and p in widgets and not inside(widgets[message]['rect'], widgets[p]['rect']):
                 failures.append('%s: %s lies outside %s' % (where, message, p))
-    # The panel run must have had the panel's medium rectangle reserved (when the ads load at all).
-    fail = json.load(open('%s/fail-%s.json' % (work, size)))
-    if fail['ads'] and not any(a[1] + a[3] >= fail['height'] - 1 and a[0] <= 1 for a in fail['ads']):
-        notes.append('fail at %s: the medium rectangle was not up yet' % size)
+        # The panel runs must have had the panel's medium rectangle (or its stand-in) reserved.
+        if run.startswith('fail') and d['ads'] and not any(a[1] + a[3] >= d['height'] - 40 and a[0] <= 40 for a in d['ads']):
+            notes.append('%s: the medium rectangle was not up yet' % where)
 
 for n in notes:
     print('note: ' + n)
