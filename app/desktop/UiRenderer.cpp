@@ -309,6 +309,19 @@ void UiRenderer::promoPicture(const std::string& sprite, const PixelRect& r, flo
 void UiRenderer::text(const sk::Text& t, const PixelRect& r, int atlasSize, sk::TextAnchor alignment, float alpha, float stretch) {
     if (!list_.fontOk() || t.text.empty() || alpha <= 0.f) return;
     Font& font = list_.font();
+    // A word wider than the rect cannot wrap: the text is set smaller until its widest word fits,
+    // so that it stays inside its rect (and its panel).
+    if (stretch == 1.f) {
+        const auto& full = font.atlas(atlasSize);
+        float widest = 0.f, word = 0.f;
+        for (const auto& run : parseRichText(t.text, t.color))
+            for (unsigned cp : run.codepoints) {
+                word = cp == ' ' || cp == '\n' ? 0.f : word + font.advance(full, cp);
+                widest = std::max(widest, word);
+            }
+        if (widest > r.width + 0.5f && r.width > 0.f)
+            atlasSize = std::max(4, static_cast<int>(std::floor(static_cast<float>(atlasSize) * r.width / widest)));
+    }
     const auto& atlas = font.atlas(atlasSize);
     // Lay out glyphs with their colours, wrapping at spaces to the rect's width.
     struct Glyph {
