@@ -340,6 +340,7 @@ void InputBackend::heldOnScreenControl(sk::DrivingInput& d) const {
         for (const auto& c : o->components())
             if (c->className() == "MobileControls") underControls = true;
     if (!underControls) return;
+    if (!isDrivingButtonName(b->name)) return;
     std::string name = b->name;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     if (name == "gas" || name == "accelerator" || name == "throttle") d.throttle = 1.f;

@@ -7,6 +7,8 @@
 #include <glm/glm.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -177,6 +179,14 @@ void walkInterface(const sk::Scene& scene, const UiScreen& screen, const std::fu
     const Walk whole{plain, {plain.canvasWidth(), plain.canvasHeight()}, full, full, hiddenToo, visit};
     const Walk walk{screen, {screen.canvasWidth(), screen.canvasHeight()}, screen.safeArea(), full, hiddenToo, visit, &whole};
     for (const sk::Canvas* c : canvases) visitTree(c->object(), 0.f, full, full, Zoom{}, walk);
+}
+
+bool isDrivingButtonName(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    for (const char* n : {"gas", "accelerator", "throttle", "brake", "handbrake", "left", "right"})
+        if (lower == n) return true;
+    return false;
 }
 
 std::vector<PixelRect> adSlotAreas(const sk::Scene& scene, int width, int height) {

@@ -4,6 +4,7 @@
 // the origin at the top left, scroll views shifting and clipping their content. An object's own
 // scale (x, y) scales it and everything under it about its centre, as a tween pulses a tile.
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace sk {
@@ -61,6 +62,10 @@ void walkInterface(const sk::Scene& scene, const UiScreen& screen, const std::fu
 // window, not its safe area, and what they cover while shown is reserved like a banner.
 inline constexpr const char* kAdSlotTag = "AdSlot";
 std::vector<PixelRect> adSlotAreas(const sk::Scene& scene, int width, int height);
+
+// Whether a button of the on-screen controls by this name drives the car, held like a key: Gas
+// (or Accelerator, Throttle), Brake, Handbrake, Left, Right, in any case.
+bool isDrivingButtonName(std::string_view name);
 
 // How far a scroll view's content reaches past its own width, in window pixels (0 when it fits).
 float scrollOverflow(const sk::SceneObject& scrollView, const UiScreen& screen);

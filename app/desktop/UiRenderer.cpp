@@ -66,13 +66,14 @@ float zTurn(const sk::SceneObject& o) {
     return std::abs(turn) < 1e-4f ? 0.f : turn;
 }
 
-// A driving button of the on-screen controls (MobileControls), or a part of one: what fades while
-// a keyboard or a pad drives. The readouts among the controls (the rev counter, the speed) stay.
+// A driving button of the on-screen controls (MobileControls: the pedals and the steering), or a
+// part of one: what fades while a keyboard or a pad drives. The readouts among the controls (the
+// rev counter, the speed) and their other buttons (pause, reset, camera) stay.
 bool underDrivingControls(const sk::SceneObject& o) {
-    bool button = false;
+    bool driving = false;
     for (const sk::SceneObject* p = &o; p; p = p->parent()) {
-        if (p->getComponent<sk::Button>()) button = true;
-        if (p->getComponent<sk::MobileControls>()) return button;
+        if (p->getComponent<sk::Button>() && isDrivingButtonName(p->name)) driving = true;
+        if (p->getComponent<sk::MobileControls>()) return driving;
     }
     return false;
 }
