@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The HUD keeps clear of the ads and keeps its shape at any window size. At 1280x720, 800x600 and
-# 1280x360 the drive (its top-left banner) and the fail panel (its medium rectangle, bottom left,
+# 1280x360 (and the drive alone in a portrait 480x700) the drive (its top-left banner) and the fail panel (its medium rectangle, bottom left,
 # and the interstitial that comes with it) are laid out by the window and written out with
 # --dump-layout. From that layout: no shown button or HUD readout overlaps an area an ad covers;
 # every widget of a fixed size keeps its proportions (its rect is its size times one scale; our own
@@ -26,10 +26,11 @@ prefs="$work/prefs.sqlite"
 run_on_display "$game" --prefs "$prefs" --mute --scene 2 --frames 3 >"$work/first.log" 2>&1
 check_first_run $? "$work/first.log"
 
-for size in 1280x720 800x600 1280x360; do
+for size in 1280x720 800x600 1280x360 480x700; do
   run_on_sized_display "$size" "$game" --prefs "$prefs" --mute --fullscreen --scene 2 --frames 150 \
     --screenshot "$work/drive-$size.png" --dump-layout "$work/drive-$size.json" >"$work/drive-$size.log" 2>&1 ||
     { cat "$work/drive-$size.log"; echo "FAIL: the drive at $size exited with an error"; exit 1; }
+  [ "$size" = 480x700 ] && continue # a portrait window: the drive only
   # The panel's ads come a few seconds after it opens: the medium rectangle after the interstitial.
   run_on_sized_display "$size" "$game" --prefs "$prefs" --mute --fullscreen --scene 2 --frames 900 \
     --show /Canvas/FailPanel --show /Canvas/FailMessage --dump-layout "$work/fail-$size.json" >"$work/fail-$size.log" 2>&1 ||
@@ -62,7 +63,7 @@ HUD = ('/Canvas/Controls/', '/Canvas/Dashboard/', '/Canvas/MiniMap', '/Canvas/Ti
 PANELS = ('/Canvas/FailPanel', '/Canvas/CompletePanel', '/Canvas/PausePanel', '/Canvas/WatchVideoPopup', '/Canvas/DriftPopUp',
           '/Canvas/ParkingPopUp', '/Canvas/DestructionPopUp', '/Canvas/CheckpointPopup')
 
-runs = [(size, run) for size in ('1280x720', '800x600', '1280x360') for run in ('drive', 'fail')]
+runs = [(size, run) for size in ('1280x720', '800x600', '1280x360') for run in ('drive', 'fail')] + [('480x700', 'drive')]
 if sys.argv[2] == '1':
     runs.append(('1280x720', 'fail-offline'))
 else:
@@ -125,5 +126,5 @@ for n in notes:
     print('note: ' + n)
 if failures:
     print('FAIL:\n  ' + '\n  '.join(failures[:40])); sys.exit(1)
-print('ok: HUD clear of the ads, proportions kept, panel texts inside their panels at 1280x720, 800x600 and 1280x360')
+print('ok: HUD clear of the ads, proportions kept, panel texts inside their panels at 1280x720, 800x600, 1280x360 and 480x700')
 PY
