@@ -1,10 +1,10 @@
 #include "AdRenderer.h"
 
-#include "GlUtil.h"
-
 #include "platform/ads/AdSdk.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
+#include "platform/ui/Palette.h"
+#include "platform/ui/Widgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,55 +14,7 @@ namespace desktop {
 
 namespace {
 
-const char* kAdVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aLocal;
-layout(location = 2) in vec2 aHalf;
-layout(location = 3) in float aRadius;
-layout(location = 4) in float aTextured;
-layout(location = 5) in vec2 aUv;
-layout(location = 6) in vec4 aColor;
-uniform vec2 uScreen;
-out vec2 vLocal;
-out vec2 vHalf;
-out float vRadius;
-out float vTextured;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vLocal = aLocal; vHalf = aHalf; vRadius = aRadius; vTextured = aTextured; vUv = aUv; vColor = aColor;
-    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
-}
-)";
-
-// Shapes are rounded rects measured in the fragment (smooth edges at any size); glyphs read
-// the font atlas's coverage.
-const char* kAdFragment = R"(#version 330 core
-in vec2 vLocal;
-in vec2 vHalf;
-in float vRadius;
-in float vTextured;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTexture;
-out vec4 fragColor;
-void main() {
-    float cover;
-    if (vTextured > 0.5) {
-        cover = texture(uTexture, vUv).r;
-    } else {
-        vec2 q = abs(vLocal) - vHalf + vRadius;
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRadius;
-        cover = clamp(0.5 - d, 0.0, 1.0);
-    }
-    fragColor = vec4(vColor.rgb, vColor.a * cover);
-}
-)";
-
-const glm::vec4 kSlate{0.106f, 0.133f, 0.188f, 1.f}; // #1b2230
-const glm::vec4 kAccent{0.953f, 0.604f, 0.118f, 1.f}; // #f39a1e
-const glm::vec4 kWhite{1.f, 1.f, 1.f, 1.f};
-const glm::vec4 kInk{0.08f, 0.09f, 0.12f, 1.f};
+namespace pal = sk::palette;
 
 glm::vec4 rgb(int hex, float a = 1.f) {
     return {static_cast<float>((hex >> 16) & 255) / 255.f, static_cast<float>((hex >> 8) & 255) / 255.f,
@@ -105,43 +57,6 @@ int secondsLeft(double left) { return std::max(0, static_cast<int>(std::ceil(lef
 
 } // namespace
 
-AdRenderer::~AdRenderer() {
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (blank_) glDeleteTextures(1, &blank_);
-    if (program_) glDeleteProgram(program_);
-}
-
-bool AdRenderer::init(std::string& error) {
-    program_ = buildProgram(kAdVertex, kAdFragment, error);
-    if (!program_) return false;
-    screenLoc_ = glGetUniformLocation(program_, "uScreen");
-    glGenVertexArrays(1, &vao_);
-    glBindVertexArray(vao_);
-    glGenBuffers(1, &vbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const int sizes[] = {2, 2, 2, 1, 1, 2, 4};
-    std::size_t offset = 0;
-    for (GLuint i = 0; i < 7; ++i) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offset * sizeof(float)));
-        offset += static_cast<std::size_t>(sizes[i]);
-    }
-    glBindVertexArray(0);
-    // Shapes sample nothing, but a texture is always bound: a 1 x 1 white one before any text.
-    const unsigned char white = 255;
-    glGenTextures(1, &blank_);
-    glBindTexture(GL_TEXTURE_2D, blank_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    std::string fontError;
-    fontOk_ = font_.load(fontError);
-    if (!fontOk_) sk::Log::write(fontError);
-    return true;
-}
-
 // --- the network in the window --------------------------------------------------------------------
 
 bool AdRenderer::beginFrame(sk::Runtime& runtime, int width, int height) {
@@ -167,20 +82,44 @@ void AdRenderer::withholdInput(sk::Runtime& runtime) {
     in.backPressed = false;
 }
 
+std::vector<PixelRect> AdRenderer::coveredAreas(sk::Runtime& runtime, int width, int height) const {
+    std::vector<PixelRect> areas;
+    auto* net = runtime.system<sk::ads::AdNetwork>();
+    if (!net) return areas;
+    for (const auto& b : net->banners())
+        if (b->visible())
+            areas.push_back(bannerRect(b->position(), static_cast<float>(width), static_cast<float>(height), b->getWidthInPixels(),
+                                       b->getHeightInPixels()));
+    if (!areas.empty())
+        for (const sk::GuiDraw& d : runtime.gui().draws()) areas.push_back({d.x, d.y, d.width, d.height});
+    return areas;
+}
+
 bool AdRenderer::handle(const SDL_Event& e, sk::Runtime& runtime, int dw, int dh, int ww, int wh) {
-    if (e.type == SDL_MOUSEMOTION) {
-        const float kx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
-        const float ky = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
-        mouse_ = {static_cast<float>(e.motion.x) * kx, static_cast<float>(e.motion.y) * ky};
+    const float kx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
+    const float ky = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
+    if (e.type == SDL_MOUSEMOTION) mouse_ = {static_cast<float>(e.motion.x) * kx, static_cast<float>(e.motion.y) * ky};
+    if (!capturing(runtime)) {
+        // A banner takes the clicks that land on it: the button under it is not pressed.
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+            const float x = static_cast<float>(e.button.x) * kx, y = static_cast<float>(e.button.y) * ky;
+            for (const PixelRect& r : coveredAreas(runtime, dw, dh))
+                if (r.contains(x, y)) {
+                    if (!bannerPressed_) sk::Log::write("Sample ad: the banner was tapped");
+                    bannerPressed_ = true;
+                    return true;
+                }
+        } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && bannerPressed_) {
+            bannerPressed_ = false;
+            return true;
+        }
+        return false;
     }
-    if (!capturing(runtime)) return false;
     auto& net = sk::ads::AdNetwork::of(runtime);
     const bool rewarded = net.fullScreen()->kind == sk::ads::FullScreenKind::Rewarded;
     switch (e.type) {
     case SDL_MOUSEBUTTONUP: {
         if (e.button.button != SDL_BUTTON_LEFT) return true;
-        const float kx = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.f;
-        const float ky = wh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.f;
         const float x = static_cast<float>(e.button.x) * kx, y = static_cast<float>(e.button.y) * ky;
         const FullScreenLayout l = layoutFor(rewarded, dw, dh);
         const PixelRect& button = rewarded ? l.skip : l.close;
@@ -220,53 +159,28 @@ void AdRenderer::afterFrame(sk::Runtime& runtime) {
 
 // --- drawing ---------------------------------------------------------------------------------------
 
-void AdRenderer::flush() {
-    if (vertices_.empty()) return;
-    glBindTexture(GL_TEXTURE_2D, boundTexture_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-    vertices_.clear();
-}
-
 void AdRenderer::roundRect(const PixelRect& r, float radius, const glm::vec4& top, const glm::vec4& bottom) {
-    if (r.width <= 0.f || r.height <= 0.f) return;
-    const float hx = r.width * 0.5f, hy = r.height * 0.5f;
-    radius = std::clamp(radius, 0.f, std::min(hx, hy));
-    // One pixel of margin so the smoothed edge is not cut off.
-    const float x0 = r.x - 1.f, y0 = r.y - 1.f, x1 = r.x + r.width + 1.f, y1 = r.y + r.height + 1.f;
-    auto v = [&](float x, float y, const glm::vec4& c) {
-        return Vertex{x, y, x - (r.x + hx), y - (r.y + hy), hx, hy, radius, 0.f, 0.f, 0.f, c.r, c.g, c.b, c.a};
-    };
-    const Vertex q[6] = {v(x0, y0, top), v(x1, y0, top), v(x1, y1, bottom), v(x0, y0, top), v(x1, y1, bottom), v(x0, y1, bottom)};
-    vertices_.insert(vertices_.end(), q, q + 6);
+    list_.measuredRoundRect(r, radius, top, bottom);
 }
 
 float AdRenderer::textWidth(const std::string& s, int size) {
-    if (!fontOk_ || size < 4) return 0.f;
-    const auto& atlas = font_.atlas(size);
+    if (!list_.fontOk() || size < 4) return 0.f;
+    Font& font = list_.font();
+    const auto& atlas = font.atlas(size);
     float w = 0.f;
-    for (unsigned cp : decodeUtf8(s)) w += font_.advance(atlas, cp);
+    for (unsigned cp : decodeUtf8(s)) w += font.advance(atlas, cp);
     return w;
 }
 
 void AdRenderer::text(const std::string& s, float x, float y, int size, const glm::vec4& c) {
-    if (!fontOk_ || size < 4) return;
-    const auto& atlas = font_.atlas(size);
-    if (font_.texture(atlas) != boundTexture_) {
-        flush();
-        boundTexture_ = font_.texture(atlas);
-    }
+    if (!list_.fontOk() || size < 4) return;
+    Font& font = list_.font();
+    const auto& atlas = font.atlas(size);
+    list_.useTexture(font.texture(atlas));
     // The middle of capitals sits at y.
-    const float baseline = std::round(y + font_.ascent(atlas) * 0.36f);
+    const float baseline = std::round(y + font.ascent(atlas) * 0.36f);
     float pen = std::round(x);
-    for (unsigned cp : decodeUtf8(s)) {
-        GlyphQuad g;
-        if (!font_.quad(atlas, cp, pen, baseline, g)) continue;
-        auto v = [&](float px, float py, float u, float t) { return Vertex{px, py, 0, 0, 0, 0, 0, 1.f, u, t, c.r, c.g, c.b, c.a}; };
-        const Vertex q[6] = {v(g.x0, g.y0, g.s0, g.t0), v(g.x1, g.y0, g.s1, g.t0), v(g.x1, g.y1, g.s1, g.t1),
-                             v(g.x0, g.y0, g.s0, g.t0), v(g.x1, g.y1, g.s1, g.t1), v(g.x0, g.y1, g.s0, g.t1)};
-        vertices_.insert(vertices_.end(), q, q + 6);
-    }
+    for (unsigned cp : decodeUtf8(s)) list_.glyph(atlas, cp, pen, baseline, c);
 }
 
 void AdRenderer::textCentred(const std::string& s, float cx, float cy, int size, const glm::vec4& c) {
@@ -278,8 +192,8 @@ void AdRenderer::tag(float x, float y, float scale) {
     const int size = std::max(6, static_cast<int>(std::lround(9.f * scale)));
     const std::string label = "SAMPLE AD";
     const float w = textWidth(label, size) + 8.f * scale, h = static_cast<float>(size) + 6.f * scale;
-    roundRect({x, y, w, h}, 3.f * scale, kAccent);
-    text(label, x + 4.f * scale, y + h * 0.5f, size, kInk);
+    roundRect({x, y, w, h}, 3.f * scale, pal::kAccent);
+    text(label, x + 4.f * scale, y + h * 0.5f, size, pal::kInk);
 }
 
 int AdRenderer::creativeFor(const std::string& key) {
@@ -300,16 +214,16 @@ void AdRenderer::drawBanner(const PixelRect& r, int creative, bool medium, float
         textCentred(std::string(1, c.brand[0]), r.x + pad + d * 0.5f, r.y + r.height * 0.5f, static_cast<int>(std::lround(d * 0.55f)), rgb(c.bottom));
         const float bw = 62.f * s, bh = r.height - 2.f * pad;
         const PixelRect button{r.x + r.width - pad - bw, r.y + pad, bw, bh};
-        roundRect(button, bh * 0.5f, kAccent);
-        textCentred(c.action, button.x + bw * 0.5f, button.y + bh * 0.5f, static_cast<int>(std::lround(11.f * s)), kInk);
+        roundRect(button, bh * 0.5f, pal::kAccent);
+        textCentred(c.action, button.x + bw * 0.5f, button.y + bh * 0.5f, static_cast<int>(std::lround(11.f * s)), pal::kInk);
         const float tx = r.x + 2.f * pad + d;
-        text(c.brand, tx, r.y + r.height * 0.36f, static_cast<int>(std::lround(13.f * s)), kWhite);
+        text(c.brand, tx, r.y + r.height * 0.36f, static_cast<int>(std::lround(13.f * s)), pal::kText);
         // The product line, shortened to what fits before the button.
         std::string line = c.line;
         const int lineSize = static_cast<int>(std::lround(9.f * s));
         const float room = button.x - tx - pad;
         while (line.size() > 4 && textWidth(line, lineSize) > room) line = line.substr(0, line.size() - 4) + "...";
-        text(line, tx, r.y + r.height * 0.7f, lineSize, glm::vec4(1.f, 1.f, 1.f, 0.8f));
+        text(line, tx, r.y + r.height * 0.7f, lineSize, pal::kTextDim);
         tag(r.x + r.width - pad - bw - textWidth("SAMPLE AD", std::max(6, static_cast<int>(std::lround(9.f * s)))) - 16.f * s,
             r.y + 2.f * s, s);
         return;
@@ -320,14 +234,14 @@ void AdRenderer::drawBanner(const PixelRect& r, int creative, bool medium, float
     const float cx = r.x + r.width * 0.5f;
     roundRect({cx - d * 0.5f, r.y + 34.f * s, d, d}, d * 0.5f, rgb(c.logo));
     textCentred(std::string(1, c.brand[0]), cx, r.y + 34.f * s + d * 0.5f, static_cast<int>(std::lround(44.f * s)), rgb(c.bottom));
-    textCentred(c.brand, cx, r.y + 140.f * s, static_cast<int>(std::lround(20.f * s)), kWhite);
+    textCentred(c.brand, cx, r.y + 140.f * s, static_cast<int>(std::lround(20.f * s)), pal::kText);
     std::string line = c.line;
     const int lineSize = static_cast<int>(std::lround(12.f * s));
     while (line.size() > 4 && textWidth(line, lineSize) > r.width - 2.f * pad) line = line.substr(0, line.size() - 4) + "...";
-    textCentred(line, cx, r.y + 166.f * s, lineSize, glm::vec4(1.f, 1.f, 1.f, 0.8f));
+    textCentred(line, cx, r.y + 166.f * s, lineSize, pal::kTextDim);
     const PixelRect button{r.x + 40.f * s, r.y + r.height - 58.f * s, r.width - 80.f * s, 38.f * s};
-    roundRect(button, button.height * 0.5f, kAccent);
-    textCentred(c.action, cx, button.y + button.height * 0.5f, static_cast<int>(std::lround(15.f * s)), kInk);
+    roundRect(button, button.height * 0.5f, pal::kAccent);
+    textCentred(c.action, cx, button.y + button.height * 0.5f, static_cast<int>(std::lround(15.f * s)), pal::kInk);
 }
 
 AdRenderer::FullScreenLayout AdRenderer::layoutFor(bool rewarded, int width, int height) {
@@ -353,7 +267,7 @@ void AdRenderer::drawInterstitial(int creative, double elapsed, double closeAfte
     const Creative& c = kCreatives[creative];
     const FullScreenLayout l = layoutFor(false, w, h);
     const float s = l.scale;
-    roundRect({0.f, 0.f, static_cast<float>(w), static_cast<float>(h)}, 0.f, kSlate, rgb(0x0d1118));
+    roundRect({0.f, 0.f, static_cast<float>(w), static_cast<float>(h)}, 0.f, pal::kSlateOpaque, pal::kNight);
     const PixelRect& card = l.card;
     roundRect(card, 18.f * s, rgb(c.top), rgb(c.bottom));
     tag(card.x + 18.f * s, card.y + 18.f * s, 1.6f * s);
@@ -365,11 +279,11 @@ void AdRenderer::drawInterstitial(int creative, double elapsed, double closeAfte
     const float logoY = card.y + card.height * 0.32f;
     roundRect({cx - dd * 0.5f, logoY - dd * 0.5f, dd, dd}, dd * 0.5f, rgb(c.logo));
     textCentred(std::string(1, c.brand[0]), cx, logoY, static_cast<int>(std::lround(80.f * s)), rgb(c.bottom));
-    textCentred(c.brand, cx, card.y + card.height * 0.58f, static_cast<int>(std::lround(44.f * s)), kWhite);
+    textCentred(c.brand, cx, card.y + card.height * 0.58f, static_cast<int>(std::lround(44.f * s)), pal::kText);
     textCentred(c.line, cx, card.y + card.height * 0.69f, static_cast<int>(std::lround(22.f * s)), glm::vec4(1.f, 1.f, 1.f, 0.85f));
     const PixelRect button{cx - 130.f * s, card.y + card.height - 92.f * s, 260.f * s, 58.f * s};
-    roundRect(button, button.height * 0.5f, kAccent);
-    textCentred(c.action, cx, button.y + button.height * 0.5f, static_cast<int>(std::lround(24.f * s)), kInk);
+    roundRect(button, button.height * 0.5f, pal::kAccent);
+    textCentred(c.action, cx, button.y + button.height * 0.5f, static_cast<int>(std::lround(24.f * s)), pal::kInk);
 
     // The close button, after its wait; before, a ring with the seconds left.
     const PixelRect& x = l.close;
@@ -377,10 +291,10 @@ void AdRenderer::drawInterstitial(int creative, double elapsed, double closeAfte
     if (elapsed >= closeAfter) {
         const bool hovered = x.contains(mouse_.x, mouse_.y);
         roundRect(x, x.width * 0.5f, hovered ? rgb(0xffffff) : rgb(0xe9edf2));
-        textCentred("\xC3\x97", mx, my, static_cast<int>(std::lround(40.f * s)), kInk); // U+00D7, the multiplication sign
+        textCentred("\xC3\x97", mx, my, static_cast<int>(std::lround(40.f * s)), pal::kInk); // U+00D7, the multiplication sign
     } else {
         roundRect(x, x.width * 0.5f, glm::vec4(0.f, 0.f, 0.f, 0.55f));
-        textCentred(std::to_string(secondsLeft(closeAfter - elapsed)), mx, my, static_cast<int>(std::lround(24.f * s)), kWhite);
+        textCentred(std::to_string(secondsLeft(closeAfter - elapsed)), mx, my, static_cast<int>(std::lround(24.f * s)), pal::kText);
     }
 }
 
@@ -389,7 +303,7 @@ void AdRenderer::drawRewarded(int creative, double elapsed, double length, int w
     const FullScreenLayout l = layoutFor(true, w, h);
     const float s = l.scale;
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    roundRect({0.f, 0.f, fw, fh}, 0.f, rgb(0x0d1118));
+    roundRect({0.f, 0.f, fw, fh}, 0.f, pal::kNight);
     // The "video": the product's colours with a logo gliding across and a few drifting rounds.
     const PixelRect& card = l.card;
     roundRect(card, 14.f * s, rgb(c.top), rgb(c.bottom));
@@ -405,44 +319,34 @@ void AdRenderer::drawRewarded(int creative, double elapsed, double length, int w
     const float d = 140.f * s;
     roundRect({cx - d * 0.5f, cy - d * 0.5f, d, d}, d * 0.5f, rgb(c.logo));
     textCentred(std::string(1, c.brand[0]), cx, cy, static_cast<int>(std::lround(76.f * s)), rgb(c.bottom));
-    textCentred(c.brand, card.x + card.width * 0.5f, card.y + card.height * 0.72f, static_cast<int>(std::lround(40.f * s)), kWhite);
+    textCentred(c.brand, card.x + card.width * 0.5f, card.y + card.height * 0.72f, static_cast<int>(std::lround(40.f * s)), pal::kText);
     textCentred(c.line, card.x + card.width * 0.5f, card.y + card.height * 0.82f, static_cast<int>(std::lround(20.f * s)),
                 glm::vec4(1.f, 1.f, 1.f, 0.85f));
 
     // Top bar: the tag and what the video gives, the countdown, the skip button.
     tag(24.f * s, 22.f * s, 1.6f * s);
     const int left = secondsLeft(length - elapsed);
-    text("Rewarded video  \xC2\xB7  reward in " + std::to_string(left) + " s", 150.f * s, 42.f * s, static_cast<int>(std::lround(22.f * s)), kWhite);
+    text("Rewarded video  \xC2\xB7  reward in " + std::to_string(left) + " s", 150.f * s, 42.f * s, static_cast<int>(std::lround(22.f * s)), pal::kText);
     const PixelRect& skip = l.skip;
     const bool hovered = skip.contains(mouse_.x, mouse_.y);
-    roundRect(skip, skip.height * 0.5f, hovered ? rgb(0x3a4560) : rgb(0x2a3346));
-    textCentred("Skip  (no reward)", skip.x + skip.width * 0.5f, skip.y + skip.height * 0.5f, static_cast<int>(std::lround(15.f * s)), kWhite);
+    roundRect(skip, skip.height * 0.5f, hovered ? pal::kChipLit : pal::kChip);
+    textCentred("Skip  (no reward)", skip.x + skip.width * 0.5f, skip.y + skip.height * 0.5f, static_cast<int>(std::lround(15.f * s)), pal::kText);
 
     // Progress of the video and the seconds left, in large, under it.
     const PixelRect& bar = l.progress;
-    roundRect(bar, bar.height * 0.5f, rgb(0x2a3346));
-    if (t > 0.f) roundRect({bar.x, bar.y, std::max(bar.height, bar.width * t), bar.height}, bar.height * 0.5f, kAccent);
-    textCentred(std::to_string(left), fw * 0.5f, bar.y + 34.f * s, static_cast<int>(std::lround(22.f * s)), kAccent);
+    roundRect(bar, bar.height * 0.5f, pal::kChip);
+    if (t > 0.f) roundRect({bar.x, bar.y, std::max(bar.height, bar.width * t), bar.height}, bar.height * 0.5f, pal::kAccent);
+    textCentred(std::to_string(left), fw * 0.5f, bar.y + 34.f * s, static_cast<int>(std::lround(22.f * s)), pal::kAccent);
 }
 
 void AdRenderer::draw(sk::Runtime& runtime, int width, int height) {
     auto* net = runtime.system<sk::ads::AdNetwork>();
-    if (!net || !program_) return;
+    if (!net) return;
     const auto banners = net->banners();
     const auto* full = net->fullScreen();
     if (!full && std::none_of(banners.begin(), banners.end(), [](const auto& b) { return b->visible(); })) return;
 
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(screenLoc_, static_cast<float>(width), static_cast<float>(height));
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    boundTexture_ = blank_;
+    list_.begin(width, height);
 
     const float s = net->density();
     for (const auto& b : banners) {
@@ -462,9 +366,7 @@ void AdRenderer::draw(sk::Runtime& runtime, int width, int height) {
         else
             drawInterstitial(creative, full->elapsed, net->settings.closeButtonAfter, width, height);
     }
-    flush();
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
+    list_.end();
 }
 
 } // namespace desktop

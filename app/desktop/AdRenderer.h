@@ -9,11 +9,10 @@
 // image file is read. In the window the viewer closes interstitials (a close button after a few
 // seconds) and skips rewarded videos (no reward) or watches them to the end of their countdown,
 // when they close by themselves with the reward.
-#include "Font.h"
+#include "DrawList2D.h"
 #include "UiLayout.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <glm/glm.hpp>
 
 #include <map>
@@ -28,18 +27,20 @@ namespace desktop {
 
 class AdRenderer {
 public:
-    AdRenderer() = default;
-    ~AdRenderer();
+    // It draws into the window's one 2D draw list, after the interface.
+    explicit AdRenderer(DrawList2D& list) : list_(list) {}
     AdRenderer(const AdRenderer&) = delete;
     AdRenderer& operator=(const AdRenderer&) = delete;
 
-    bool init(std::string& error);
     // The window's ad settings (the viewer closes interstitials, banners scale with the
     // interface), before each frame's input. True when a full-screen ad has come up since the
     // last frame: whatever the player holds lets go.
     bool beginFrame(sk::Runtime& runtime, int width, int height);
     // Takes an input event while a full-screen ad shows (true: the ad had it).
     bool handle(const SDL_Event& e, sk::Runtime& runtime, int drawableW, int drawableH, int windowW, int windowH);
+    // What the banners on screen cover, with their background boxes (the GUI pass's last
+    // boxes), in window pixels: the interface keeps its controls out of these.
+    std::vector<PixelRect> coveredAreas(sk::Runtime& runtime, int width, int height) const;
     // A full-screen ad shows now: nothing of this frame's input reaches the game.
     bool capturing(const sk::Runtime& runtime) const;
     // Clears what the input backend wrote for this frame (touches, axes, driving, back).
@@ -57,15 +58,6 @@ public:
     static FullScreenLayout layoutFor(bool rewarded, int width, int height);
 
 private:
-    struct Vertex {
-        float x, y;       // window pixels
-        float lx, ly;     // offset from the shape's centre
-        float hx, hy;     // the shape's half size
-        float radius;
-        float textured;   // 1: a glyph from the font atlas
-        float u, v;
-        float r, g, b, a;
-    };
     void roundRect(const PixelRect& r, float radius, const glm::vec4& top, const glm::vec4& bottom);
     void roundRect(const PixelRect& r, float radius, const glm::vec4& c) { roundRect(r, radius, c, c); }
     float textWidth(const std::string& s, int size);
@@ -73,23 +65,18 @@ private:
     void text(const std::string& s, float x, float y, int size, const glm::vec4& c);
     void textCentred(const std::string& s, float cx, float cy, int size, const glm::vec4& c);
     void tag(float x, float y, float scale);
-    void flush();
 
     void drawBanner(const PixelRect& r, int creative, bool medium, float scale);
     void drawInterstitial(int creative, double elapsed, double closeAfter, int w, int h);
     void drawRewarded(int creative, double elapsed, double length, int w, int h);
     int creativeFor(const std::string& key);
 
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, blank_ = 0;
-    GLint screenLoc_ = -1;
-    Font font_;
-    bool fontOk_ = false;
-    GLuint boundTexture_ = 0;
-    std::vector<Vertex> vertices_;
+    DrawList2D& list_;
     // The creative each ad got when it was first drawn: the same ad keeps its picture.
     std::map<std::string, int> creatives_;
     int nextCreative_ = 0;
     bool wasCapturing_ = false;
+    bool bannerPressed_ = false; // a press that went down on a banner: its release is the ad's too
     glm::vec2 mouse_{0.f};
 };
 

@@ -27,7 +27,7 @@ struct Hit {
 // The top-most widget that catches the pointer, then the control it belongs to.
 Hit hitTest(const sk::Scene& scene, glm::vec2 p, int w, int h) {
     Hit top;
-    walkInterface(scene, UiScreen{static_cast<float>(w), static_cast<float>(h)}, [&](const UiNode& n) {
+    walkInterface(scene, UiScreen::window(w, h), [&](const UiNode& n) {
         if (!n.rect.contains(p.x, p.y) || !n.clip.contains(p.x, p.y)) return;
         const sk::SceneObject& o = *n.object;
         const auto* image = o.getComponent<sk::Image>();
@@ -47,7 +47,7 @@ sk::SceneObject* controlAbove(sk::SceneObject* o) {
 
 PixelRect rectOf(const sk::Scene& scene, const sk::SceneObject* target, int w, int h) {
     PixelRect found;
-    walkInterface(scene, UiScreen{static_cast<float>(w), static_cast<float>(h)}, [&](const UiNode& n) {
+    walkInterface(scene, UiScreen::window(w, h), [&](const UiNode& n) {
         if (n.object == target) found = n.rect;
     });
     return found;
@@ -260,7 +260,7 @@ void InputBackend::pointerMove(sk::Runtime& runtime, glm::vec2 px, int w, int h)
     }
     if (view && scrolling_) {
         auto* scroll = view->getComponent<sk::ScrollRect>();
-        const float overflow = scrollOverflow(*view, UiScreen{static_cast<float>(w), static_cast<float>(h)});
+        const float overflow = scrollOverflow(*view, UiScreen::window(w, h));
         if (scroll && overflow > 0.f) scroll->setHorizontalNormalizedPosition(scroll->horizontalNormalizedPosition() - delta.x / overflow);
     }
     if (auto* b = pressedButton_.get()) {
@@ -464,6 +464,7 @@ void InputBackend::heldOnScreenControl(sk::DrivingInput& d) const {
         for (const auto& c : o->components())
             if (dynamic_cast<const sk::MobileControls*>(c.get())) underControls = true;
     if (!underControls) return;
+    if (!isDrivingButtonName(b->name)) return;
     std::string name = b->name;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     if (name == "gas" || name == "accelerator" || name == "throttle") d.throttle = 1.f;

@@ -3,8 +3,10 @@
 #include "GlUtil.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Runtime.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/MobileControls.h"
 
@@ -18,29 +20,6 @@
 namespace desktop {
 
 namespace {
-
-const char* kUiVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform vec2 uScreen;
-uniform float uDepth; // a world label's depth, so that nearer scenery covers it
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, uDepth, 1.0);
-}
-)";
-
-const char* kUiFragment = R"(#version 330 core
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTexture;
-out vec4 fragColor;
-void main() { fragColor = vColor * vec4(1.0, 1.0, 1.0, texture(uTexture, vUv).r); }
-)";
 
 bool parseHex(std::string_view hex, glm::vec4& out) {
     if (hex.size() != 6 && hex.size() != 8) return false;
@@ -69,13 +48,6 @@ bool namedColor(std::string_view name, glm::vec4& out) {
 }
 
 
-// The interface's palette for the looks drawn here (content colours tint them).
-const glm::vec4 kDefaultButton{0.16f, 0.42f, 0.86f, 0.95f};
-const glm::vec4 kSlate{0.106f, 0.133f, 0.188f, 0.92f}; // #1b2230
-const glm::vec4 kSelectFill{0.16f, 0.2f, 0.28f, 0.95f};
-const glm::vec4 kAccent{0.953f, 0.604f, 0.118f, 1.f}; // #f39a1e
-const glm::vec4 kFrameGrey{0.42f, 0.46f, 0.53f, 1.f};
-
 glm::vec4 scaled(const glm::vec4& c, float k, float lift = 0.f) {
     return {glm::min(glm::vec3(c) * k + lift, glm::vec3(1.f)), c.a};
 }
@@ -94,9 +66,15 @@ float zTurn(const sk::SceneObject& o) {
     return std::abs(turn) < 1e-4f ? 0.f : turn;
 }
 
+// A driving button of the on-screen controls (MobileControls: the pedals and the steering), or a
+// part of one: what fades while a keyboard or a pad drives. The readouts among the controls (the
+// rev counter, the speed) and their other buttons (pause, reset, camera) stay.
 bool underDrivingControls(const sk::SceneObject& o) {
-    for (const sk::SceneObject* p = &o; p; p = p->parent())
-        if (p->getComponent<sk::MobileControls>()) return true;
+    bool driving = false;
+    for (const sk::SceneObject* p = &o; p; p = p->parent()) {
+        if (p->getComponent<sk::Button>() && isDrivingButtonName(p->name)) driving = true;
+        if (p->getComponent<sk::MobileControls>()) return driving;
+    }
     return false;
 }
 
@@ -173,28 +151,10 @@ std::vector<TextRun> parseRichText(const std::string& text, const glm::vec4& bas
 }
 
 UiRenderer::~UiRenderer() {
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (vao_) glDeleteVertexArrays(1, &vao_);
     if (sprites_) glDeleteTextures(1, &sprites_);
-    if (program_) glDeleteProgram(program_);
 }
 
-bool UiRenderer::init(std::string& error) {
-    program_ = buildProgram(kUiVertex, kUiFragment, error);
-    if (!program_) return false;
-    screenLoc_ = glGetUniformLocation(program_, "uScreen");
-    depthLoc_ = glGetUniformLocation(program_, "uDepth");
-    glGenVertexArrays(1, &vao_);
-    glBindVertexArray(vao_);
-    glGenBuffers(1, &vbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(4 * sizeof(float)));
-    glBindVertexArray(0);
+bool UiRenderer::init(std::string&) {
     // Icons are drawn from a third to the whole of their cell's size: mip levels keep the
     // small ones smooth. Below level 3 neighbouring cells would start to bleed together.
     // The levels are averaged here: a software driver's glGenerateMipmap costs a tenth of a second.
@@ -204,44 +164,18 @@ bool UiRenderer::init(std::string& error) {
     sprites.levels.push_back(atlas_.pixels());
     addBoxMips(sprites, 3);
     sprites_ = uploadTexture(sprites, GL_CLAMP_TO_EDGE);
-    std::string fontError;
-    fontOk_ = font_.load(fontError);
-    if (!fontOk_) sk::Log::write(fontError);
     return true;
-}
-
-void UiRenderer::use(GLuint texture, const PixelRect& clip) {
-    const bool sameClip = clip.x == clip_.x && clip.y == clip_.y && clip.width == clip_.width && clip.height == clip_.height;
-    if (texture == boundTexture_ && sameClip) return;
-    flush();
-    boundTexture_ = texture;
-    clip_ = clip;
-}
-
-void UiRenderer::flush() {
-    if (vertices_.empty()) return;
-    glScissor(static_cast<GLint>(std::floor(clip_.x)), static_cast<GLint>(std::floor(static_cast<float>(height_) - clip_.y - clip_.height)),
-              static_cast<GLsizei>(std::ceil(clip_.width)), static_cast<GLsizei>(std::ceil(clip_.height)));
-    glBindTexture(GL_TEXTURE_2D, boundTexture_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-    ++drawCalls_;
-    vertices_.clear();
 }
 
 void UiRenderer::rect(const PixelRect& r, const glm::vec4& c) {
     if (r.width <= 0.f || r.height <= 0.f || c.a <= 0.f) return;
-    use(sprites_, clip_);
-    const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-    const float u = atlas_.solidU(), v = atlas_.solidV();
-    const Vertex q[6] = {{x0, y0, u, v, c.r, c.g, c.b, c.a}, {x1, y0, u, v, c.r, c.g, c.b, c.a}, {x1, y1, u, v, c.r, c.g, c.b, c.a},
-                         {x0, y0, u, v, c.r, c.g, c.b, c.a}, {x1, y1, u, v, c.r, c.g, c.b, c.a}, {x0, y1, u, v, c.r, c.g, c.b, c.a}};
-    vertices_.insert(vertices_.end(), q, q + 6);
+    list_.useTexture(sprites_);
+    list_.quad(r, atlas_.solidU(), atlas_.solidV(), atlas_.solidU(), atlas_.solidV(), c);
 }
 
 void UiRenderer::turnedRect(const PixelRect& r, const glm::vec4& c, glm::vec2 pivot, float radians) {
     if (r.width <= 0.f || r.height <= 0.f || c.a <= 0.f) return;
-    use(sprites_, clip_);
+    list_.useTexture(sprites_);
     // Positive turns go anticlockwise on screen, whose y points down.
     const float cs = std::cos(radians), sn = std::sin(radians);
     auto at = [&](float x, float y) {
@@ -249,13 +183,13 @@ void UiRenderer::turnedRect(const PixelRect& r, const glm::vec4& c, glm::vec2 pi
         return glm::vec2(pivot.x + cs * dx + sn * dy, pivot.y - sn * dx + cs * dy);
     };
     const glm::vec2 p[4] = {at(r.x, r.y), at(r.x + r.width, r.y), at(r.x + r.width, r.y + r.height), at(r.x, r.y + r.height)};
-    const float u = atlas_.solidU(), v = atlas_.solidV();
-    for (int k : {0, 1, 2, 0, 2, 3}) vertices_.push_back({p[k].x, p[k].y, u, v, c.r, c.g, c.b, c.a});
+    const glm::vec2 uv{atlas_.solidU(), atlas_.solidV()};
+    list_.quad(p, {uv, uv, uv, uv}, c, c);
 }
 
 void UiRenderer::roundedRect(const PixelRect& r, float radius, const glm::vec4& top, const glm::vec4& bottom) {
     if (r.width <= 0.f || r.height <= 0.f || (top.a <= 0.f && bottom.a <= 0.f)) return;
-    use(sprites_, clip_);
+    list_.useTexture(sprites_);
     radius = std::clamp(radius, 0.5f, std::min(r.width, r.height) * 0.5f);
     // Nine pieces: the corners scaled from the atlas's, the straight runs stretched. The outer
     // pieces reach past the rect by the cell's margin, where the soft edge fades out.
@@ -275,12 +209,8 @@ void UiRenderer::roundedRect(const PixelRect& r, float radius, const glm::vec4& 
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             const glm::vec4 &ct = colors[j], &cb = colors[j + 1];
-            const Vertex a{xs[i], ys[j], us[i], vs[j], ct.r, ct.g, ct.b, ct.a};
-            const Vertex b{xs[i + 1], ys[j], us[i + 1], vs[j], ct.r, ct.g, ct.b, ct.a};
-            const Vertex c{xs[i + 1], ys[j + 1], us[i + 1], vs[j + 1], cb.r, cb.g, cb.b, cb.a};
-            const Vertex d{xs[i], ys[j + 1], us[i], vs[j + 1], cb.r, cb.g, cb.b, cb.a};
-            const Vertex q[6] = {a, b, c, a, c, d};
-            vertices_.insert(vertices_.end(), q, q + 6);
+            list_.quad({{xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]}},
+                       {{us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}}, ct, cb);
         }
 }
 
@@ -305,13 +235,23 @@ void UiRenderer::framedPanel(const PixelRect& r, const glm::vec4& fill, const gl
 
 void UiRenderer::icon(const SpriteUv& uv, const PixelRect& r, const glm::vec4& c, float shrink) {
     if (r.width <= 0.f || r.height <= 0.f || c.a <= 0.f) return;
-    use(sprites_, clip_);
+    list_.useTexture(sprites_);
     const float side = std::min(r.width, r.height) * shrink;
     const float x0 = r.x + (r.width - side) * 0.5f, y0 = r.y + (r.height - side) * 0.5f, x1 = x0 + side, y1 = y0 + side;
-    const Vertex q[6] = {{x0, y0, uv.u0, uv.v0, c.r, c.g, c.b, c.a}, {x1, y0, uv.u1, uv.v0, c.r, c.g, c.b, c.a},
-                         {x1, y1, uv.u1, uv.v1, c.r, c.g, c.b, c.a}, {x0, y0, uv.u0, uv.v0, c.r, c.g, c.b, c.a},
-                         {x1, y1, uv.u1, uv.v1, c.r, c.g, c.b, c.a}, {x0, y1, uv.u0, uv.v1, c.r, c.g, c.b, c.a}};
-    vertices_.insert(vertices_.end(), q, q + 6);
+    list_.quad({x0, y0, x1 - x0, y1 - y0}, uv.u0, uv.v0, uv.u1, uv.v1, c);
+}
+
+void UiRenderer::turnedIcon(const SpriteUv& uv, const PixelRect& r, const glm::vec4& c, float shrink, glm::vec2 pivot, float radians) {
+    if (r.width <= 0.f || r.height <= 0.f || c.a <= 0.f) return;
+    list_.useTexture(sprites_);
+    const float side = std::min(r.width, r.height) * shrink;
+    const float x0 = r.x + (r.width - side) * 0.5f, y0 = r.y + (r.height - side) * 0.5f, x1 = x0 + side, y1 = y0 + side;
+    const float cs = std::cos(radians), sn = std::sin(radians);
+    auto at = [&](float x, float y) {
+        const float dx = x - pivot.x, dy = y - pivot.y;
+        return glm::vec2(pivot.x + cs * dx + sn * dy, pivot.y - sn * dx + cs * dy);
+    };
+    list_.quad({at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)}, {{uv.u0, uv.v0}, {uv.u1, uv.v0}, {uv.u1, uv.v1}, {uv.u0, uv.v1}}, c, c);
 }
 
 const sk::SceneObject* UiRenderer::hoveredButton(const sk::Scene& scene, const UiScreen& screen, int width, int height) const {
@@ -368,8 +308,22 @@ void UiRenderer::promoPicture(const std::string& sprite, const PixelRect& r, flo
 }
 
 void UiRenderer::text(const sk::Text& t, const PixelRect& r, int atlasSize, sk::TextAnchor alignment, float alpha, float stretch) {
-    if (!fontOk_ || t.text.empty() || alpha <= 0.f) return;
-    const auto& atlas = font_.atlas(atlasSize);
+    if (!list_.fontOk() || t.text.empty() || alpha <= 0.f) return;
+    Font& font = list_.font();
+    // A word wider than the rect cannot wrap: the text is set smaller until its widest word fits,
+    // so that it stays inside its rect (and its panel).
+    if (stretch == 1.f) {
+        const auto& full = font.atlas(atlasSize);
+        float widest = 0.f, word = 0.f;
+        for (const auto& run : parseRichText(t.text, t.color))
+            for (unsigned cp : run.codepoints) {
+                word = cp == ' ' || cp == '\n' ? 0.f : word + font.advance(full, cp);
+                widest = std::max(widest, word);
+            }
+        if (widest > r.width + 0.5f && r.width > 0.f)
+            atlasSize = std::max(4, static_cast<int>(std::floor(static_cast<float>(atlasSize) * r.width / widest)));
+    }
+    const auto& atlas = font.atlas(atlasSize);
     // Lay out glyphs with their colours, wrapping at spaces to the rect's width.
     struct Glyph {
         unsigned cp;
@@ -379,7 +333,7 @@ void UiRenderer::text(const sk::Text& t, const PixelRect& r, int atlasSize, sk::
     std::vector<Glyph> glyphs;
     for (const auto& run : parseRichText(t.text, t.color)) {
         const glm::vec4 color{glm::vec3(run.color), run.color.a * alpha};
-        for (unsigned cp : run.codepoints) glyphs.push_back({cp, color, cp == '\n' ? 0.f : font_.advance(atlas, cp)});
+        for (unsigned cp : run.codepoints) glyphs.push_back({cp, color, cp == '\n' ? 0.f : font.advance(atlas, cp)});
     }
     struct Line {
         std::size_t begin, end;
@@ -412,31 +366,26 @@ void UiRenderer::text(const sk::Text& t, const PixelRect& r, int atlasSize, sk::
 
     const int a = static_cast<int>(alignment);
     const int column = a % 3, row = a / 3; // left/centre/right, upper/middle/lower
-    const float lineHeight = font_.lineHeight(atlas);
+    const float lineHeight = font.lineHeight(atlas);
     const float block = lineHeight * static_cast<float>(lines.size());
     float top = row == 0 ? r.y : row == 1 ? r.y + (r.height - block) * 0.5f : r.y + r.height - block;
-    use(font_.texture(atlas), clip_);
-    const std::size_t first = vertices_.size();
+    list_.useTexture(font.texture(atlas));
+    auto& vertices = list_.vertices();
+    const std::size_t first = vertices.size();
     for (const Line& line : lines) {
         float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - line.width) * 0.5f : r.x + r.width - line.width;
         x = std::round(x);
-        const float baseline = std::round(top + font_.ascent(atlas));
+        const float baseline = std::round(top + font.ascent(atlas));
         for (std::size_t i = line.begin; i < line.end; ++i) {
-            GlyphQuad q;
-            const glm::vec4& c = glyphs[i].color;
-            if (!font_.quad(atlas, glyphs[i].cp, x, baseline, q)) continue;
-            const Vertex v[6] = {{q.x0, q.y0, q.s0, q.t0, c.r, c.g, c.b, c.a}, {q.x1, q.y0, q.s1, q.t0, c.r, c.g, c.b, c.a},
-                                 {q.x1, q.y1, q.s1, q.t1, c.r, c.g, c.b, c.a}, {q.x0, q.y0, q.s0, q.t0, c.r, c.g, c.b, c.a},
-                                 {q.x1, q.y1, q.s1, q.t1, c.r, c.g, c.b, c.a}, {q.x0, q.y1, q.s0, q.t1, c.r, c.g, c.b, c.a}};
-            vertices_.insert(vertices_.end(), v, v + 6);
+            list_.glyph(atlas, glyphs[i].cp, x, baseline, glyphs[i].color);
         }
         top += lineHeight;
     }
     if (stretch != 1.f) {
         const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
-        for (std::size_t k = first; k < vertices_.size(); ++k) {
-            vertices_[k].x = cx + (vertices_[k].x - cx) * stretch;
-            vertices_[k].y = cy + (vertices_[k].y - cy) * stretch;
+        for (std::size_t k = first; k < vertices.size(); ++k) {
+            vertices[k].x = cx + (vertices[k].x - cx) * stretch;
+            vertices[k].y = cy + (vertices[k].y - cy) * stretch;
         }
     }
 }
@@ -480,18 +429,15 @@ void UiRenderer::worldLabels(const sk::Scene& scene, const WorldView& view) {
     if (labels.empty()) return;
     // Far ones first, so nearer labels cover them.
     std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
-    flush();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
+    Font& font = list_.font();
     for (const Label& l : labels) {
-        glUniform1f(depthLoc_, l.ndcDepth);
+        list_.setDepth(l.ndcDepth, true);
         const int atlasSize = labelAtlasSize(l.pixels);
         const float stretch = l.pixels / static_cast<float>(atlasSize);
         const PixelRect r{l.x - 4096.f, l.y - 4096.f, 8192.f, 8192.f}; // no wrapping
-        if (l.image && fontOk_) {
+        if (l.image && list_.fontOk()) {
             // A backdrop that fits the text, with a margin of a third of a line.
-            const auto& atlas = font_.atlas(atlasSize);
+            const auto& atlas = font.atlas(atlasSize);
             float widest = 0.f, line = 0.f;
             int lines = 1;
             for (const auto& run : parseRichText(l.text->text, l.text->color))
@@ -500,56 +446,32 @@ void UiRenderer::worldLabels(const sk::Scene& scene, const WorldView& view) {
                         ++lines;
                         line = 0.f;
                     } else {
-                        widest = std::max(widest, line += font_.advance(atlas, cp));
+                        widest = std::max(widest, line += font.advance(atlas, cp));
                     }
                 }
-            const float lh = font_.lineHeight(atlas);
+            const float lh = font.lineHeight(atlas);
             const float bw = (widest + lh * 0.66f) * stretch, bh = (lh * static_cast<float>(lines) + lh * 0.33f) * stretch;
             glm::vec4 c = l.image->color;
             c.a *= l.alpha;
             rect({l.x - bw * 0.5f, l.y - bh * 0.5f, bw, bh}, c);
         }
         text(*l.text, r, atlasSize, sk::TextAnchor::MiddleCenter, l.alpha, stretch);
-        flush();
+        list_.flush();
     }
-    glUniform1f(depthLoc_, 0.f);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
-}
-
-void UiRenderer::begin(int width, int height) {
-    height_ = height;
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_SCISSOR_TEST);
-    glUseProgram(program_);
-    glUniform2f(screenLoc_, static_cast<float>(width), static_cast<float>(height));
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glUniform1f(depthLoc_, 0.f);
-    boundTexture_ = sprites_;
-    clip_ = {0.f, 0.f, static_cast<float>(width), static_cast<float>(height)};
+    list_.setDepth(0.f, false);
 }
 
 void UiRenderer::drawWorldLabels(const sk::Scene& scene, const WorldView& world, int width, int height) {
     labelDrawCalls_ = 0;
     if (!world.valid || world.width != width || world.height != height) return;
-    const int before = drawCalls_;
-    begin(width, height);
+    list_.begin(width, height);
     worldLabels(scene, world);
-    flush();
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
-    labelDrawCalls_ = drawCalls_ - before;
+    list_.end();
+    labelDrawCalls_ = list_.drawCalls();
 }
 
 int UiRenderer::coveringWidget(const sk::Scene& scene, int width, int height) const {
-    const UiScreen screen{static_cast<float>(width), static_cast<float>(height)};
+    const UiScreen screen = UiScreen::window(width, height);
     auto spansWindow = [&](const PixelRect& r) {
         return r.x <= 0.f && r.y <= 0.f && r.x + r.width >= static_cast<float>(width) && r.y + r.height >= static_cast<float>(height);
     };
@@ -569,112 +491,201 @@ int UiRenderer::coveringWidget(const sk::Scene& scene, int width, int height) co
     return covering;
 }
 
+// --- one function per kind of widget --------------------------------------------------------------
+
+// A widget as this frame draws it: its parts, its button's state and what that does to colours.
+struct UiRenderer::Widget {
+    const UiNode& node;
+    const sk::SceneObject& object;
+    const sk::Image* image = nullptr;
+    const sk::Button* button = nullptr;
+    bool pressed = false, hovered = false;
+    glm::vec4 tint{1.f}; // the button's state colour from content, times the controls' fade
+    float fade = 1.f;    // the on-screen driving controls' opacity, or 1
+    float scale = 1.f;   // the interface's scale (text, radii, borders)
+
+    // A button's state tints whatever it shows: content's colours for pressed and disabled,
+    // then brighter while hovered or drained to grey while disabled.
+    glm::vec4 look(const glm::vec4& c) const {
+        if (!button) return c;
+        if (!button->interactable && !button->selected) return disabledLook(c);
+        return hovered && !pressed ? hoveredLook(c) : c;
+    }
+    // The Image's colour with the state on it.
+    glm::vec4 color() const { return look(image->color * tint); }
+    PixelRect filled() const {
+        PixelRect r = node.rect;
+        r.width *= std::clamp(image->fillAmount, 0.f, 1.f);
+        return r;
+    }
+};
+
+UiRenderer::WidgetLook UiRenderer::lookOf(const Widget& w) {
+    const SpriteKind kind = spriteKind(w.image->sprite);
+    if (w.button && (w.image->sprite.empty() || kind == SpriteKind::Rounded)) return WidgetLook::ButtonFace;
+    switch (kind) {
+    case SpriteKind::Rounded: return WidgetLook::Panel;
+    case SpriteKind::Select: return WidgetLook::Selected;
+    case SpriteKind::Unselect: return WidgetLook::Unselected;
+    case SpriteKind::Promo: return WidgetLook::Promo;
+    case SpriteKind::Icon: return WidgetLook::Icon;
+    case SpriteKind::Plain: break;
+    }
+    return zTurn(w.object) != 0.f ? WidgetLook::Turned : WidgetLook::Plain;
+}
+
+void UiRenderer::drawButtonFace(const Widget& w) { buttonFace(w.filled(), w.color(), w.pressed, w.scale); }
+
+void UiRenderer::drawPanel(const Widget& w) {
+    const PixelRect r = w.filled();
+    const glm::vec4 c = w.color();
+    roundedRect(r, std::min(std::min(r.width, r.height) * 0.25f, 16.f * w.scale), c, c);
+}
+
+void UiRenderer::drawThumbnail(const Widget& w, bool selected) {
+    namespace pal = sk::palette;
+    const glm::vec4 tinted = w.image->color * w.tint;
+    const glm::vec4 c = w.look(tinted);
+    if (selected)
+        framedPanel(w.node.rect, w.look(pal::kSelectFill * tinted), c * pal::kAccent, std::max(2.f, std::round(3.f * w.scale)), w.scale);
+    else
+        framedPanel(w.node.rect, w.look(pal::kSlate * tinted), c * pal::kFrameGrey, std::max(1.f, std::round(1.5f * w.scale)), w.scale);
+}
+
+void UiRenderer::drawPromo(const Widget& w) { promoPicture(w.image->sprite, w.node.rect, w.color().a, w.scale * w.node.scale); }
+
+void UiRenderer::drawIcon(const Widget& w) {
+    const SpriteUv& uv = *atlas_.icon(w.image->sprite);
+    const glm::vec4 c = w.color();
+    const PixelRect& r = w.node.rect;
+    const bool hand = w.image->sprite == "hand";
+    // The pointing hand is shown over the road and the sky: a soft shadow keeps it legible.
+    if (hand) icon(uv, {r.x + 2.f * w.scale, r.y + 3.f * w.scale, r.width, r.height}, glm::vec4(0.f, 0.f, 0.f, 0.45f * c.a), 0.75f);
+    // White icons cannot get brighter: hovered ones grow a little instead, pressed ones shrink.
+    const float size = w.pressed ? 0.92f : w.button && w.button->interactable && w.hovered ? 1.06f : 1.f;
+    if (const float turn = zTurn(w.object); turn != 0.f) {
+        // A turned icon (the minimap's car) turns about its rect's pivot.
+        const auto* rt = w.object.getComponent<sk::RectTransform>();
+        const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
+        turnedIcon(uv, r, c, (hand ? 0.75f : 1.f) * size, {r.x + pivot.x * r.width, r.y + (1.f - pivot.y) * r.height}, turn);
+        return;
+    }
+    icon(uv, r, c, (hand ? 0.75f : 1.f) * size);
+}
+
+void UiRenderer::drawTurned(const Widget& w) {
+    // A turned widget (a gauge's needle) turns about its pivot.
+    const auto* rt = w.object.getComponent<sk::RectTransform>();
+    const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
+    const PixelRect& n = w.node.rect;
+    turnedRect(w.filled(), w.color(), {n.x + pivot.x * n.width, n.y + (1.f - pivot.y) * n.height}, zTurn(w.object));
+}
+
+void UiRenderer::drawPlain(const Widget& w) { rect(w.filled(), w.color()); }
+
+void UiRenderer::drawBareButton(const Widget& w) {
+    // A button with no picture of its own still looks like one.
+    buttonFace(w.node.rect, w.look(sk::palette::kButton * w.tint), w.pressed, w.scale);
+}
+
+void UiRenderer::drawLockCountdown(const Widget& w) {
+    // A locked button says when it unlocks: the whole seconds left, in a dark badge on its right.
+    const PixelRect& r = w.node.rect;
+    const float d = std::min(r.height * 0.7f, 40.f * w.scale);
+    const PixelRect badge{r.x + r.width - d - r.height * 0.15f, r.y + (r.height - d) * 0.5f, d, d};
+    const glm::vec4 back(glm::vec3(sk::palette::kInk), 0.85f * w.fade);
+    roundedRect(badge, d * 0.5f, back, back);
+    sk::Text seconds;
+    seconds.text = std::to_string(static_cast<int>(std::ceil(w.button->unlocksAt - now_ - 1e-6)));
+    seconds.color = sk::palette::kText;
+    text(seconds, badge, std::max(4, static_cast<int>(std::lround(d * 0.55f))), sk::TextAnchor::MiddleCenter, w.fade);
+}
+
+void UiRenderer::drawSlider(const sk::Slider& slider, const PixelRect& r) {
+    namespace pal = sk::palette;
+    const float t = std::clamp(slider.normalizedValue(), 0.f, 1.f);
+    const float alpha = slider.interactable ? 1.f : 0.5f;
+    const PixelRect track{r.x, r.y + r.height * 0.35f, r.width, r.height * 0.3f};
+    const glm::vec4 back(glm::vec3(pal::kTrack), pal::kTrack.a * alpha), fill(glm::vec3(pal::kTrackFill), alpha);
+    roundedRect(track, track.height * 0.5f, back, back);
+    if (t > 0.f) roundedRect({track.x, track.y, std::max(track.width * t, track.height), track.height}, track.height * 0.5f, fill, fill);
+    const float hw = std::max(6.f, r.height * 0.5f);
+    const glm::vec4 knob(glm::vec3(pal::kKnob), alpha);
+    roundedRect({r.x + r.width * t - hw * 0.5f, r.y, hw, r.height}, hw * 0.35f, knob, scaled(knob, 0.82f));
+}
+
+void UiRenderer::drawLabel(const sk::Text& t, const UiNode& node, float scale, float fade) {
+    // A label scaled down to nothing is not drawn.
+    if (const int size = static_cast<int>(std::lround(static_cast<float>(t.fontSize) * scale * node.scale)); size >= 4)
+        text(t, node.rect, size, t.alignment, fade);
+}
+
+// The chosen one of a row of choices: ringed in the accent.
+void UiRenderer::drawChosenRing(const Widget& w) {
+    const float ring = std::max(2.f, std::round(4.f * w.scale));
+    const PixelRect& r = w.node.rect;
+    const glm::vec4 accent = glm::vec4(glm::vec3(sk::palette::kAccent), w.fade);
+    roundedRect({r.x - ring, r.y - ring, r.width + 2.f * ring, r.height + 2.f * ring},
+                std::min(std::min(r.width, r.height) * 0.25f, 16.f * w.scale) + ring, accent, accent);
+}
+
+void UiRenderer::drawWidget(const UiNode& node, const sk::SceneObject* hovered, float scale) {
+    list_.useClip(node.clip);
+    const sk::SceneObject& o = *node.object;
+    Widget w{node, o};
+    w.scale = scale;
+    if (const auto* image = o.getComponent<sk::Image>(); image && image->isActiveAndEnabled()) w.image = image;
+    if (const auto* button = o.getComponent<sk::Button>(); button && button->isActiveAndEnabled()) {
+        w.button = button;
+        w.pressed = button->interactable && button->pressed;
+        w.hovered = &o == hovered;
+        // The chosen one of a row keeps its own colours: it is chosen, not disabled.
+        w.tint = button->selected        ? button->normalColor
+                 : !button->interactable ? button->disabledColor
+                 : w.pressed             ? button->pressedColor
+                                         : button->normalColor;
+    }
+    w.fade = controlsAlpha_ < 1.f && underDrivingControls(o) ? controlsAlpha_ : 1.f;
+    w.tint.a *= w.fade;
+    if (w.button && w.button->selected) drawChosenRing(w);
+    if (w.image) {
+        switch (lookOf(w)) {
+        case WidgetLook::ButtonFace: drawButtonFace(w); break;
+        case WidgetLook::Panel: drawPanel(w); break;
+        case WidgetLook::Selected: drawThumbnail(w, true); break;
+        case WidgetLook::Unselected: drawThumbnail(w, false); break;
+        case WidgetLook::Promo: drawPromo(w); break;
+        case WidgetLook::Icon: drawIcon(w); break;
+        case WidgetLook::Turned: drawTurned(w); break;
+        case WidgetLook::Plain: drawPlain(w); break;
+        }
+    } else if (w.button) {
+        drawBareButton(w);
+    }
+    if (w.button && !w.button->interactable && w.button->unlocksAt > now_) drawLockCountdown(w);
+    if (const auto* slider = o.getComponent<sk::Slider>(); slider && slider->isActiveAndEnabled()) drawSlider(*slider, node.rect);
+    if (const auto* t = o.getComponent<sk::Text>(); t && t->isActiveAndEnabled()) drawLabel(*t, node, scale, w.fade);
+}
+
 void UiRenderer::draw(const sk::Scene& scene, const sk::Gui& gui, int width, int height, const WorldView* world, bool skipHidden) {
-    drawCalls_ = 0;
     const int firstShown = skipHidden ? std::max(0, coveringWidget(scene, width, height)) : 0;
-    begin(width, height);
+    now_ = scene.runtime().time().realtime;
+    list_.begin(width, height);
     if (world && world->valid && world->width == width && world->height == height && firstShown == 0) worldLabels(scene, *world);
 
-    UiScreen screen{static_cast<float>(width), static_cast<float>(height)};
-    const float textScale = screen.textScale();
+    const UiScreen screen = UiScreen::window(width, height);
+    const float scale = screen.textScale();
     const sk::SceneObject* hovered = hoveredButton(scene, screen, width, height);
     int index = 0;
     walkInterface(scene, screen, [&](const UiNode& node) {
-        if (index++ < firstShown) return;
-        use(boundTexture_, node.clip);
-        const sk::SceneObject& o = *node.object;
-        const auto* image = o.getComponent<sk::Image>();
-        const auto* button = o.getComponent<sk::Button>();
-        if (image && !image->isActiveAndEnabled()) image = nullptr;
-        if (button && !button->isActiveAndEnabled()) button = nullptr;
-        // A button's state tints whatever it shows: content's colours for pressed and disabled,
-        // then brighter while hovered or drained to grey while disabled.
-        glm::vec4 tint(1.f);
-        bool pressed = false;
-        auto look = [&](glm::vec4 c) {
-            if (!button) return c;
-            if (!button->interactable && !button->selected) return disabledLook(c);
-            return &o == hovered && !pressed ? hoveredLook(c) : c;
-        };
-        if (button) {
-            pressed = button->interactable && button->pressed;
-            // The chosen one of a row keeps its own colours: it is chosen, not disabled.
-            tint = button->selected ? button->normalColor
-                   : !button->interactable ? button->disabledColor
-                   : pressed ? button->pressedColor
-                             : button->normalColor;
-        }
-        const float fade = controlsAlpha_ < 1.f && underDrivingControls(o) ? controlsAlpha_ : 1.f;
-        tint.a *= fade;
-        if (button && button->selected) {
-            // The chosen one of a row of choices: ringed in the accent.
-            const float ring = std::max(2.f, std::round(4.f * textScale));
-            const PixelRect& r = node.rect;
-            const glm::vec4 accent = glm::vec4(glm::vec3(kAccent), fade);
-            roundedRect({r.x - ring, r.y - ring, r.width + 2.f * ring, r.height + 2.f * ring},
-                        std::min(std::min(r.width, r.height) * 0.25f, 16.f * textScale) + ring, accent, accent);
-        }
-        if (image) {
-            const SpriteKind kind = spriteKind(image->sprite);
-            PixelRect r = node.rect;
-            r.width *= std::clamp(image->fillAmount, 0.f, 1.f);
-            const glm::vec4 c = look(image->color * tint);
-            if (button && (image->sprite.empty() || kind == SpriteKind::Rounded)) {
-                buttonFace(r, c, pressed, textScale);
-            } else if (kind == SpriteKind::Rounded) {
-                roundedRect(r, std::min(std::min(r.width, r.height) * 0.25f, 16.f * textScale), c, c);
-            } else if (kind == SpriteKind::Select) {
-                framedPanel(node.rect, look(kSelectFill * image->color * tint), c * kAccent, std::max(2.f, std::round(3.f * textScale)), textScale);
-            } else if (kind == SpriteKind::Unselect) {
-                framedPanel(node.rect, look(kSlate * image->color * tint), c * kFrameGrey, std::max(1.f, std::round(1.5f * textScale)), textScale);
-            } else if (kind == SpriteKind::Promo) {
-                promoPicture(image->sprite, node.rect, c.a, textScale * node.scale);
-            } else if (kind == SpriteKind::Icon) {
-                const SpriteUv& uv = *atlas_.icon(image->sprite);
-                // The pointing hand is shown over the road and the sky: a soft shadow keeps it legible.
-                if (image->sprite == "hand")
-                    icon(uv, {node.rect.x + 2.f * textScale, node.rect.y + 3.f * textScale, node.rect.width, node.rect.height},
-                         glm::vec4(0.f, 0.f, 0.f, 0.45f * c.a), 0.75f);
-                // White icons cannot get brighter: hovered ones grow a little instead, pressed ones shrink.
-                const float size = pressed ? 0.92f : button && button->interactable && &o == hovered ? 1.06f : 1.f;
-                icon(uv, node.rect, c, (image->sprite == "hand" ? 0.75f : 1.f) * size);
-            } else if (const float turn = zTurn(o); turn != 0.f) {
-                // A turned widget (a gauge's needle) turns about its pivot.
-                const auto* rt = o.getComponent<sk::RectTransform>();
-                const glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
-                turnedRect(r, c, {node.rect.x + pivot.x * node.rect.width, node.rect.y + (1.f - pivot.y) * node.rect.height}, turn);
-            } else {
-                rect(r, c);
-            }
-        } else if (button) {
-            // A button with no picture of its own still looks like one.
-            buttonFace(node.rect, look(kDefaultButton * tint), pressed, textScale);
-        }
-        if (const auto* slider = o.getComponent<sk::Slider>(); slider && slider->isActiveAndEnabled()) {
-            const PixelRect& r = node.rect;
-            const float t = std::clamp(slider->normalizedValue(), 0.f, 1.f);
-            const float alpha = slider->interactable ? 1.f : 0.5f;
-            PixelRect track{r.x, r.y + r.height * 0.35f, r.width, r.height * 0.3f};
-            const glm::vec4 back(0.1f, 0.1f, 0.12f, 0.8f * alpha), fill(0.98f, 0.7f, 0.1f, alpha);
-            roundedRect(track, track.height * 0.5f, back, back);
-            if (t > 0.f) roundedRect({track.x, track.y, std::max(track.width * t, track.height), track.height}, track.height * 0.5f, fill, fill);
-            const float hw = std::max(6.f, r.height * 0.5f);
-            const glm::vec4 knob(0.96f, 0.96f, 0.96f, alpha);
-            roundedRect({r.x + r.width * t - hw * 0.5f, r.y, hw, r.height}, hw * 0.35f, knob, scaled(knob, 0.82f));
-        }
-        if (const auto* t = o.getComponent<sk::Text>(); t && t->isActiveAndEnabled())
-            if (const int size = static_cast<int>(std::lround(static_cast<float>(t->fontSize) * textScale * node.scale)); size >= 4)
-                text(*t, node.rect, size, t->alignment, fade); // a label scaled down to nothing is not drawn
+        if (index++ >= firstShown) drawWidget(node, hovered, scale);
     });
 
     // The GUI pass: boxes in screen pixels, origin top left.
-    clip_ = {0.f, 0.f, static_cast<float>(width), static_cast<float>(height)};
-    use(sprites_, clip_);
-    for (const sk::GuiDraw& d : gui.draws()) rect({d.x, d.y, d.width, d.height}, glm::vec4(0.08f, 0.08f, 0.1f, 0.9f));
-    flush();
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-    glBindVertexArray(0);
+    list_.use(sprites_, {0.f, 0.f, static_cast<float>(width), static_cast<float>(height)});
+    for (const sk::GuiDraw& d : gui.draws()) rect({d.x, d.y, d.width, d.height}, sk::palette::kGuiBox);
+    list_.end();
+    drawCalls_ = list_.drawCalls();
 }
 
 } // namespace desktop

@@ -2,6 +2,7 @@
 // The interface pass: canvases (images with their named sprites, rounded buttons with their
 // hovered, pressed and disabled looks, sliders, scroll views, text with colour tags) and then
 // the GUI pass's textures, all batched into a few draw calls per frame.
+#include "DrawList2D.h"
 #include "Font.h"
 #include "UiLayout.h"
 #include "UiSprites.h"
@@ -20,6 +21,7 @@ class Scene;
 class SceneObject;
 class Gui;
 class Text;
+class Slider;
 enum class TextAnchor;
 } // namespace sk
 
@@ -38,12 +40,13 @@ class UiRenderer {
 public:
     // The atlas's shapes take a few milliseconds to rasterise: a caller may have them made on
     // another thread meanwhile and hand them in.
-    explicit UiRenderer(SpriteAtlas atlas = SpriteAtlas()) : atlas_(std::move(atlas)) {}
+    // It batches into the window's one 2D draw list, which the ads share.
+    explicit UiRenderer(DrawList2D& list, SpriteAtlas atlas = SpriteAtlas()) : list_(list), atlas_(std::move(atlas)) {}
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    bool init(std::string& error);
+    bool init(std::string& error); // uploads the sprite atlas
     // With `world`, text placed in the world (not under a canvas) is drawn first, where the
     // world pass's camera sees it.
     // With `skipHidden`, the widgets under one that covers the window (see coversWindow) are
@@ -61,9 +64,24 @@ public:
     void setOnScreenControlsAlpha(float alpha) { controlsAlpha_ = alpha; }
 
 private:
-    struct Vertex {
-        float x, y, u, v, r, g, b, a;
-    };
+    struct Widget;
+    // How a widget's Image is drawn, each by its own function below.
+    enum class WidgetLook { ButtonFace, Panel, Selected, Unselected, Promo, Icon, Turned, Plain };
+    static WidgetLook lookOf(const Widget& w);
+    void drawWidget(const UiNode& node, const sk::SceneObject* hovered, float scale);
+    void drawButtonFace(const Widget& w);
+    void drawPanel(const Widget& w);
+    void drawThumbnail(const Widget& w, bool selected);
+    void drawPromo(const Widget& w);
+    void drawIcon(const Widget& w);
+    void drawTurned(const Widget& w);
+    void drawPlain(const Widget& w);
+    void drawBareButton(const Widget& w);
+    void drawLockCountdown(const Widget& w);
+    void drawChosenRing(const Widget& w);
+    void drawSlider(const sk::Slider& slider, const PixelRect& r);
+    void drawLabel(const sk::Text& t, const UiNode& node, float scale, float fade);
+
     void rect(const PixelRect& r, const glm::vec4& color);
     // A plain rect turned by `radians` (anticlockwise) about `pivot`, in window pixels.
     void turnedRect(const PixelRect& r, const glm::vec4& color, glm::vec2 pivot, float radians);
@@ -77,6 +95,8 @@ private:
     void framedPanel(const PixelRect& r, const glm::vec4& fill, const glm::vec4& frame, float border, float scale);
     // An icon fitted square and centred in the rect; `shrink` below 1 draws it smaller.
     void icon(const SpriteUv& uv, const PixelRect& r, const glm::vec4& color, float shrink = 1.f);
+    // The same, turned by `radians` (anticlockwise) about `pivot`.
+    void turnedIcon(const SpriteUv& uv, const PixelRect& r, const glm::vec4& color, float shrink, glm::vec2 pivot, float radians);
     // A cross-promotion picture ("promo/<game>/<view>") filling the rect.
     void promoPicture(const std::string& sprite, const PixelRect& r, float alpha, float scale);
     // The button under the mouse that a click would reach, if any.
@@ -87,21 +107,13 @@ private:
     void worldLabels(const sk::Scene& scene, const WorldView& view);
     // The last widget, in drawing order, that covers the window with opaque paint; -1 for none.
     int coveringWidget(const sk::Scene& scene, int width, int height) const;
-    void use(GLuint texture, const PixelRect& clip);
-    void flush();
-    void begin(int width, int height); // the pass's state for a target of that size
 
     float controlsAlpha_ = 1.f;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, sprites_ = 0;
+    DrawList2D& list_;
+    GLuint sprites_ = 0;
     SpriteAtlas atlas_;
-    GLint screenLoc_ = -1, depthLoc_ = -1;
-    Font font_;
-    bool fontOk_ = false;
-    std::vector<Vertex> vertices_;
-    GLuint boundTexture_ = 0;
-    PixelRect clip_;
-    int height_ = 0;
     int drawCalls_ = 0;
+    double now_ = 0.0; // the run's real seconds, for the locked buttons' countdowns
     int labelDrawCalls_ = 0;
 };
 

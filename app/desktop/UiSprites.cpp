@@ -207,16 +207,18 @@ float pointer(vec2 p) { return polygon(p, {{0.f, -0.95f}, {0.7f, 0.85f}, {0.f, 0
 float disc(vec2 p) { return circle(p, {0.f, 0.f}, 0.98f); }
 
 // A rev counter's dial: an arc from 120 degrees left of straight up, over the top, to 120
-// degrees right, with a tick every 30 degrees (longer at the ends and the top).
+// degrees right, with a long tick at each of its seven equal steps (a thousand revs each for the
+// cars' 7000 rpm, which the HUD numbers) and a short one halfway between.
 float gauge(vec2 p) {
     // Angle from straight up, positive to the left (y points down in icon units).
     const float a = std::atan2(-p.x, -p.y);
     const float reach = 120.f * kPi / 180.f;
     float d = overlap(ring(p, {0.f, 0.f}, 0.9f, 0.07f), std::abs(a) - reach);
-    for (int k = -4; k <= 4; ++k) {
-        const float t = static_cast<float>(k) * 30.f * kPi / 180.f;
+    constexpr int kHalfSteps = 14;
+    for (int k = 0; k <= kHalfSteps; ++k) {
+        const float t = reach - static_cast<float>(k) * 2.f * reach / static_cast<float>(kHalfSteps);
         const vec2 dir{-std::sin(t), -std::cos(t)};
-        const float inner = (k % 2 == 0) ? 0.62f : 0.72f;
+        const float inner = (k % 2 == 0) ? 0.66f : 0.76f;
         d = join(d, segment(p, dir * inner, dir * 0.86f, 0.06f));
     }
     return d;

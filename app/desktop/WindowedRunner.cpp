@@ -1,6 +1,7 @@
 #include "WindowedRunner.h"
 
 #include "AdRenderer.h"
+#include "LayoutDump.h"
 #include "AudioOutput.h"
 #include "DemoScene.h"
 #include "FrameCounter.h"
@@ -210,10 +211,11 @@ struct TellWindow {
 // What the window draws with: the world, the interface and the ads.
 struct Drawing {
     desktop::Renderer renderer;
+    desktop::DrawList2D draw2d; // the one 2D batcher of the interface and the ads
     desktop::UiRenderer ui;
     desktop::AdRenderer ads;
-    explicit Drawing(desktop::SpriteAtlas sprites) : ui(std::move(sprites)) {}
-    bool init(std::string& error) { return renderer.init(error) && ui.init(error) && ads.init(error); }
+    explicit Drawing(desktop::SpriteAtlas sprites) : ui(draw2d, std::move(sprites)), ads(draw2d) {}
+    bool init(std::string& error) { return renderer.init(error) && draw2d.init(error) && ui.init(error); }
 };
 
 // Each frame's picture. The first leaves out what the interface hides entirely (the world and
@@ -224,6 +226,11 @@ void drawEachFrame(sk::Runtime& runtime, Drawing& d, const desktop::Window& wind
                    const RenderScale& renderScale, desktop::SaveNotice& saveNotice, desktop::FrameCounter& frameCounter,
                    const bool& firstPicture) {
     runtime.draw = [&](sk::Runtime& rt) {
+        // The interface keeps clear of the banners on screen: drawn so, and the next clicks
+        // find it where it was drawn.
+        std::vector<desktop::PixelRect> covered = d.ads.coveredAreas(rt, window.width(), window.height());
+        for (const desktop::PixelRect& r : desktop::adSlotAreas(rt.scene(), window.width(), window.height())) covered.push_back(r);
+        desktop::UiScreen::reserveAreas(std::move(covered));
         d.ui.setOnScreenControlsAlpha(input.onScreenControlsAlpha());
         if (firstPicture && d.ui.coversWindow(rt.scene(), window.width(), window.height()))
             d.renderer.skipWorld(window.width(), window.height());
@@ -269,6 +276,8 @@ struct FrameLoop {
     RenderScale& renderScale;
     desktop::AudioOutput& audio;
     desktop::SaveNotice* saveNotice = nullptr; // where a screenshot taken says where it went
+    std::vector<std::string> show;             // --show: objects switched on after the first second
+    std::string dumpLayout;                    // --dump-layout: where the last frame's layout goes
     bool screenshotRun = false;
     bool firstPicture = true;
     FocusPause focus;
@@ -327,8 +336,16 @@ struct FrameLoop {
         const auto now = std::chrono::steady_clock::now();
         const float delta = screenshotRun ? 1.f / 60.f : std::chrono::duration<float>(now - last).count();
         last = now;
+        if (index == 60) showAskedObjects();
         runtime.frame(delta);
         drawing.ads.afterFrame(runtime);
+        if (!dumpLayout.empty() && counts && counted + 1 == frameLimit) {
+            std::string error;
+            if (!desktop::writeLayout(runtime.scene(), dw, dh, dumpLayout, error)) {
+                std::fprintf(stderr, "Skidline: the layout could not be written: %s\n", error.c_str());
+                result = 1;
+            }
+        }
         if (screenshotRun && counts && counted + 1 == frameLimit) {
             std::string error;
             if (!desktop::saveScreenshot(screenshot, dw, dh, error)) {
@@ -351,6 +368,14 @@ struct FrameLoop {
         return counts;
     }
 
+    // Objects asked for on the command line come on after the scene's first second.
+    void showAskedObjects() {
+        for (const std::string& path : show) {
+            if (sk::SceneObject* o = runtime.scene().find(path)) o->setActive(true);
+            else std::fprintf(stderr, "Skidline: no object '%s' to show\n", path.c_str());
+        }
+    }
+
     // F12 (or the player's key): the picture goes to the player's pictures folder, and the
     // notice and stderr say where.
     void saveScreenshotToPictures(int dw, int dh) {
@@ -369,6 +394,8 @@ struct FrameLoop {
     int run(const LaunchOptions& options) {
         screenshotRun = !options.screenshot.empty();
         drive.on = options.drive;
+        show = options.show;
+        dumpLayout = options.dumpLayout;
         const int frameLimit = screenshotRun ? std::max(1, options.frames >= 0 ? options.frames : 60) : options.frames;
         int result = 0;
         auto last = std::chrono::steady_clock::now();

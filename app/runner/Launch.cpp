@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 const char* launchUsage() {
     return "usage: skidline [--headless] [--script FILE] [--prefs PATH | --fresh] [--assets DIR] [--log]\n"
            "                [--mute] [--fullscreen] [--screenshot FILE] [--frames N] [--scene N [--screen KIND]]\n"
-           "                [--drive] [--help] [--version]\n";
+           "                [--drive] [--dump-layout FILE] [--show PATH] [--help] [--version]\n";
 }
 
 bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error) {
@@ -60,6 +60,12 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
             if (!value(out.screenshot)) return false;
         } else if (a == "--screen") {
             if (!value(out.screen)) return false;
+        } else if (a == "--dump-layout") {
+            if (!value(out.dumpLayout)) return false;
+        } else if (a == "--show") {
+            std::string path;
+            if (!value(path)) return false;
+            out.show.push_back(path);
         } else if (a == "--scene") {
             std::string n;
             if (!value(n)) return false;

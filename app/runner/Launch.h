@@ -24,6 +24,8 @@ struct LaunchOptions {
     int scene = 0;          // --scene N: the scene the window opens on (0, the start-up scene)
     std::string screen;     // --screen KIND: the menu screen the window opens on (with --scene 1)
     bool drive = false;     // --drive: the window goes on from the menu to a drive (for benchmarks)
+    std::string dumpLayout; // --dump-layout FILE: the interface's layout at the last frame, as JSON
+    std::vector<std::string> show; // --show PATH (repeatable): switch that object on after the first second
     bool help = false;
     bool version = false;   // --version
 };

@@ -4,6 +4,11 @@
 #include "platform/core/SceneObject.h"
 #include "platform/registry/Registry.h"
 
+namespace {
+// The loading overlay's time before the interstitial, then the interstitial's before the banners.
+constexpr float kOverlayWait = 3.f, kInterstitialWait = 4.5f;
+} // namespace
+
 void ShowAdsOnPannels::describe(sk::Describe<ShowAdsOnPannels>& d) {
     d.field("IsNative", &ShowAdsOnPannels::IsNative)
         .field("IsCpBanner", &ShowAdsOnPannels::IsCpBanner)
@@ -22,10 +27,10 @@ sk::Sequence ShowAdsOnPannels::ShowAd() {
     co_await sk::waitRealtime(_waitPlayAds);
     AdsController* ads = AdsController::Instance(runtime());
     if (ads) sk::setActive(ads->_LoadingScreen, true);
-    co_await sk::waitRealtime(3.f);
+    co_await sk::waitRealtime(kOverlayWait);
     ads = AdsController::Instance(runtime());
     if (ads) ads->ShowInterstitialGP();
-    co_await sk::waitRealtime(4.5f);
+    co_await sk::waitRealtime(kInterstitialWait);
     ads = AdsController::Instance(runtime());
     if (ads) {
         if (IsNative) ads->ShowBannerNative();
@@ -52,6 +57,11 @@ void ShowAdsOnPannels::onDisable() {
 }
 
 void ShowAdsOnPannels::IsInteractableButton(bool status) {
+    // Locked, the buttons say for how long: the whole of the ads' sequence.
+    const double unlocksAt = status ? 0.0 : runtime().time().realtime + _waitPlayAds + kOverlayWait + kInterstitialWait;
     for (const auto& entry : _buttons)
-        if (sk::Button* b = entry.get()) b->interactable = status;
+        if (sk::Button* b = entry.get()) {
+            b->interactable = status;
+            b->unlocksAt = unlocksAt;
+        }
 }

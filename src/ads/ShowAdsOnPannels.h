@@ -16,7 +16,7 @@ public:
     float _waitPlayAds = 2.f;
     std::vector<sk::Ref<sk::Button>> _buttons;
 
-    void IsInteractableButton(bool status);
+    void IsInteractableButton(bool status); // locked, each button knows when it unlocks
 
     void onEnable() override;
     void onDisable() override;

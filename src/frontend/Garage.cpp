@@ -1,5 +1,7 @@
 #include "frontend/Garage.h"
 
+#include "frontend/CarFigures.h"
+
 #include "base/Analytics.h"
 #include "frontend/MenuScreensController.h"
 #include "frontend/SoundManager.h"
@@ -11,6 +13,9 @@
 #include "platform/registry/Registry.h"
 
 #include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 sk::Ref<Garage> Garage::Instance;
 
@@ -31,7 +36,8 @@ void Vehicles::describe(sk::Describe<Vehicles>& d) {
     d.field("VehicleModel", &Vehicles::VehicleModel)
         .field("VehiclName", &Vehicles::VehiclName)
         .field("Price", &Vehicles::Price)
-        .field("previwbtn", &Vehicles::previwbtn);
+        .field("previwbtn", &Vehicles::previwbtn)
+        .field("car", &Vehicles::car);
 }
 
 void Garage::describe(sk::Describe<Garage>& d) {
@@ -39,10 +45,13 @@ void Garage::describe(sk::Describe<Garage>& d) {
         .field("garagecam", &Garage::garagecam)
         .field("vehicleviewCam", &Garage::vehicleviewCam)
         .field("scrollrect", &Garage::scrollrect)
+        .field("prevArrow", &Garage::prevArrow)
+        .field("nextArrow", &Garage::nextArrow)
         .field("_Vehicles", &Garage::_Vehicles)
         .field("Price", &Garage::Price)
         .field("Name", &Garage::Name)
         .field("TotalCoins", &Garage::TotalCoins)
+        .field("Figures", &Garage::Figures)
         .field("CurrentVehicle", &Garage::CurrentVehicle)
         .field("Get", &Garage::Get)
         .field("Driveit", &Garage::Driveit)
@@ -55,6 +64,7 @@ void Garage::describe(sk::Describe<Garage>& d) {
         .field("firstclick", &Garage::firstclick)
         .method("Preview", &Garage::Preview)
         .method("next", &Garage::next)
+        .method("previous", &Garage::previous)
         .method("garage", &Garage::garage)
         .method("UpdateStats", &Garage::UpdateStats)
         .method("OnClickGet", &Garage::OnClickGet)
@@ -107,6 +117,7 @@ void Garage::UpdateStats() {
     auto& prefs = runtime().prefs();
     const Vehicles& v = _Vehicles[static_cast<std::size_t>(CurrentVehicle)];
     setText(Name, v.VehiclName);
+    if (v.car && Figures) setText(Figures, describeFigures(carFigures(runtime().sharedRegistry(), *v.car)));
     setText(TotalCoins, std::to_string(prefs.getInt(keys::Cash)));
     if (!owned(CurrentVehicle)) {
         setActive(Driveit, false);
@@ -180,10 +191,53 @@ void Garage::Day7reward() {
 
 // --- the thumbnail list and cameras -------------------------------------------------------------
 
+Garage::Strip Garage::strip() const {
+    Strip out;
+    const sk::ScrollRect* list = scrollrect.get();
+    const auto* view = list ? list->object().getComponent<sk::RectTransform>() : nullptr;
+    std::vector<sk::RectTransform::Rect> tiles;
+    for (const Vehicles& v : _Vehicles)
+        if (const sk::Image* thumb = v.previwbtn.get())
+            if (const auto* rt = thumb->object().getComponent<sk::RectTransform>()) tiles.push_back(rt->canvasRect());
+    if (!view || tiles.empty()) return out;
+    const float width = view->canvasRect().width;
+    const float step = tiles.size() > 1 ? tiles[1].x - tiles[0].x : tiles[0].width;
+    const float gap = std::max(0.f, step - tiles[0].width);
+    const int count = static_cast<int>(tiles.size());
+    out.visible = step > 0.f ? std::clamp(static_cast<int>(std::floor((width + gap + 0.5f) / step)), 1, count) : count;
+    out.hidden = count - out.visible;
+    return out;
+}
+
+int Garage::firstShownTile() const {
+    const sk::ScrollRect* list = scrollrect.get();
+    const Strip s = strip();
+    return list && s.hidden > 0 ? static_cast<int>(std::lround(list->horizontalNormalizedPosition() * static_cast<float>(s.hidden))) : 0;
+}
+
+void Garage::scrollToTile(int first) {
+    sk::ScrollRect* list = scrollrect.get();
+    const Strip s = strip();
+    if (!list || s.hidden <= 0) return;
+    list->setHorizontalNormalizedPosition(static_cast<float>(std::clamp(first, 0, s.hidden)) / static_cast<float>(s.hidden));
+}
+
 void Garage::next() {
-    if (sk::ScrollRect* list = scrollrect.get()) list->setHorizontalNormalizedPosition(firstclick ? 1.f : 0.f);
-    firstclick = !firstclick;
+    scrollToTile(firstShownTile() + 1);
     click(&SoundManager::button_sound_clip);
+}
+
+void Garage::previous() {
+    scrollToTile(firstShownTile() - 1);
+    click(&SoundManager::button_sound_clip);
+}
+
+void Garage::onUpdate() {
+    // The arrows show only where there is more strip to see.
+    const Strip s = strip();
+    const int first = firstShownTile();
+    if (sk::Button* b = prevArrow.get()) sk::setActive(&b->object(), first > 0);
+    if (sk::Button* b = nextArrow.get()) sk::setActive(&b->object(), first < s.hidden);
 }
 
 void Garage::garage() {

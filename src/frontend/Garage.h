@@ -7,6 +7,7 @@
 #include "frontend/MenuScreensController.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/registry/Describe.h"
 #include "platform/ui/Widgets.h"
@@ -23,6 +24,7 @@ struct Vehicles {
     std::string VehiclName;                // display name; also the stem of the ownership key
     int Price = 0;                         // 0: free and always owned
     sk::Ref<sk::Image> previwbtn;          // thumbnail button; its child 1 is the lock icon
+    sk::TemplateRef car;                   // the car it drives as (its figures are measured on it)
 
     static void describe(sk::Describe<Vehicles>& d);
 };
@@ -35,15 +37,24 @@ public:
 
     sk::Ref<sk::SceneObject> garagecam, vehicleviewCam;
     sk::Ref<sk::ScrollRect> scrollrect;
+    sk::Ref<sk::Button> prevArrow, nextArrow; // scroll the thumbnails a tile back or on
     std::vector<Vehicles> _Vehicles;
     sk::Ref<sk::Text> Price, Name, TotalCoins;
+    sk::Ref<sk::Text> Figures; // the shown car's top speed, 0-100 km/h and drive
     sk::Ref<sk::SceneObject> Get, Driveit, congrats, loading;
     std::string Select, Unselect; // thumbnail backgrounds of the shown and the other vehicles
     glm::vec3 garagecam_defaultRot{0.f};
     sk::Ref<sk::Button> Backgenric;
 
     void Preview(int id);
-    void next();
+    void next();     // the thumbnails a tile on (to the right)
+    void previous(); // a tile back
+    // The thumbnail strip in whole tiles: how many fit its view and how many lie past it.
+    struct Strip {
+        int visible = 0, hidden = 0;
+    };
+    Strip strip() const;
+    int firstShownTile() const; // the tile at the strip's left edge
     void garage();
     void UpdateStats();
     void OnClickGet();
@@ -64,11 +75,13 @@ public:
     void onCreate() override;
     void onEnable() override;
     void onFirstFrame() override;
+    void onUpdate() override;
 
     static void describe(sk::Describe<Garage>& d);
 
 private:
     sk::Sequence sceneChange();
+    void scrollToTile(int first);
 
     int CurrentVehicle = 0;
     bool firstclick = false;

@@ -10,6 +10,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/registry/Describe.h"
+#include "platform/ui/Palette.h"
 #include "platform/ui/Widgets.h"
 
 #include <vector>
@@ -34,8 +35,8 @@ public:
     sk::Ref<sk::SceneObject> panelReward; // the popup after a claim
     sk::Ref<sk::Text> textReward;
     sk::Ref<sk::Image> imageReward;
-    sk::Color claimColor{0.953f, 0.604f, 0.118f, 1.f};
-    sk::Color unclaimedColor{0.16f, 0.2f, 0.27f, 1.f};
+    sk::Color claimColor = sk::palette::kAccent;
+    sk::Color unclaimedColor = sk::palette::kSlateLight;
 
     // What closing hides (its own object when none is named), unless onClose is bound: then
     // closing runs those calls instead (the menu binds its Back, which clicks and hides).

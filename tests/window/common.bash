@@ -24,6 +24,23 @@ run_on_display() {
   fi
 }
 
+# Runs the game on a private display of the size $1 (WIDTHxHEIGHT); the rest is the command.
+# With --fullscreen the game's window takes the whole display, so the window has that size.
+run_on_sized_display() {
+  local size=$1; shift
+  if command -v xvfb-run >/dev/null 2>&1; then
+    xvfb-run -a -s "-screen 0 ${size}x24 -nolisten tcp" "$@"
+  else
+    Xvfb :97 -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    local xpid=$!
+    sleep 2
+    DISPLAY=:97 "$@"
+    local rc=$?
+    kill "$xpid" 2>/dev/null
+    return $rc
+  fi
+}
+
 # Skips when the log of a run says that no display could be opened; fails on another error.
 check_first_run() {
   local rc=$1 log=$2

@@ -23,11 +23,17 @@ def label(name, txt, pos=(0, 0), size=(400, 40), font=24, color=None):
     return ui(name, pos, size, comps=[{"type": "Text", "text": txt, "fontSize": font, "color": color or WHITE}])
 
 
-def image(name, pos, size, color, anchor=(0.5, 0.5), active=True, children=None, sprite=None, raycast=True, extra=None):
+# The tag of our own ad placements on the canvas: the window keeps the rest of the interface clear
+# of them, as of the ad network's banners.
+AD_SLOT = "AdSlot"
+
+
+def image(name, pos, size, color, anchor=(0.5, 0.5), active=True, children=None, sprite=None, raycast=True, extra=None,
+          tag=None):
     img = {"type": "Image", "color": color, "raycastTarget": raycast}
     if sprite:
         img["sprite"] = sprite
-    return ui(name, pos, size, anchor, [img] + (extra or []), children, active)
+    return ui(name, pos, size, anchor, [img] + (extra or []), children, active, tag=tag)
 
 
 def overlay(name, caption):
@@ -56,7 +62,7 @@ def cp_banner():
     """The stand-in for the standard banner, at the top centre: a title picture and three more
     of one game at a time, rotating every 3 s; a tap opens that game's store page."""
     pictures = [("Title", (-97, 0), (150, 50))] + [(f"Pic{i}", (13 + 60 * (i - 1), 0), (50, 50)) for i in (1, 2, 3)]
-    return image("CPBanner", (0, -33), (360, 66), SLATE, anchor=(0.5, 1), active=False, sprite="rounded", children=[
+    return image("CPBanner", (0, -33), (360, 66), SLATE, anchor=(0.5, 1), active=False, sprite="rounded", tag=AD_SLOT, children=[
         image(name, pos, size, WHITE, raycast=False) for name, pos, size in pictures
     ] + [label("Tag", "SAMPLE", (157, 22), (40, 16), 9, ORANGE)], extra=[
         {"type": "BannerCp",
@@ -71,7 +77,8 @@ def cp_banner():
 def cp_native():
     """The stand-in for the medium rectangle, in its corner: one of our games drawn at random
     every 3 s; a tap opens its store page."""
-    return image("CPNative", (165, 140), (310, 260), SLATE, anchor=(0, 0), active=False, sprite="rounded", children=[
+    return image("CPNative", (165, 140), (310, 260), SLATE, anchor=(0, 0), active=False, sprite="rounded", tag=AD_SLOT,
+                 children=[
         image("Picture", (0, 0), (300, 250), WHITE, children=[label("Tag", "SAMPLE", (-120, 110), (60, 20), 12, ORANGE)],
               extra=[
                   {"type": "BannerRandom", "randFlag": True, "StoreDetailsPrefix": STORE_DETAILS_PREFIX,

@@ -36,8 +36,8 @@ DAILY_REWARDS = [
     {"unit": "cash", "amount": 750, "sprite": "cash"},
     {"unit": "the " + VEHICLES[6][0], "amount": 0, "sprite": "car"},
 ]
-TILE_SIZE = (150, 200)
-TILE_SPACING = 164
+TILE_SIZE = (130, 200)
+TILE_SPACING = 140
 
 POLICY_URL = "https://skidline.example/privacy"
 MORE_GAMES_URL = "https://skidline.example/games"
@@ -198,10 +198,13 @@ def showroom():
     ])
 
 
+THUMB_SIZE, THUMB_STEP, THUMBS_SHOWN = (136, 112), 150, 5
+
+
 def thumbnails():
     thumbs = []
     for i, (name, color, *_rest) in enumerate(VEHICLES):
-        thumbs.append(ui(f"Thumb{i}", (-420 + i * 150, 0), (136, 112), comps=[
+        thumbs.append(ui(f"Thumb{i}", (-420 + i * THUMB_STEP, 0), THUMB_SIZE, comps=[
             {"type": "Image", "sprite": "unselect", "color": WHITE},
             {"type": "Button", "onClick": [garage("Preview", i)]}], children=[
             image("Car", "car", (0, 10), (96, 56), game_colour(color)),
@@ -209,7 +212,9 @@ def thumbnails():
             image("Lock", "lock", (44, 34), (30, 30), WHITE, active=(PRICES[i] != 0)),
             label("Name", name, (0, -38), (130, 28), SMALL, LIGHT),
         ]))
-    return ui("Thumbnails", (-20, 78), (880, 124), anchor=(0.5, 0), comps=[
+    # The view shows whole tiles only: five of them, a tile's step apart, the gap kept at both ends.
+    view = THUMBS_SHOWN * THUMB_STEP - (THUMB_STEP - THUMB_SIZE[0])
+    return ui("Thumbnails", (0, 78), (view, 124), anchor=(0.5, 0), comps=[
         {"type": "Image", "color": [0, 0, 0, 0.35], "raycastTarget": True},
         {"type": "ScrollRect", "horizontal": True}], children=thumbs)
 
@@ -283,7 +288,7 @@ def daily_reward_screen():
             label("Title", "DAILY REWARD", (0, 222), (520, 60), HEADING + 4, WHITE),
             label("Body", f"Cash on days 1 to 6, the {VEHICLES[6][0]} on day 7. Miss a day and the week starts "
                           "again.", (0, 172), (960, 36), SMALL + 2, LIGHT),
-            ui("Days", (0, 30), (980, 230), comps=[{"type": "Image", "color": [0, 0, 0, 0.25], "raycastTarget": True},
+            ui("Days", (0, 30), (1000, 230), comps=[{"type": "Image", "color": [0, 0, 0, 0.25], "raycastTarget": True},
                                                    {"type": "ScrollRect", "horizontal": True}]),
             label("TimeDue", "", (0, -130), (900, 40), BODY, LIGHT),
             button("Claim", "CLAIM", (0, -205), (280, 70), color=ORANGE, font=HEADING),
@@ -338,6 +343,8 @@ def menu_canvas():
     garage_screen = screen("Garage", "Garage", [
         label("Heading", "GARAGE", (0, -80), (400, 60), HEADING, GREY, anchor=(0.5, 1)),
         label("Name", "", (0, -125), (600, 70), TITLE, WHITE, anchor=(0.5, 1)),
+        # Measured on the car's own physics when it is first shown.
+        label("Figures", "", (0, -172), (760, 30), SMALL, LIGHT, anchor=(0.5, 1)),
         ui("Get", (-170, 250), (300, 76), anchor=(1, 0), comps=[
             {"type": "Image", "color": GREEN}, {"type": "Button", "onClick": [garage("OnClickGet")]}], children=[
             image("Cash", "cash", (-105, 0), (40, 40), WHITE),
@@ -350,7 +357,11 @@ def menu_canvas():
                     calls=[garage("CamShifter", True), open_screen("VehicleView")]),
         label("ViewHint", "look closer", (120, 200), (160, 26), SMALL, GREY, anchor=(0, 0)),
         thumbnails(),
-        icon_button("Next", "arrow_right", (-120, 140), 56, anchor=(1, 0), calls=[garage("next")]),
+        # The strip's arrows, either side of it; each shows only while there is more that way.
+        icon_button("Prev", "arrow_left", (-(THUMBS_SHOWN * THUMB_STEP) / 2 - 40, 140), 56, anchor=(0.5, 0),
+                    calls=[garage("previous")]),
+        icon_button("Next", "arrow_right", ((THUMBS_SHOWN * THUMB_STEP) / 2 + 40, 140), 56, anchor=(0.5, 0),
+                    calls=[garage("next")]),
         image("congrats", None, (0, 0), (1280, 720), [0, 0, 0, 0.6], active=False, raycast=True, children=[
             card("Panel", (0, 0), (620, 300), [
                 image("Star", "star", (0, 90), (70, 70), ORANGE),
@@ -470,14 +481,15 @@ def menu_scene():
                     "Dailyreward", "MoreGames", "Exit"]
     screen_paths = [f"{SCREENS}/{n}" for n in screen_order] + ["/Canvas/Overlay/Loading"]
     vehicles = [{"VehicleModel": f"/Showroom/Stands/Stand{i}/Model{i}", "VehiclName": name, "Price": PRICES[i],
-                 "previwbtn": f"{SCREENS}/Garage/Thumbnails/Thumb{i}"}
+                 "previwbtn": f"{SCREENS}/Garage/Thumbnails/Thumb{i}", "car": f"PlayerCar{i}"}
                 for i, (name, *_rest) in enumerate(VEHICLES)]
     view_rot = look_rotation(VIEW_CAM, (0, 0.9, 0))
     garage = {
         "type": "Garage",
         "garagecam": "/Cameras/GarageCam", "vehicleviewCam": "/Cameras/VehicleViewCam",
         "scrollrect": f"{SCREENS}/Garage/Thumbnails", "_Vehicles": vehicles,
-        "Price": f"{SCREENS}/Garage/Get/Price", "Name": f"{SCREENS}/Garage/Name",
+        "prevArrow": f"{SCREENS}/Garage/Prev", "nextArrow": f"{SCREENS}/Garage/Next",
+        "Price": f"{SCREENS}/Garage/Get/Price", "Name": f"{SCREENS}/Garage/Name", "Figures": f"{SCREENS}/Garage/Figures",
         "TotalCoins": "/Canvas/TopBar/CashBox/TotalCoins",
         "Get": f"{SCREENS}/Garage/Get", "Driveit": f"{SCREENS}/Garage/Driveit",
         "congrats": f"{SCREENS}/Garage/congrats", "loading": "/Canvas/Overlay/Loading",

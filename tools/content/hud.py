@@ -87,7 +87,7 @@ def canvas(environment):
         button("Next", "NEXT", (-210, -150), calls=[gm_call("NextEvent")]),
         button("Retry", "RETRY", (0, -150), calls=[gm_call("Restart")]),
         button("Leave", "LEAVE", (210, -150), calls=[gm_call("leave")]),
-        button("Home", "HOME", (0, -210), (140, 44), calls=[gm_call("home")]),
+        button("Home", "HOME", (0, -200), (140, 44), calls=[gm_call("home")]),
         video_button("Watchvideobutton", "2X REWARD", (0, -60), (220, 60), "_2xreward", color=(0.2, 0.7, 0.2, 1),
                      active=False),
     ])
@@ -126,7 +126,7 @@ def canvas(environment):
         complete,
         text("CompleteMessage", "WELL DONE!", (0, 120), (700, 100), 64, [0.3, 1, 0.4, 1], active=False),
         fail,
-        text("FailMessage", "FAILED", (0, 240), (600, 80), 54, [1, 0.3, 0.3, 1], active=False),
+        text("FailMessage", "FAILED", (0, 30), (600, 80), 54, [1, 0.3, 0.3, 1], active=False),
         pause, watch,
         ui("StartRace", size=(600, 200), active=False, comps=[{"type": "AutoDisable", "delay": 6}],
            children=[text("Text", "GET READY", size=(600, 120), font=72, color=[1, 0.85, 0.2, 1])]),
@@ -223,7 +223,26 @@ def minimap(env):
         ui("Zones", size=MAP_PIXELS, children=zone_marks),
         ui("Target", size=(18, 18), active=False, comps=[{"type": "Image", "sprite": "star", "color": [1, 0.9, 0.2, 1], "raycastTarget": False}]),
         ui("Car", size=(16, 16), comps=[{"type": "Image", "sprite": "pointer", "color": [1, 1, 1, 1], "raycastTarget": False}]),
+        minimap_legend(),
     ])
+
+
+ZONE_NAMES = {"Drift": "Drift", "park": "Parking", "dest": "Destruction", "chkpoint": "Checkpoints"}
+
+
+def minimap_legend():
+    """Two rows along the map's top edge, just above it: each zone colour with its event's name."""
+    width, row = MAP_PIXELS[0] / 2, 18
+    items = []
+    for i, (tag, colour) in enumerate(ZONE_MARK_COLOURS.items()):
+        x, y = -width / 2 + width * (i % 2), row / 2 - row * (i // 2)
+        items.append(ui(f"Key_{tag}", (x, y), (width, row), children=[
+            ui("Dot", (-width / 2 + 12, 0), (10, 10), comps=[{"type": "Image", "sprite": "disc", "color": colour, "raycastTarget": False}]),
+            ui("Name", (12, 0), (width - 30, row), comps=[{"type": "Text", "text": ZONE_NAMES[tag], "fontSize": 13,
+                                                           "color": [0.92, 0.94, 0.97, 1], "alignment": "MiddleLeft"}]),
+        ]))
+    return ui("Legend", (0, MAP_PIXELS[1] / 2 + row + 2), (MAP_PIXELS[0], 2 * row + 4),
+              comps=[{"type": "Image", "color": [0.05, 0.08, 0.12, 0.7], "raycastTarget": False}], children=items)
 
 
 def camera_button():
@@ -235,6 +254,24 @@ def camera_button():
                                            "raycastTarget": False}])])
 
 
+# The dial's long ticks: one per thousand revs up to the cars' 7000 rpm, over 240 degrees from
+# 120 degrees left of straight up.
+REV_STEPS = 7
+
+
+def rev_numbers():
+    """The dial's figures, inside its long ticks, and what they count."""
+    import math
+    marks = []
+    for k in range(REV_STEPS + 1):
+        angle = math.radians(120 - k * 240 / REV_STEPS)
+        x, y = -math.sin(angle) * 52, math.cos(angle) * 52
+        colour = [1, 0.45, 0.4, 1] if k == REV_STEPS else [0.92, 0.94, 0.97, 1]
+        marks.append(text(f"Rev{k}", str(k), (round(x, 1), round(y, 1)), (20, 18), 14, colour))
+    marks.append(text("RevUnit", "x1000 rpm", (0, 28), (90, 16), 11, [0.75, 0.8, 0.88, 1]))
+    return marks
+
+
 def rev_counter():
     """The rev counter above the pedals: the vehicle package's dashboard turns its own needle
     (hidden) and writes the speed; CustomRpm copies that needle into the dial's, which rests at
@@ -244,7 +281,8 @@ def rev_counter():
         {"type": "Image", "sprite": "disc", "color": [0.106, 0.133, 0.188, 0.85], "raycastTarget": False},
         {"type": "CustomRpm", "RpmNeedle": "./Needle", "minR": 120, "dashboard": "./DashboardInputs"}], [
         ui("Dial", size=(180, 180), comps=[dict(plain([1, 1, 1, 0.9]), sprite="gauge")]),
-        text("Speed", "0", (0, -38), (140, 48), 40, [1, 1, 1, 1]),
+        *rev_numbers(),
+        text("Speed", "0", (0, -40), (140, 44), 36, [1, 1, 1, 1]),
         text("Unit", "km/h", (0, -70), (100, 24), 16, [0.85, 0.88, 0.92, 1]),
         obj("Needle", comps=[{"type": "RectTransform", "pivot": [0.5, 0.1], "sizeDelta": [7, 78]},
                              plain([0.953, 0.604, 0.118, 1])]),

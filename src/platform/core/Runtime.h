@@ -45,6 +45,7 @@ public:
     Runtime& operator=(const Runtime&) = delete;
 
     const Registry& registry() const { return *registry_; }
+    std::shared_ptr<const Registry> sharedRegistry() const { return registry_; } // for a run of its own beside this one
     // A service of the game's layers, as the registry's finder hands it out (null when none).
     template <class Service, class Key = Service>
     Service* service();

@@ -7,12 +7,18 @@
 
 namespace sk {
 
-RectTransform::Rect RectTransform::canvasRect() const {
-    Rect parentRect{0.f, 0.f, kCanvasWidth, kCanvasHeight};
+RectTransform::Rect RectTransform::canvasRect(glm::vec2 canvas) const {
+    Rect parentRect{0.f, 0.f, canvas.x, canvas.y};
     const SceneObject* p = object().parent();
     if (p && !p->getComponent<Canvas>()) {
-        if (const auto* prt = p->getComponent<RectTransform>()) parentRect = prt->canvasRect();
+        if (const auto* prt = p->getComponent<RectTransform>()) parentRect = prt->canvasRect(canvas);
     }
+    // A layer the reference canvas's size, centred on the whole canvas, covers the whole canvas
+    // at any aspect: its children anchor to the window's edges, not to a 16:9 box in the middle.
+    if (parentRect.x == 0.f && parentRect.y == 0.f && parentRect.width == canvas.x && parentRect.height == canvas.y &&
+        anchorMin == glm::vec2(0.5f) && anchorMax == glm::vec2(0.5f) && pivot == glm::vec2(0.5f) && anchoredPosition == glm::vec2(0.f) &&
+        sizeDelta == glm::vec2(kCanvasWidth, kCanvasHeight))
+        return parentRect;
     const float minX = parentRect.x + anchorMin.x * parentRect.width;
     const float maxX = parentRect.x + anchorMax.x * parentRect.width;
     const float minY = parentRect.y + anchorMin.y * parentRect.height;

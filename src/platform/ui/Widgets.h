@@ -39,8 +39,10 @@ public:
         float x = 0, y = 0, width = 0, height = 0; // canvas units, origin bottom left
         bool contains(glm::vec2 p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
     };
-    // Rect in canvas units, resolved through parent RectTransforms up to the canvas.
-    Rect canvasRect() const;
+    // Rect in canvas units, resolved through parent RectTransforms up to the canvas, whose own
+    // rect is `canvas` units wide and high (the reference size, or wider or taller where the
+    // window's aspect differs, so that anchors keep their edges).
+    Rect canvasRect(glm::vec2 canvas = {kCanvasWidth, kCanvasHeight}) const;
 };
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
@@ -83,6 +85,9 @@ public:
     // The chosen one of a row of choices: not pressable (interactable is false), but drawn
     // bright and framed instead of greyed.
     bool selected = false;
+    // While locked for a known time: when it unlocks, in the run's real seconds (Time::realtime).
+    // The window shows the seconds left on the button; 0 for no known time.
+    double unlocksAt = 0.0;
     void press() { click(); }
 };
 
