@@ -6,6 +6,7 @@
 #include "frontend/MenuScreensController.h"
 #include "frontend/SoundManager.h"
 #include "base/SavedKeys.h"
+#include "base/SceneIndex.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
@@ -21,7 +22,6 @@ sk::Ref<Garage> Garage::Instance;
 
 namespace {
 
-constexpr int kGameplayScene = 2;
 constexpr float kLoadingSeconds = 0.5f;
 constexpr std::size_t kDailyRewardVehicle = 6; // the seventh car: the calendar's day-7 prize
 constexpr std::size_t kLockIcon = 1;           // child of a thumbnail
@@ -284,7 +284,7 @@ void Garage::freemode(int val) {
 sk::Sequence Garage::sceneChange() {
     setActive(loading, true);
     co_await sk::wait(kLoadingSeconds);
-    runtime().loadScene(kGameplayScene);
+    runtime().loadScene(sceneNumber(SceneIndex::Gameplay));
 }
 
 void Garage::OpenUrl(std::string url) {

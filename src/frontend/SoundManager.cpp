@@ -3,6 +3,7 @@
 #include "base/Analytics.h"
 #include "base/OptionalServices.h"
 #include "base/SavedKeys.h"
+#include "base/SceneIndex.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -14,7 +15,6 @@ bool SoundManager::showoffernow = true;
 
 namespace {
 
-constexpr int kMenuScene = 1;
 constexpr float kSplashSeconds = 8.f;
 constexpr float kLoadingSeconds = 1.f;
 
@@ -134,7 +134,7 @@ void SoundManager::OpenUrl(std::string Link) {
 sk::Sequence SoundManager::loadScene(float t) {
     setActive(LoadingScreen, true);
     co_await sk::wait(t);
-    runtime().loadScene(kMenuScene);
+    runtime().loadScene(sceneNumber(SceneIndex::Menu));
 }
 
 // --- music --------------------------------------------------------------------------------------

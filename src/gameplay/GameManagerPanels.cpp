@@ -7,6 +7,7 @@
 #include "gameplay/ModeCatalogue.h"
 #include "base/OptionalServices.h"
 #include "base/SavedKeys.h"
+#include "base/SceneIndex.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -64,7 +65,7 @@ void GameManager::releaseCarFromPause() {
 
 void GameManager::home() {
     if (OptionalServices::buttonSound(runtime())) OptionalServices::resumeAudio(runtime());
-    startSequence(Sceneloadwait(1));
+    startSequence(Sceneloadwait(sceneNumber(SceneIndex::Menu)));
     AllPannelOff();
 }
 
@@ -78,7 +79,7 @@ sk::Sequence GameManager::Sceneloadwait(int sceneindex) {
 void GameManager::RestartScene() {
     // The menu is never silent because the game was paused when the player left it.
     OptionalServices::resumeAudio(runtime());
-    runtime().loadScene(1);
+    runtime().loadScene(sceneNumber(SceneIndex::Menu));
     OptionalServices::hideBannerNative(runtime());
 }
 

@@ -17,6 +17,9 @@ using phys::ColliderRec;
 
 namespace {
 
+using Contact = PhysicsWorld::Impl::Contact;
+using ContactKey = std::pair<std::uint64_t, std::uint64_t>;
+
 // A manifold point counts as touching within this distance (metres); triggers need overlap.
 constexpr float kTouchDistance = 0.01f;
 
@@ -28,41 +31,41 @@ void receiversOf(const ColliderRec& c, std::vector<SceneObject*>& out) {
     if (c.owner && &c.owner->rb->object() != &c.col->object()) out.push_back(&c.owner->rb->object());
 }
 
-} // namespace
+// The collider a manifold point's side stands for: the object's own, or the body's part the
+// point's index names (the first part when the index is out of range).
+ColliderRec* colliderAt(const btCollisionObject* o, int index) {
+    if (o->getUserIndex() == phys::kColliderOwner) return static_cast<ColliderRec*>(o->getUserPointer());
+    if (o->getUserIndex() != phys::kBodyOwner) return nullptr;
+    auto* b = static_cast<BodyRec*>(o->getUserPointer());
+    if (b->parts.empty()) return nullptr;
+    const auto n = static_cast<int>(b->parts.size());
+    return b->parts[static_cast<std::size_t>(index >= 0 && index < n ? index : 0)];
+}
 
-// The touching pairs of this step against the last step's: trigger exits first, then trigger
-// enters and collision enters, each to both colliders' objects.
-void PhysicsWorld::deliverContacts() {
-    Impl& m = *impl_;
-    // Contacts of this step, into the spare buffer: sorted by pair afterwards, the first point
-    // found for a pair kept.
-    std::vector<Impl::Contact> now = std::move(m.contactsSpare);
-    now.clear();
-    auto colliderAt = [](const btCollisionObject* o, int index) -> ColliderRec* {
-        if (o->getUserIndex() == phys::kColliderOwner) return static_cast<ColliderRec*>(o->getUserPointer());
-        if (o->getUserIndex() != phys::kBodyOwner) return nullptr;
-        auto* b = static_cast<BodyRec*>(o->getUserPointer());
-        if (b->parts.empty()) return nullptr;
-        const auto n = static_cast<int>(b->parts.size());
-        return b->parts[static_cast<std::size_t>(index >= 0 && index < n ? index : 0)];
-    };
-    // Two objects at rest since before this step (bodies asleep, static colliders not moved)
-    // touch as they did: Bullet left their manifold alone, so its pairs are the last step's.
-    // That holds while no collider or body came, went or changed since the last delivery.
-    const std::uint64_t structure = m.structure; // callbacks below may change it
-    const bool carry = m.structureDelivered == structure;
-    const std::uint64_t delivery = m.deliveries;
-    auto resting = [delivery](const btCollisionObject* o) {
-        if (o->getUserIndex() == phys::kColliderOwner) return static_cast<const ColliderRec*>(o->getUserPointer())->placedFor != delivery;
-        if (o->getUserIndex() != phys::kBodyOwner) return false;
-        return static_cast<const BodyRec*>(o->getUserPointer())->restedBefore && !o->isActive();
-    };
+// At rest since before the delivery numbered `delivery`: a static collider not placed for it,
+// or a body that had rested already and is still asleep.
+bool restingFor(const btCollisionObject* o, std::uint64_t delivery) {
+    if (o->getUserIndex() == phys::kColliderOwner) return static_cast<const ColliderRec*>(o->getUserPointer())->placedFor != delivery;
+    if (o->getUserIndex() != phys::kBodyOwner) return false;
+    return static_cast<const BodyRec*>(o->getUserPointer())->restedBefore && !o->isActive();
+}
+
+bool byKey(const Contact& a, const Contact& b) { return a.key < b.key; }
+
+bool hasPair(const std::vector<Contact>& v, const ContactKey& key) {
+    return std::binary_search(v.begin(), v.end(), Contact{key, {}}, byKey);
+}
+
+// The touching pairs in Bullet's manifolds, into `now` sorted by pair with the first point
+// found for each kept. With `carry`, manifolds between two objects at rest are skipped: their
+// pairs come from the last step instead.
+void gatherTouching(PhysicsWorld::Impl& m, bool carry, std::uint64_t delivery, std::vector<Contact>& now) {
     const int manifolds = m.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* mf = m.dispatcher.getManifoldByIndexInternal(i);
         const btCollisionObject* a = mf->getBody0();
         const btCollisionObject* b = mf->getBody1();
-        if (carry && resting(a) && resting(b)) continue;
+        if (carry && restingFor(a, delivery) && restingFor(b, delivery)) continue;
         const bool trigger = (a->getCollisionFlags() | b->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE;
         for (int k = 0; k < mf->getNumContacts(); ++k) {
             const btManifoldPoint& pt = mf->getContactPoint(k);
@@ -75,7 +78,7 @@ void PhysicsWorld::deliverContacts() {
             const bool swap = ca->id > cb->id;
             const auto key = swap ? std::make_pair(cb->id, ca->id) : std::make_pair(ca->id, cb->id);
             if (!now.empty() && now.back().key == key) continue; // another point of the same pair
-            Impl::Pair info;
+            PhysicsWorld::Impl::Pair info;
             info.trigger = trigger;
             info.point = bt::v((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             // Normal on B points towards A; store it as pointing towards the first (smaller id).
@@ -83,52 +86,82 @@ void PhysicsWorld::deliverContacts() {
             now.push_back({key, info, static_cast<std::uint32_t>(now.size()), a, b});
         }
     }
-    const auto byKey = [](const Impl::Contact& a, const Impl::Contact& b) { return a.key < b.key; };
-    std::sort(now.begin(), now.end(), [](const Impl::Contact& a, const Impl::Contact& b) {
+    std::sort(now.begin(), now.end(), [](const Contact& a, const Contact& b) {
         return a.key != b.key ? a.key < b.key : a.order < b.order;
     });
     now.erase(std::unique(now.begin(), now.end(), [](const auto& a, const auto& b) { return a.key == b.key; }), now.end());
-    if (carry) {
-        // The pairs at rest, in order already, merged in (no pair is both found and carried:
-        // a pair's points all come from the manifold of the same two objects).
-        std::vector<Impl::Contact>& kept = m.contactsResting;
-        kept.clear();
-        for (const Impl::Contact& c : m.contacts)
-            if (resting(c.a) && resting(c.b)) kept.push_back(c);
-        if (!kept.empty()) {
-            const std::size_t found = now.size();
-            now.insert(now.end(), kept.begin(), kept.end());
-            std::inplace_merge(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(found), now.end(), byKey);
+}
+
+// The last step's pairs whose objects are both still at rest, merged into `now` in order (no
+// pair is both found and carried: a pair's points all come from the manifold of the same two
+// objects).
+void mergeResting(PhysicsWorld::Impl& m, std::uint64_t delivery, std::vector<Contact>& now) {
+    std::vector<Contact>& kept = m.contactsResting;
+    kept.clear();
+    for (const Contact& c : m.contacts)
+        if (restingFor(c.a, delivery) && restingFor(c.b, delivery)) kept.push_back(c);
+    if (kept.empty()) return;
+    const std::size_t found = now.size();
+    now.insert(now.end(), kept.begin(), kept.end());
+    std::inplace_merge(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(found), now.end(), byKey);
+}
+
+// Hands the changes between two steps' pairs to the components of both colliders' objects.
+class ContactDelivery {
+public:
+    explicit ContactDelivery(PhysicsWorld::Impl& m) : m_(m) {}
+
+    // Trigger pairs of `previous` no longer in `now` whose colliders both still exist.
+    void exits(const std::vector<Contact>& previous, const std::vector<Contact>& now) {
+        for (const Contact& e : previous) {
+            const auto& key = e.key;
+            if (e.info.trigger && !hasPair(now, key) && m_.colliderById.count(key.first) && m_.colliderById.count(key.second)) {
+                trigger(key.first, key.second, false);
+                trigger(key.second, key.first, false);
+            }
         }
     }
-    std::vector<Impl::Contact> previous = std::move(m.contacts);
-    const std::uint64_t clears = m.contactsCleared;
-    auto has = [&byKey](const std::vector<Impl::Contact>& v, const std::pair<std::uint64_t, std::uint64_t>& key) {
-        return std::binary_search(v.begin(), v.end(), Impl::Contact{key, {}}, byKey);
-    };
 
-    std::vector<SceneObject*> receivers;
+    // Pairs of `now` not in `previous`: trigger enters and collision enters.
+    void enters(const std::vector<Contact>& previous, const std::vector<Contact>& now) {
+        for (const Contact& e : now) {
+            const auto& key = e.key;
+            const PhysicsWorld::Impl::Pair& info = e.info;
+            if (hasPair(previous, key)) continue;
+            if (info.trigger) {
+                trigger(key.first, key.second, true);
+                trigger(key.second, key.first, true);
+            } else {
+                collision(key.first, key.second, info, true);
+                collision(key.second, key.first, info, false);
+            }
+        }
+    }
+
+private:
     // Hands each active component of the objects that hear about `selfId`'s contacts to
     // `deliver`, with both colliders; stops as soon as either collider is gone (a callback may
     // destroy or disable them) and re-reads the receivers after each object.
-    auto forEachReceiver = [&](std::uint64_t selfId, std::uint64_t otherId, const auto& deliver) {
+    template <typename F>
+    void forEachReceiver(std::uint64_t selfId, std::uint64_t otherId, const F& deliver) {
         for (int round = 0;; ++round) {
-            auto self = m.colliderById.find(selfId);
-            if (self == m.colliderById.end()) return;
-            receiversOf(*self->second, receivers);
-            if (round >= static_cast<int>(receivers.size())) return;
-            SceneObject* o = receivers[static_cast<std::size_t>(round)];
+            auto self = m_.colliderById.find(selfId);
+            if (self == m_.colliderById.end()) return;
+            receiversOf(*self->second, receivers_);
+            if (round >= static_cast<int>(receivers_.size())) return;
+            SceneObject* o = receivers_[static_cast<std::size_t>(round)];
             const auto comps = o->components();
             for (const auto& c : comps) {
-                auto other = m.colliderById.find(otherId);
-                self = m.colliderById.find(selfId);
-                if (other == m.colliderById.end() || self == m.colliderById.end()) return;
+                auto other = m_.colliderById.find(otherId);
+                self = m_.colliderById.find(selfId);
+                if (other == m_.colliderById.end() || self == m_.colliderById.end()) return;
                 if (!c->isActiveAndEnabled()) continue;
                 deliver(*c, *self->second, *other->second);
             }
         }
-    };
-    auto deliverTrigger = [&](std::uint64_t selfId, std::uint64_t otherId, bool enter) {
+    }
+
+    void trigger(std::uint64_t selfId, std::uint64_t otherId, bool enter) {
         forEachReceiver(selfId, otherId, [&](Component& c, ColliderRec&, ColliderRec& x) {
             Collider& oc = *x.col;
             phys::guarded(enter ? "a trigger enter" : "a trigger exit", [&] {
@@ -138,8 +171,9 @@ void PhysicsWorld::deliverContacts() {
                     c.onTriggerExit(oc);
             });
         });
-    };
-    auto deliverCollision = [&](std::uint64_t selfId, std::uint64_t otherId, const Impl::Pair& info, bool selfFirst) {
+    }
+
+    void collision(std::uint64_t selfId, std::uint64_t otherId, const PhysicsWorld::Impl::Pair& info, bool selfFirst) {
         forEachReceiver(selfId, otherId, [&](Component& c, ColliderRec& s, ColliderRec& x) {
             Collision col;
             col.collider = x.col;
@@ -152,27 +186,35 @@ void PhysicsWorld::deliverContacts() {
             col.relativeVelocity = vs - vx;
             phys::guarded("a collision enter", [&] { c.onCollisionEnter(col); });
         });
-    };
+    }
 
-    for (const Impl::Contact& e : previous) {
-        const auto& key = e.key;
-        if (e.info.trigger && !has(now, key) && m.colliderById.count(key.first) && m.colliderById.count(key.second)) {
-            deliverTrigger(key.first, key.second, false);
-            deliverTrigger(key.second, key.first, false);
-        }
-    }
-    for (const Impl::Contact& e : now) {
-        const auto& key = e.key;
-        const Impl::Pair& info = e.info;
-        if (has(previous, key)) continue;
-        if (info.trigger) {
-            deliverTrigger(key.first, key.second, true);
-            deliverTrigger(key.second, key.first, true);
-        } else {
-            deliverCollision(key.first, key.second, info, true);
-            deliverCollision(key.second, key.first, info, false);
-        }
-    }
+    PhysicsWorld::Impl& m_;
+    std::vector<SceneObject*> receivers_;
+};
+
+} // namespace
+
+// The touching pairs of this step against the last step's: trigger exits first, then trigger
+// enters and collision enters, each to both colliders' objects.
+void PhysicsWorld::deliverContacts() {
+    Impl& m = *impl_;
+    // Contacts of this step, into the spare buffer.
+    std::vector<Impl::Contact> now = std::move(m.contactsSpare);
+    now.clear();
+    // Two objects at rest since before this step (bodies asleep, static colliders not moved)
+    // touch as they did: Bullet left their manifold alone, so its pairs are the last step's.
+    // That holds while no collider or body came, went or changed since the last delivery.
+    const std::uint64_t structure = m.structure; // callbacks below may change it
+    const bool carry = m.structureDelivered == structure;
+    const std::uint64_t delivery = m.deliveries;
+    gatherTouching(m, carry, delivery, now);
+    if (carry) mergeResting(m, delivery, now);
+
+    std::vector<Impl::Contact> previous = std::move(m.contacts);
+    const std::uint64_t clears = m.contactsCleared;
+    ContactDelivery deliver(m);
+    deliver.exits(previous, now);
+    deliver.enters(previous, now);
     // The next step compares with these, unless a scene unloaded during the callbacks.
     if (m.contactsCleared == clears) {
         m.contacts = std::move(now);
