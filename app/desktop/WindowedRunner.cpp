@@ -4,6 +4,7 @@
 #include "AudioOutput.h"
 #include "DemoScene.h"
 #include "GlPreload.h"
+#include "GraphicsQuality.h"
 #include "InputBackend.h"
 #include "RegistryAccess.h"
 #include "Renderer.h"
@@ -16,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/prefs/PreferenceStore.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Widgets.h"
 
@@ -315,12 +317,16 @@ int runWindowed(const LaunchOptions& options) {
         // at their first draw, and each text size is baked at its first use, tens of milliseconds
         // that the next frame pays instead, behind the same screen.
         bool firstPicture = true;
+        const bool screenshotRun = !options.screenshot.empty();
+        desktop::GraphicsQuality quality;
         runtime.draw = [&](sk::Runtime& rt) {
             ui.setOnScreenControlsAlpha(input.onScreenControlsAlpha());
             if (firstPicture && ui.coversWindow(rt.scene(), window.width(), window.height()))
                 renderer.skipWorld(window.width(), window.height());
             else
-                renderer.drawWorldScaled(rt.scene(), window.width(), window.height(), renderScale.scale, [&](int w, int h) {
+                renderer.drawWorldScaled(rt.scene(), window.width(), window.height(),
+                                         std::clamp(renderScale.scale * desktop::GraphicsQuality::renderScaleFactor(quality.level()), 0.25f, 1.f),
+                                         [&](int w, int h) {
                     ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
                 });
             ui.draw(rt.scene(), rt.gui(), window.width(), window.height(), nullptr, firstPicture);
@@ -329,7 +335,6 @@ int runWindowed(const LaunchOptions& options) {
                 ui.draw(*notice, saveNotice.gui(), window.width(), window.height());
         };
 
-        const bool screenshotRun = !options.screenshot.empty();
         const int frameLimit = screenshotRun ? std::max(1, options.frames >= 0 ? options.frames : 60) : options.frames;
         FocusPause focus;
         std::vector<double> frameTimes;
@@ -364,6 +369,8 @@ int runWindowed(const LaunchOptions& options) {
             if (ads.capturing(runtime)) desktop::AdRenderer::withholdInput(runtime);
             escapeInGameplay(runtime);
             escapeInMenu(runtime);
+            quality.configure(options.quality, runtime.prefs().getInt(desktop::GraphicsQuality::kKey, -1), screenshotRun);
+            renderer.setQuality(desktop::GraphicsQuality::worldFor(quality.level()));
 
             // A screenshot run steps a steady 60 Hz so that its picture is the same every time.
             const auto now = std::chrono::steady_clock::now();
@@ -383,6 +390,7 @@ int runWindowed(const LaunchOptions& options) {
                 firstFrame = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart()).count();
             audio.update(runtime.audio(), engineSound(runtime.scene()));
             frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            if (renderer.lastView().valid) quality.frameDrawn(frameTimes.back());
             if (app.quitRequested()) running = false;
 
             const int cap = frameCap(app, window);
@@ -393,8 +401,10 @@ int runWindowed(const LaunchOptions& options) {
         }
         if (options.frames >= 0 || screenshotRun)
             std::printf("Skidline: %zu frames, median frame time %.2f ms, first frame %.0f ms after start, %d + %d draw calls, "
-                        "render scale %.2f\n",
-                        frameTimes.size(), median(frameTimes), firstFrame, renderer.lastDrawCalls(), ui.lastDrawCalls(), renderScale.scale);
+                        "render scale %.2f, graphics %s\n",
+                        frameTimes.size(), median(frameTimes), firstFrame, renderer.lastDrawCalls(), ui.lastDrawCalls(),
+                        std::clamp(renderScale.scale * desktop::GraphicsQuality::renderScaleFactor(quality.level()), 0.25f, 1.f),
+                        quality.level() == desktop::GraphicsQuality::Low ? "low" : quality.level() == desktop::GraphicsQuality::High ? "high" : "medium");
         runtime.draw = nullptr;
         setup.onSaveNotice(nullptr);
     }

@@ -23,6 +23,7 @@ struct LaunchOptions {
     int frames = -1;        // --frames N (-1: until quit)
     int scene = 0;          // --scene N: the scene the window opens on (0, the start-up scene)
     std::string screen;     // --screen KIND: the menu screen the window opens on (with --scene 1)
+    int quality = -1;       // --quality low|medium|high (0, 1, 2): the graphics level for this run; -1 the saved one
     bool help = false;
 };
 

@@ -14,7 +14,8 @@ namespace sk {
 
 void registerEngineTypes(Registry& r) {
     if (r.find("Text")) return;
-    codec::setEnumNames(typeid(MeshKind), {"Box", "Cylinder", "Sphere", "Plane", "Ramp", "Capsule", "CarBody", "CarCabin"});
+    codec::setEnumNames(typeid(MeshKind), {"Box", "Cylinder", "Sphere", "Plane", "Ramp", "Capsule", "CarBody", "CarCabin", "Sprite"});
+    codec::setEnumNames(typeid(LightType), {"Directional", "Point", "Spot"});
     codec::setEnumNames(typeid(TextAnchor), {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
                                              "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"});
     // Bound calls can switch objects on and off: {"component": "SceneObject", "method": "SetActive"}.
@@ -58,7 +59,10 @@ void registerEngineTypes(Registry& r) {
             .field("farClip", &Camera::farClip).field("depth", &Camera::depth)
             .field("backgroundColor", &Camera::backgroundColor);
     });
-    r.add<Light>("Light", [](Describe<Light>& d) { d.field("color", &Light::color).field("intensity", &Light::intensity); });
+    r.add<Light>("Light", [](Describe<Light>& d) {
+        d.field("type", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity)
+            .field("range", &Light::range).field("spotAngle", &Light::spotAngle).field("shadows", &Light::shadows);
+    });
     r.add<AudioSource>("AudioSource", [](Describe<AudioSource>& d) {
         d.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
             .field("loop", &AudioSource::loop).field("playOnAwake", &AudioSource::playOnAwake)

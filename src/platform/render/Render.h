@@ -63,8 +63,9 @@ using MaterialRef = std::shared_ptr<Material>;
 // CarBody and CarCabin are the car's own shapes, seen from the side as profiles and drawn
 // narrower towards the top: the body with a sloping bonnet and a rounded tail, the cabin (the
 // glasshouse) with a raked windscreen and rear window. Like the others they fill the unit cube
-// (nose towards +z); the size stretches them into each car's proportions.
-enum class MeshKind { Box, Cylinder, Sphere, Plane, Ramp, Capsule, CarBody, CarCabin };
+// (nose towards +z); the size stretches them into each car's proportions. A Sprite is a flat
+// square that always faces the camera (smoke, dust, sparks), its size giving width and height.
+enum class MeshKind { Box, Cylinder, Sphere, Plane, Ramp, Capsule, CarBody, CarCabin, Sprite };
 
 class MeshRenderer : public Component {
 public:
@@ -89,10 +90,20 @@ public:
     glm::vec4 backgroundColor{0.53f, 0.72f, 0.9f, 1.f};
 };
 
+// A directional light (the sun: along the object's forward, everywhere), or a local one: a
+// point light shining all round, or a spot light shining a cone along the object's forward,
+// both fading out at `range` metres. A local light on an object whose material glows (a street
+// lamp's bulb, a head light) shines as strongly as that glow: off by day, on at night.
+enum class LightType { Directional, Point, Spot };
+
 class Light : public Component {
 public:
+    LightType type = LightType::Directional;
     glm::vec4 color{1.f, 0.96f, 0.88f, 1.f};
-    float intensity = 1.f;    // a directional light along the object's forward
+    float intensity = 1.f;
+    float range = 12.f;       // metres, local lights
+    float spotAngle = 90.f;   // degrees across the cone, spot lights
+    bool shadows = true;      // a directional light casts shadows
 };
 
 // Scene-wide look, kept on the scene.

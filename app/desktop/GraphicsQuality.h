@@ -1,0 +1,39 @@
+#pragma once
+// The graphics quality: low, medium or high, saved under "GraphicsQuality" (0, 1, 2; absent or
+// -1 for automatic). Each level sets the sun's shadows, the smoothing of edges, the render scale
+// (as a share of the game's own, which is the medium level's) and how far the world is drawn.
+// Automatic starts at medium and settles on a level once it has timed the first seconds of
+// drawing the world on this machine. A change of the saved key takes effect on the next frame.
+#include "Renderer.h"
+
+#include <vector>
+
+namespace desktop {
+
+class GraphicsQuality {
+public:
+    static constexpr const char* kKey = "GraphicsQuality";
+    enum Level { Auto = -1, Low = 0, Medium = 1, High = 2 };
+
+    static WorldQuality worldFor(int level);
+    // What the game's render scale is multiplied by at a level.
+    static float renderScaleFactor(int level);
+    // The level that a machine taking `medianMs` per frame at medium can afford.
+    static int levelForFrameTime(double medianMs);
+
+    // `requested` is the run's flag (a level, or -1), `saved` the saved key's value. A timed
+    // choice is left out where `steady` (screenshot runs: the same picture every time).
+    void configure(int requested, int saved, bool steady);
+    // After each frame that drew the world, with the time its work took.
+    void frameDrawn(double ms);
+    int level() const { return level_; }
+    bool choosing() const { return choosing_; }
+
+private:
+    int requested_ = -1, saved_ = -2;
+    int level_ = Medium;
+    bool choosing_ = false, steady_ = false;
+    std::vector<double> times_;
+};
+
+} // namespace desktop
