@@ -1,39 +1,21 @@
-#!/usr/bin/env python3
-"""Writes the start-up scene (assets/scenes/0.json) and the menu scene (assets/scenes/1.json).
-
-Run from anywhere: python3 tools/make_frontend_scenes.py
+"""The start-up scene (assets/scenes/0.json) and the menu scene (assets/scenes/1.json), and the
+daily reward's tile template (assets/templates/DailyRewardTile.json).
 
 The start-up scene holds the sound manager (which survives every scene load and plays all music
 and sound), the splash, the first-launch privacy-policy panel and the loading screen. The menu
 scene is the garage's 3D showroom with the seven cars of the gameplay scene (built from the same
-looks, tools/make_gameplay_scene.py) and the menu's screens on top of it: main menu, mode
-selection, challenges, shop, garage, settings, exit confirmation, loading, more games, vehicle
-view and daily reward. One back button and the cash counter sit above every screen. The main
-menu pops up one of four offers once per visit; the daily-reward screen is the seven-day reward
-calendar, its day tiles made from the template assets/templates/DailyRewardTile.json.
+looks, vehicles.vehicle_look) and the menu's screens on top of it: main menu, mode selection,
+challenges, shop, garage, settings, exit confirmation, loading, more games, vehicle view and daily
+reward. One back button and the cash counter sit above every screen. The main menu pops up one
+of four offers once per visit; the daily-reward screen is the seven-day reward calendar, its day
+tiles made from the tile template.
 """
 import math
-import os
-import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import make_gameplay_scene as game  # noqa: E402
-from make_gameplay_scene import obj, mesh, rect, ui, write, MIXER, VEHICLES  # noqa: E402
-import make_ads_content as ads  # noqa: E402
-
-ROOT = game.ROOT
-
-# The look of every screen: dark slate panels, one orange accent for the main action, green for
-# gains, red for "take away", white and light grey text.
-SLATE = [0.106, 0.133, 0.188, 0.92]
-SLATE_LIGHT = [0.16, 0.2, 0.27, 0.95]
-ORANGE = [0.953, 0.604, 0.118, 1]
-GREEN = [0.235, 0.702, 0.443, 1]
-RED = [0.851, 0.325, 0.31, 1]
-GREY = [0.55, 0.6, 0.68, 1]
-WHITE = [1, 1, 1, 1]
-LIGHT = [0.85, 0.88, 0.92, 1]
-TITLE, HEADING, BODY, SMALL = 48, 32, 24, 18
+from . import ads
+from .base import (BODY, GREEN, GREY, HEADING, LIGHT, MIXER, ORANGE, RED, SLATE, SLATE_LIGHT, SMALL, TITLE,
+                   WHITE, asset, call, mesh, obj, rect, ui, write)
+from .vehicles import VEHICLES, vehicle_look
 
 # Vehicle prices: the first car is free; the second is bought with two or three first-level
 # events (they pay 150 to 200 plus drift and jump bonus); the last needs most of the game. The
@@ -64,13 +46,6 @@ MENU = "/MenuScreensController"
 GARAGE = "/Garage"
 AUDIO = "/AudioManager"
 SCREENS = "/Canvas/Screens"
-
-
-def call(target, component, method, arg=None):
-    c = {"target": target, "component": component, "method": method}
-    if arg is not None:
-        c["arg"] = arg
-    return c
 
 
 def open_screen(name):
@@ -206,7 +181,7 @@ VIEW_CAM = (2.6, 1.25, 3.2)
 def showroom():
     stands = []
     for i in range(len(VEHICLES)):
-        model = obj(f"Model{i}", (0, 0, 0), (0, 0, 0), active=(i == 0), children=game.vehicle_look(i))
+        model = obj(f"Model{i}", (0, 0, 0), (0, 0, 0), active=(i == 0), children=vehicle_look(i))
         stands.append(obj(f"Stand{i}", STAND, (0, -8, 0), children=[model]))
     return obj("Showroom", children=[
         obj("Floor", (0, -0.05, 0), comps=[mesh("Box", [60, 0.1, 60], "#23272f")]),
@@ -567,11 +542,7 @@ def menu_scene():
     }
 
 
-def main():
-    write(os.path.join(ROOT, "assets", "scenes", "0.json"), startup_scene())
-    write(os.path.join(ROOT, "assets", "scenes", "1.json"), menu_scene())
-    write(os.path.join(ROOT, "assets", "templates", "DailyRewardTile.json"), daily_tile_template())
-
-
-if __name__ == "__main__":
-    main()
+def write_scenes():
+    write(asset("scenes", "0.json"), startup_scene())
+    write(asset("scenes", "1.json"), menu_scene())
+    write(asset("templates", "DailyRewardTile.json"), daily_tile_template())

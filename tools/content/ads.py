@@ -1,8 +1,6 @@
-#!/usr/bin/env python3
-"""Writes the ad controller's template (assets/templates/AdsController.json) and holds the ad
-placements that the scene generators put into their scenes.
-
-Run from anywhere: python3 tools/make_ads_content.py
+"""The ads: the ad controller's template (assets/templates/AdsController.json) and the pieces the
+scenes build their ads from (the controller's initialiser, panel ads, watch-video buttons, the
+pause panel's cross-promotion slot, the free-cash popup's pulse).
 
 The template is what AdsController::Instance copies into the scene when there is no controller
 yet. Besides the controller's settings (unit ids, anchors, the excluded models) it carries the
@@ -10,14 +8,7 @@ objects that must live as long as the controller: the loading overlay around int
 overlay shown while a rewarded video starts, and the two cross-promotion stand-ins for the
 banners. Unit ids are settings: these are the ad network's public sample ids.
 """
-import os
-import sys
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import make_gameplay_scene as game  # noqa: E402
-from make_gameplay_scene import obj, ui, write  # noqa: E402
-
-ROOT = game.ROOT
+from .base import LIGHT, ORANGE, WHITE, asset, obj, ui, write
 
 SAMPLE_BANNER = "ca-app-pub-3940256099942544/6300978111"
 SAMPLE_INTERSTITIAL = "ca-app-pub-3940256099942544/1033173712"
@@ -28,11 +19,6 @@ STORE_DETAILS_PREFIX = "https://store.skidline.example/store/apps/details?id="
 
 DIM = [0, 0, 0, 0.75]
 SLATE = [0.106, 0.133, 0.188, 0.95]
-ORANGE = [0.953, 0.604, 0.118, 1]
-WHITE = [1, 1, 1, 1]
-LIGHT = [0.85, 0.88, 0.92, 1]
-
-
 def label(name, txt, pos=(0, 0), size=(400, 40), font=24, color=None):
     return ui(name, pos, size, comps=[{"type": "Text", "text": txt, "fontSize": font, "color": color or WHITE}])
 
@@ -140,7 +126,11 @@ def ads_controller_template():
     return {"name": "AdsController", "components": [controller], "children": [canvas]}
 
 
-# --- placements the scene generators use ---------------------------------------------------------
+def write_template():
+    write(asset("templates", "AdsController.json"), ads_controller_template())
+
+
+# --- what the scenes build their ads from ---------------------------------------------------------
 
 
 def initialize_ads():
@@ -148,15 +138,8 @@ def initialize_ads():
     return obj("InitializeAds", comps=[{"type": "InitializeAds"}])
 
 
-def find(node, path):
-    """The object at a path of names below `node` ("CompletePanel/Next")."""
-    for name in path.split("/"):
-        node = next(c for c in node.get("children", []) if c["name"] == name)
-    return node
-
-
-def gm_call(method):
-    return {"target": "/GameManager", "component": "GameManager", "method": method}
+def ad_pop_enabler():
+    return obj("AdPopEnabler", comps=[{"type": "AdPopEnabler"}])
 
 
 def panel_ads(buttons, native=True, cp_banner=True):
@@ -169,30 +152,13 @@ def watch_video(rewards):
     return {"type": "WatchVideo", "RewadFunction": rewards}
 
 
-def place_gameplay_ads(scene):
-    """The gameplay scene's ads: panel ads on the complete and fail panels (not on the pause
-    panel, which a player opens often), the 2X REWARD and free-cash buttons through rewarded
-    videos, and the free-cash countdown."""
-    canvas = next(o for o in scene["objects"] if o["name"] == "Canvas")
-    complete = find(canvas, "CompletePanel")
-    complete["components"].append(panel_ads([f"/Canvas/CompletePanel/{b}" for b in ("Next", "Retry", "Leave", "Home")]))
-    fail = find(canvas, "FailPanel")
-    fail["components"].append(panel_ads([f"/Canvas/FailPanel/{b}" for b in ("Retry", "Leave", "Home")]))
-    for path, reward in (("CompletePanel/Watchvideobutton", "_2xreward"), ("WatchVideoPopup/Watch", "checkpointreward_video")):
-        button = find(canvas, path)
-        for c in button["components"]:
-            if c["type"] == "Button":
-                c["onClick"] = []
-        button["components"].append(watch_video([gm_call(reward)]))
-    find(canvas, "PausePanel").setdefault("children", []).append(cp_slot())
-    scene["objects"].insert(len(scene["objects"]) - 1, obj("AdPopEnabler", comps=[{"type": "AdPopEnabler"}]))
-    # The free-cash popup's attention animation: the amount pulses on an orange glow; the
-    # controller switches the animator on with the popup. A popup left alone closes itself at
-    # the clip's end through its animation event (and the countdown starts again).
-    anim = find(canvas, "WatchVideoPopup/watchvideoanim")
-    anim["components"] += [
+def free_cash_pulse(watch_button):
+    """The free-cash popup's attention animation: the amount pulses on an orange glow; the
+    controller switches the animator on with the popup. A popup left alone closes itself at
+    the clip's end through its animation event (and the countdown starts again)."""
+    return [
         {"type": "Image", "sprite": "rounded", "color": [ORANGE[0], ORANGE[1], ORANGE[2], 0.15], "raycastTarget": False},
-        {"type": "WatchAnimationEvent", "_watchVideo": "/Canvas/WatchVideoPopup/Watch"},
+        {"type": "WatchAnimationEvent", "_watchVideo": watch_button},
         popup_animator(),
     ]
 
@@ -213,10 +179,3 @@ def popup_animator():
             "scaleKeys": scale, "colorKeys": colour,
             "events": [{"time": POPUP_SECONDS, "functionName": "disablepopup"}]}
 
-
-def main():
-    write(os.path.join(ROOT, "assets", "templates", "AdsController.json"), ads_controller_template())
-
-
-if __name__ == "__main__":
-    main()
