@@ -631,8 +631,8 @@ void Renderer::collectItems(Frame& f) {
     }
 }
 
-// The local lights that shine now, nearest the camera first: each as strong as the glow of its
-// own object's material, where it has one.
+// The local lights that shine now, nearest the camera first: each as strong as the glow of the
+// material of its object (or the object it hangs from), where there is one.
 void Renderer::collectLights(Frame& f) {
     struct Lit {
         const sk::Light* light;
@@ -641,8 +641,10 @@ void Renderer::collectLights(Frame& f) {
     std::vector<Lit> lit;
     for (const sk::Light* l : f.locals) {
         float strength = l->intensity;
-        if (const auto* own = l->object().getComponent<sk::MeshRenderer>(); own && own->material &&
-                                                                           own->material->hasProperty("_EmissionColor")) {
+        const sk::SceneObject& at = l->object();
+        const auto* own = at.getComponent<sk::MeshRenderer>();
+        if (!own && at.parent()) own = at.parent()->getComponent<sk::MeshRenderer>();
+        if (own && own->material) {
             const glm::vec4 glow = own->material->getColor("_EmissionColor");
             strength *= std::max({glow.r, glow.g, glow.b});
         }

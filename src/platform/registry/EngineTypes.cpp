@@ -60,7 +60,7 @@ void registerEngineTypes(Registry& r) {
             .field("backgroundColor", &Camera::backgroundColor);
     });
     r.add<Light>("Light", [](Describe<Light>& d) {
-        d.field("type", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity)
+        d.field("kind", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity)
             .field("range", &Light::range).field("spotAngle", &Light::spotAngle).field("shadows", &Light::shadows);
     });
     r.add<AudioSource>("AudioSource", [](Describe<AudioSource>& d) {

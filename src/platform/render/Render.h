@@ -92,8 +92,9 @@ public:
 
 // A directional light (the sun: along the object's forward, everywhere), or a local one: a
 // point light shining all round, or a spot light shining a cone along the object's forward,
-// both fading out at `range` metres. A local light on an object whose material glows (a street
-// lamp's bulb, a head light) shines as strongly as that glow: off by day, on at night.
+// both fading out at `range` metres ("kind" in content). A local light on (or just under) an
+// object with a material shines as strongly as that material glows (a street lamp's bulb, a
+// head light): off by day, on at night.
 enum class LightType { Directional, Point, Spot };
 
 class Light : public Component {
