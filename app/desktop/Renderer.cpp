@@ -272,6 +272,8 @@ Renderer::~Renderer() {
     if (colorTex_) glDeleteTextures(1, &colorTex_);
     if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (smoothFbo_) glDeleteFramebuffers(1, &smoothFbo_);
+    if (smoothRb_) glDeleteRenderbuffers(1, &smoothRb_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     for (GLuint p : programs_)
         if (p) glDeleteProgram(p);
@@ -443,31 +445,59 @@ void Renderer::drawWorldScaled(const sk::Scene& scene, int width, int height, fl
 
 void Renderer::putOnWindow(int w, int h, int width, int height, GLuint window) {
     glDisable(GL_SCISSOR_TEST);
-    if (!quality_.antialias) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    GLuint source = fbo_;
+    const bool stretch = w != width || h != height;
+    if (quality_.antialias) {
+        // Smoothed at the world's own size (fewer pixels to look at than the window's), into the
+        // window itself when that is the same size.
+        if (stretch && !prepareSmoothTarget(w, h)) {
+            source = fbo_;
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, stretch ? smoothFbo_ : window);
+            glViewport(0, 0, w, h);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glDepthMask(GL_FALSE);
+            glUseProgram(postProgram_);
+            glUniform2f(postTexel_, 1.f / static_cast<float>(w), 1.f / static_cast<float>(h));
+            glUniform1i(postSmooth_, 1);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, colorTex_);
+            glBindVertexArray(skyVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++drawCalls_;
+            glBindVertexArray(0);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glDepthMask(GL_TRUE);
+            source = smoothFbo_;
+        }
+    }
+    if (stretch || !quality_.antialias) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window);
         glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, window);
-        glViewport(0, 0, width, height);
-        return;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, window);
     glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_FALSE);
-    glUseProgram(postProgram_);
-    glUniform2f(postTexel_, 1.f / static_cast<float>(w), 1.f / static_cast<float>(h));
-    glUniform1i(postSmooth_, 1);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, colorTex_);
-    glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
-    glBindVertexArray(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDepthMask(GL_TRUE);
+}
+
+bool Renderer::prepareSmoothTarget(int width, int height) {
+    if (smoothFbo_ && width == smoothWidth_ && height == smoothHeight_) return true;
+    if (!smoothFbo_) {
+        glGenFramebuffers(1, &smoothFbo_);
+        glGenRenderbuffers(1, &smoothRb_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, smoothRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, smoothRb_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    smoothWidth_ = complete ? width : 0;
+    smoothHeight_ = complete ? height : 0;
+    return complete;
 }
 
 void Renderer::skipWorld(int width, int height) {
@@ -507,6 +537,7 @@ struct Renderer::Frame {
     // The sun's shadows.
     float shadowStrength = 0.f, shadowTexel = 0.f, normalOffset = 0.f;
     glm::mat4 shadowMatrix{1.f};
+    std::array<glm::vec4, 6> shadowPlanes{}; // the box the depth map covers
     // The local lights of this frame.
     int lightCount = 0;
     std::array<glm::vec4, kMaxLights> lightPos{}, lightAxis{};
@@ -704,11 +735,11 @@ void Renderer::drawShadowMap(Frame& f) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.f);
     glUseProgram(shadowProgram_);
-    const std::array<glm::vec4, 6> planes = frustumPlanes(lightViewProj);
+    f.shadowPlanes = frustumPlanes(lightViewProj);
     int bound = -1;
     for (const Item& it : f.opaque) {
         // The ground only receives; what lies flat on it would only shadow itself.
-        if (it.ground || !it.r->castShadows || !inFrustum(planes, it.model)) continue;
+        if (it.ground || !it.r->castShadows || !inFrustum(f.shadowPlanes, it.model)) continue;
         const int kind = std::clamp(static_cast<int>(it.r->mesh), 0, static_cast<int>(meshes_.size()) - 1);
         glUniformMatrix4fv(shadowMvp_, 1, GL_FALSE, glm::value_ptr(lightViewProj * it.model));
         if (kind != bound) glBindVertexArray(meshes_[static_cast<std::size_t>(kind)].vao);
@@ -785,7 +816,9 @@ void Renderer::drawItem(Frame& f, const Item& it, bool opaquePass) {
             reached = glm::length(glm::vec3(p) - centre) < p.w + radius;
         }
     }
-    const std::size_t variant = (f.shadowStrength > 0.f ? 1u : 0u) | (reached ? 2u : 0u);
+    // Only what the sun's depth map covers looks it up.
+    const bool shaded = f.shadowStrength > 0.f && inFrustum(f.shadowPlanes, it.model);
+    const std::size_t variant = (shaded ? 1u : 0u) | (reached ? 2u : 0u);
     useProgram(f, variant * kTextures + static_cast<std::size_t>(std::clamp(textureId(texture), 0, static_cast<int>(kTextures) - 1)));
     const Uniforms& u = u_[f.current];
     glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));

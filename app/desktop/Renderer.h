@@ -69,6 +69,7 @@ private:
     bool buildPasses(std::string& error);
     bool prepareTarget(int width, int height);
     bool prepareShadowMap(int size);
+    bool prepareSmoothTarget(int width, int height);
     // The steps of drawWorld.
     bool beginFrame(const sk::Scene& scene, int width, int height, Frame& f);
     void collectItems(Frame& f);
@@ -94,6 +95,9 @@ private:
     // The world's own picture (at the render scale) and its depth.
     GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
     int fboWidth_ = 0, fboHeight_ = 0;
+    // The smoothed picture, at the world's size, before it is stretched over the window.
+    GLuint smoothFbo_ = 0, smoothRb_ = 0;
+    int smoothWidth_ = 0, smoothHeight_ = 0;
     // The sun's depth map.
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;

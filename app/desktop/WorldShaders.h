@@ -312,21 +312,24 @@ uniform int uSmooth;
 out vec4 fragColor;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    vec3 m = texture(uImage, vUv).rgb;
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    vec3 m = texelFetch(uImage, at, 0).rgb;
     if (uSmooth == 0) { fragColor = vec4(m, 1.0); return; }
-    vec3 nw = texture(uImage, vUv + vec2(-0.5, -0.5) * uTexel).rgb;
-    vec3 ne = texture(uImage, vUv + vec2(0.5, -0.5) * uTexel).rgb;
-    vec3 sw = texture(uImage, vUv + vec2(-0.5, 0.5) * uTexel).rgb;
-    vec3 se = texture(uImage, vUv + vec2(0.5, 0.5) * uTexel).rgb;
-    float lNW = luma(nw), lNE = luma(ne), lSW = luma(sw), lSE = luma(se), lM = luma(m);
-    float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-    float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    if (hi - lo < max(0.04, hi * 0.1)) { fragColor = vec4(m, 1.0); return; }
-    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
-    float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
+    float lN = luma(texelFetch(uImage, at + ivec2(0, 1), 0).rgb), lS = luma(texelFetch(uImage, at - ivec2(0, 1), 0).rgb);
+    float lE = luma(texelFetch(uImage, at + ivec2(1, 0), 0).rgb), lW = luma(texelFetch(uImage, at - ivec2(1, 0), 0).rgb);
+    float lM = luma(m);
+    float lo = min(lM, min(min(lN, lS), min(lE, lW)));
+    float hi = max(lM, max(max(lN, lS), max(lE, lW)));
+    // Flat areas (most of the picture) stay as they are.
+    if (hi - lo < max(0.05, hi * 0.125)) { fragColor = vec4(m, 1.0); return; }
+    // Along the edge: across the steeper change in brightness, blend with the neighbour
+    // beyond the edge by how far this pixel stands from the middle of the two sides.
+    vec2 uv = (vec2(at) + 0.5) * uTexel;
+    vec2 dir = vec2(-((lN - lS)), (lE - lW));
+    float reduce = max((lN + lS + lE + lW) * 0.03125, 1.0 / 128.0);
     dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -6.0, 6.0) * uTexel;
-    vec3 a = 0.5 * (texture(uImage, vUv - dir * (1.0 / 6.0)).rgb + texture(uImage, vUv + dir * (1.0 / 6.0)).rgb);
-    vec3 b = 0.5 * a + 0.25 * (texture(uImage, vUv - dir * 0.5).rgb + texture(uImage, vUv + dir * 0.5).rgb);
+    vec3 a = 0.5 * (texture(uImage, uv - dir * (1.0 / 6.0)).rgb + texture(uImage, uv + dir * (1.0 / 6.0)).rgb);
+    vec3 b = 0.5 * a + 0.25 * (texture(uImage, uv - dir * 0.5).rgb + texture(uImage, uv + dir * 0.5).rgb);
     float lb = luma(b);
     fragColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
 }
