@@ -11,22 +11,21 @@ constexpr int kTimedFrames = 150;   // about the first two and a half seconds
 
 WorldQuality GraphicsQuality::worldFor(int level) {
     switch (level) {
-    case Low: return {0, 1, false, 0.6f};
-    case High: return {2048, 4, true, 1.3f};
-    default: return {1024, 1, true, 1.f};
+    case Low: return {.shadowMapSize = 0, .shadowTaps = 1, .antialias = false, .samples = 0, .drawDistance = 0.6f};
+    // Multisampling costs a software renderer more than the smoothing pass, a graphics card less.
+    case High: return {.shadowMapSize = 2048, .shadowTaps = 4, .antialias = false, .samples = 4, .drawDistance = 1.3f};
+    default: return {.shadowMapSize = 1024, .shadowTaps = 1, .antialias = true, .samples = 0, .drawDistance = 1.f};
     }
 }
 
-float GraphicsQuality::renderScaleFactor(int level) {
-    switch (level) {
-    case Low: return 0.8f;
-    case High: return 4.f / 3.f;
-    default: return 1.f;
-    }
+float GraphicsQuality::renderScale(int level, float gameScale) {
+    constexpr float kGameDefault = 0.75f; // the start-up scene's resolution scaler
+    const float own = level == Low ? 0.6f : level == High ? 1.f : kGameDefault;
+    return std::clamp(own * std::min(1.f, gameScale / kGameDefault), 0.25f, 1.f);
 }
 
 int GraphicsQuality::levelForFrameTime(double medianMs) {
-    if (medianMs > 12.0) return Low;  // under about 80 frames a second at medium
+    if (medianMs > 10.0) return Low;  // medium leaves too little of a 60 Hz frame
     if (medianMs < 4.0) return High;  // room to spare at 60
     return Medium;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The graphics quality: low, medium or high, saved under "GraphicsQuality" (0, 1, 2; absent or
 // -1 for automatic). Each level sets the sun's shadows, the smoothing of edges, the render scale
-// (as a share of the game's own, which is the medium level's) and how far the world is drawn.
+// (medium's is the start-up scene's 0.75; the game lowering its resolution below that lowers it
+// in proportion) and how far the world is drawn.
 // Automatic starts at medium and settles on a level once it has timed the first seconds of
 // drawing the world on this machine. A change of the saved key takes effect on the next frame.
 #include "Renderer.h"
@@ -16,8 +17,9 @@ public:
     enum Level { Auto = -1, Low = 0, Medium = 1, High = 2 };
 
     static WorldQuality worldFor(int level);
-    // What the game's render scale is multiplied by at a level.
-    static float renderScaleFactor(int level);
+    // The world's render scale at a level, given the game's own (`gameScale`, 1 when the game
+    // has set none).
+    static float renderScale(int level, float gameScale);
     // The level that a machine taking `medianMs` per frame at medium can afford.
     static int levelForFrameTime(double medianMs);
 

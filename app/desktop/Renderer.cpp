@@ -273,6 +273,9 @@ Renderer::~Renderer() {
     if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (smoothFbo_) glDeleteFramebuffers(1, &smoothFbo_);
+    if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
+    for (GLuint rb : {msColorRb_, msDepthRb_})
+        if (rb) glDeleteRenderbuffers(1, &rb);
     if (smoothRb_) glDeleteRenderbuffers(1, &smoothRb_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     for (GLuint p : programs_)
@@ -428,18 +431,25 @@ void Renderer::drawWorldScaled(const sk::Scene& scene, int width, int height, fl
     const bool full = w >= width && h >= height;
     // At full size without smoothing, or where the world's own picture cannot be made, draw
     // straight into the window.
-    if ((full && !quality_.antialias) || !prepareTarget(w, h)) {
+    if ((full && !quality_.antialias && quality_.samples <= 1) || !prepareTarget(w, h)) {
         drawWorld(scene, width, height);
         if (overWorld) overWorld(width, height);
         return;
     }
     GLint window = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    const bool multisample = quality_.samples > 1 && prepareMultisampleTarget(w, h, quality_.samples);
+    glBindFramebuffer(GL_FRAMEBUFFER, multisample ? msFbo_ : fbo_);
     drawWorld(scene, w, h);
     // What belongs to the world (labels hidden by the scenery in front of them) goes in while its
     // depth is at hand.
     if (overWorld) overWorld(w, h);
+    if (multisample) {
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     putOnWindow(w, h, width, height, static_cast<GLuint>(window));
 }
 
@@ -480,6 +490,29 @@ void Renderer::putOnWindow(int w, int h, int width, int height, GLuint window) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, window);
     glViewport(0, 0, width, height);
+}
+
+bool Renderer::prepareMultisampleTarget(int width, int height, int samples) {
+    if (msFbo_ && width == msWidth_ && height == msHeight_ && samples == msSamples_) return true;
+    if (!msFbo_) {
+        glGenFramebuffers(1, &msFbo_);
+        glGenRenderbuffers(1, &msColorRb_);
+        glGenRenderbuffers(1, &msDepthRb_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, msColorRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepthRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColorRb_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepthRb_);
+    const bool complete = glGetError() == GL_NO_ERROR && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    msWidth_ = complete ? width : 0;
+    msHeight_ = complete ? height : 0;
+    msSamples_ = complete ? samples : 0;
+    return complete;
 }
 
 bool Renderer::prepareSmoothTarget(int width, int height) {

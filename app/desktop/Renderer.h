@@ -26,7 +26,8 @@ namespace desktop {
 struct WorldQuality {
     int shadowMapSize = 1024;
     int shadowTaps = 1;
-    bool antialias = true;
+    bool antialias = true; // smoothed in a pass over the finished picture
+    int samples = 0;       // or drawn multisampled (2, 4), where the driver can
     float drawDistance = 1.f;
 };
 
@@ -70,6 +71,7 @@ private:
     bool prepareTarget(int width, int height);
     bool prepareShadowMap(int size);
     bool prepareSmoothTarget(int width, int height);
+    bool prepareMultisampleTarget(int width, int height, int samples);
     // The steps of drawWorld.
     bool beginFrame(const sk::Scene& scene, int width, int height, Frame& f);
     void collectItems(Frame& f);
@@ -95,6 +97,9 @@ private:
     // The world's own picture (at the render scale) and its depth.
     GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
     int fboWidth_ = 0, fboHeight_ = 0;
+    // The multisampled picture, resolved into the world's own.
+    GLuint msFbo_ = 0, msColorRb_ = 0, msDepthRb_ = 0;
+    int msWidth_ = 0, msHeight_ = 0, msSamples_ = 0;
     // The smoothed picture, at the world's size, before it is stretched over the window.
     GLuint smoothFbo_ = 0, smoothRb_ = 0;
     int smoothWidth_ = 0, smoothHeight_ = 0;

@@ -325,7 +325,7 @@ int runWindowed(const LaunchOptions& options) {
                 renderer.skipWorld(window.width(), window.height());
             else
                 renderer.drawWorldScaled(rt.scene(), window.width(), window.height(),
-                                         std::clamp(renderScale.scale * desktop::GraphicsQuality::renderScaleFactor(quality.level()), 0.25f, 1.f),
+                                         desktop::GraphicsQuality::renderScale(quality.level(), renderScale.scale),
                                          [&](int w, int h) {
                     ui.drawWorldLabels(rt.scene(), renderer.lastView(), w, h);
                 });
@@ -403,7 +403,7 @@ int runWindowed(const LaunchOptions& options) {
             std::printf("Skidline: %zu frames, median frame time %.2f ms, first frame %.0f ms after start, %d + %d draw calls, "
                         "render scale %.2f, graphics %s\n",
                         frameTimes.size(), median(frameTimes), firstFrame, renderer.lastDrawCalls(), ui.lastDrawCalls(),
-                        std::clamp(renderScale.scale * desktop::GraphicsQuality::renderScaleFactor(quality.level()), 0.25f, 1.f),
+                        desktop::GraphicsQuality::renderScale(quality.level(), renderScale.scale),
                         quality.level() == desktop::GraphicsQuality::Low ? "low" : quality.level() == desktop::GraphicsQuality::High ? "high" : "medium");
         runtime.draw = nullptr;
         setup.onSaveNotice(nullptr);
