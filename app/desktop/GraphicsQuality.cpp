@@ -11,7 +11,8 @@ constexpr int kTimedFrames = 150;   // about the first two and a half seconds
 
 WorldQuality GraphicsQuality::worldFor(int level) {
     switch (level) {
-    case Low: return {.shadowMapSize = 0, .shadowTaps = 1, .antialias = false, .samples = 0, .drawDistance = 0.6f};
+    // Hard-edged shadows cost a software renderer about half what soft ones do.
+    case Low: return {.shadowMapSize = 1024, .shadowTaps = 1, .softShadows = false, .antialias = false, .samples = 0, .drawDistance = 0.6f};
     // Multisampling costs a software renderer more than the smoothing pass, a graphics card less.
     case High: return {.shadowMapSize = 2048, .shadowTaps = 4, .antialias = false, .samples = 4, .drawDistance = 1.3f};
     default: return {.shadowMapSize = 1024, .shadowTaps = 1, .antialias = true, .samples = 0, .drawDistance = 1.f};

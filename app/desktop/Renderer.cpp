@@ -396,7 +396,18 @@ bool Renderer::prepareTarget(int width, int height) {
 }
 
 bool Renderer::prepareShadowMap(int size) {
-    if (shadowTex_ && size == shadowSize_) return true;
+    if (shadowTex_ && size == shadowSize_) {
+        if (shadowSoft_ != quality_.softShadows) {
+            shadowSoft_ = quality_.softShadows;
+            const GLint filter = shadowSoft_ ? GL_LINEAR : GL_NEAREST;
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, shadowTex_);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        return true;
+    }
     if (!shadowTex_) {
         glGenTextures(1, &shadowTex_);
         glGenFramebuffers(1, &shadowFbo_);
@@ -404,8 +415,9 @@ bool Renderer::prepareShadowMap(int size) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    shadowSoft_ = quality_.softShadows;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, shadowSoft_ ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, shadowSoft_ ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);

@@ -26,6 +26,7 @@ namespace desktop {
 struct WorldQuality {
     int shadowMapSize = 1024;
     int shadowTaps = 1;
+    bool softShadows = true; // each tap blends four texels of the depth map (hard-edged without)
     bool antialias = true; // smoothed in a pass over the finished picture
     int samples = 0;       // or drawn multisampled (2, 4), where the driver can
     float drawDistance = 1.f;
@@ -106,6 +107,7 @@ private:
     // The sun's depth map.
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
+    bool shadowSoft_ = true;
     GLuint shadowProgram_ = 0;
     GLint shadowMvp_ = -1;
     GLuint postProgram_ = 0, postVao_ = 0;
