@@ -43,6 +43,11 @@ sk::MeshRenderer* sprite(sk::SceneObject* o, const glm::vec4& color) {
     r->color = color;
     r->transparent = true;
     r->castShadows = false;
+    // The renderer may have made its material already (on creation): give it the same look.
+    sk::Material& m = r->sharedMaterial();
+    m.texture = r->texture;
+    m.color = color;
+    m.transparent = true;
     return r;
 }
 } // namespace
