@@ -1,12 +1,14 @@
 #include "Renderer.h"
 
 #include "GlUtil.h"
+#include "WorldShaders.h"
 
 #include "platform/core/Component.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -20,200 +22,7 @@ namespace desktop {
 
 namespace {
 
-const char* kWorldVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-uniform vec3 uExtent;
-uniform float uDepthBias;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec3 vLocal;
-out vec3 vLocalNormal;
-void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vLocal = aPos * uExtent;
-    vLocalNormal = aNormal;
-    gl_Position = uViewProj * w;
-    // Flat slabs lying in one plane: the upper layers win the depth test.
-    gl_Position.z -= uDepthBias * gl_Position.w;
-}
-)";
-
-// Textures are worked out from the surface's own metric coordinates, so they tile per metre
-// whatever the object's size: no image files, no stretching.
-// Compiled once per texture (TEX is defined in front), so that each surface runs only its own
-// texture's code: a software renderer pays for every branch of a shader, taken or not.
-const char* kWorldFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec3 vLocal;
-in vec3 vLocalNormal;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform vec2 uOffset;
-uniform vec3 uExtent;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
-uniform int uFog;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-out vec4 fragColor;
-
-float hash(vec2 p) {
-    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
-    p3 += dot(p3, p3.yzx + 33.33);
-    return fract((p3.x + p3.y) * p3.z);
-}
-float vnoise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
-}
-
-// How much of this pixel the band a < x < b covers, smoothed over the pixel's footprint so
-// that thin markings neither shimmer nor break up in the distance (they fade instead).
-float band(float x, float a, float b) {
-    float w = max(fwidth(x), 1e-4);
-    return clamp(min(x - a, b - x) / w + 0.5, 0.0, 1.0) * clamp((b - a) / w, 0.0, 1.0);
-}
-// Fine detail of `cells` per metre fades out once a pixel spans more than a cell.
-float detail(vec2 uv, float cells) { return clamp(1.5 - length(fwidth(uv)) * cells, 0.0, 1.0); }
-// Distance from the nearest dash centre, dashes every `period` metres.
-float dashes(float along, float period) { return abs(along - period * floor(along / period + 0.5)); }
-
-vec3 asphalt(vec3 base, vec2 uv) {
-    float a = (hash(floor(uv * 30.0)) - 0.5) * 0.12 * detail(uv, 30.0) + vnoise(uv * 0.4) * 0.12;
-    return base * (0.94 + a);
-}
-
-// What the emission lights, in what colour: the whole surface in its own hue, unless the texture
-// says otherwise (window panes).
-vec3 glowTint;
-
-vec3 surface(vec3 base) {
-    vec3 n = abs(vLocalNormal);
-    vec2 uv; vec2 size;
-    bool top = n.y >= n.x && n.y >= n.z;
-    if (top) { uv = vLocal.xz; size = uExtent.xz; }
-    else if (n.x >= n.z) { uv = vLocal.zy; size = uExtent.zy; }
-    else { uv = vLocal.xy; size = uExtent.xy; }
-    vec2 metres = uv; // before any scrolling
-    uv += uOffset * 4.0;
-    // Long flat things (roads, runways, tracks) run along their longer side.
-    bool lengthwise = size.x <= size.y;
-    float across = lengthwise ? metres.x : metres.y;
-    float along = lengthwise ? uv.y : uv.x;
-    float halfWidth = 0.5 * min(size.x, size.y);
-    float halfLength = 0.5 * max(size.x, size.y);
-    // A software renderer builds (and compiles) a triangle set-up for each set of shader inputs
-    // it meets, at several milliseconds each: the plain surface reads the same inputs as the
-    // textured ones, under a test that never holds (extents are never negative).
-    if (TEX == 0 && uExtent.x < 0.0) return vLocal + vLocalNormal;
-    if (TEX == 1) { // checker, 2 m squares
-        float c = mod(floor(uv.x * 0.5) + floor(uv.y * 0.5), 2.0);
-        return base * mix(1.0, 0.6, c);
-    }
-    if (TEX == 2) { // grass
-        float g = vnoise(uv * 0.05) * 0.35 + vnoise(uv * 0.35) * 0.3 + vnoise(uv * 3.0) * 0.2 * detail(uv, 3.0)
-                + vnoise(uv * 11.0) * 0.2 * detail(uv, 11.0);
-        return base * (0.7 + 0.5 * g);
-    }
-    if (TEX == 3) return asphalt(base, uv);
-    if (TEX == 4) { // road: white edge lines, dashed yellow centre line (3 m dashes every 6 m)
-        vec3 col = asphalt(base, uv);
-        if (!top) return col;
-        float edge = band(halfWidth - abs(across), 0.35, 0.6);
-        float centre = band(abs(across), -1.0, 0.12) * band(dashes(along, 6.0), -1.0, 1.5);
-        col = mix(col, vec3(0.9), edge);
-        return mix(col, vec3(0.95, 0.8, 0.2), centre);
-    }
-    if (TEX == 5) { // stripes, for barriers and ramps
-        return mix(base, vec3(0.95), step(0.5, fract((uv.x + uv.y) * 0.5)));
-    }
-    if (TEX == 6) { // runway: edge lines and threshold bars at both ends
-        vec3 col = asphalt(base, uv);
-        if (!top) return col;
-        float edge = band(halfWidth - abs(across), 1.0, 1.9);
-        float fromEnd = halfLength - abs(along);
-        float keys = band(fromEnd, 6.0, 36.0) * band(mod(abs(across) - 3.0, 3.6), 0.0, 1.8)
-                   * band(abs(across), 3.0, halfWidth - 3.0);
-        float bar = band(fromEnd, 48.0, 52.0) * band(abs(across), -1.0, halfWidth - 3.0);
-        return mix(col, vec3(0.93), max(edge, max(keys, bar)));
-    }
-    if (TEX == 7) { // dirt: lumpy earth, pebbles, and tyre ruts along narrow tracks
-        float d = vnoise(uv * 0.08) * 0.3 + vnoise(uv * 0.7) * 0.25 + vnoise(uv * 4.0) * 0.15 * detail(uv, 4.0);
-        float pebble = smoothstep(0.7, 0.8, vnoise(uv * 5.0)) * detail(uv, 5.0);
-        vec3 col = base * (0.72 + 0.5 * d) * (1.0 - 0.25 * pebble);
-        if (top && halfLength > 3.0 * halfWidth) {
-            float rut = band(abs(abs(across) - 1.0), -1.0, 0.35) * (0.6 + 0.4 * vnoise(vec2(along * 0.3, across)));
-            col *= 1.0 - 0.28 * rut;
-        }
-        return col;
-    }
-    if (TEX == 8) { // windows: a grid of panes on the walls, floors 3.5 m, bays 4 m; a plain roof
-        if (top) {
-            glowTint = vec3(0.0);
-            return base * (0.82 + 0.1 * vnoise(uv * 0.5));
-        }
-        float height = metres.y + 0.5 * size.y;
-        float u = metres.x + 0.5 * size.x - 0.5 * mod(size.x, 4.0);
-        float pane = band(mod(height, 3.5), 1.0, 2.7) * band(mod(u, 4.0), 0.8, 3.2)
-                   * band(height, 0.9, size.y - 0.8) * band(u, 0.0, size.x - mod(size.x, 4.0));
-        float h = hash(floor(vec2(u / 4.0, height / 3.5)));
-        vec3 glass = mix(vec3(0.16, 0.22, 0.3), vec3(0.42, 0.52, 0.62), h);
-        // At night the emission lights about two rooms in three, each a little warmer or paler.
-        glowTint = pane * step(0.34, fract(h * 7.31)) * mix(vec3(1.0, 0.78, 0.45), vec3(1.0, 0.9, 0.7), fract(h * 3.7));
-        return mix(base, glass, pane);
-    }
-    return base;
-}
-
-void main() {
-    vec3 n = normalize(vNormal);
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-    glowTint = uColor.rgb / max(max(uColor.r, uColor.g), max(uColor.b, 0.001));
-    vec3 col = surface(uColor.rgb) * (ambient + uLightColor * diffuse) + uEmission * glowTint;
-    if (uFog != 0) {
-        float d = length(vWorld - uCameraPos);
-        col = mix(col, uFogColor, clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0));
-    }
-    fragColor = vec4(col, uColor.a);
-}
-)";
-
-// The direction from the camera through a point of the far plane, kept homogeneous
-// (p.xyz - camera * p.w has the direction of p.xyz / p.w - camera), is linear across the
-// screen: worked out at the corners and interpolated, it leaves each pixel a normalisation.
-const char* kSkyVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-uniform mat4 uInvViewProj;
-uniform vec3 uCameraPos;
-out vec3 vDir;
-void main() {
-    vec4 p = uInvViewProj * vec4(aPos, 1.0, 1.0);
-    vDir = (p.xyz - uCameraPos * p.w) * sign(p.w);
-    gl_Position = vec4(aPos, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(#version 330 core
-in vec3 vDir;
-uniform vec3 uSky;
-uniform vec3 uHorizon;
-out vec4 fragColor;
-void main() {
-    float t = clamp(vDir.y * inversesqrt(dot(vDir, vDir)) * 3.0, 0.0, 1.0);
-    fragColor = vec4(mix(uHorizon, uSky, sqrt(t)), 1.0);
-}
-)";
+using namespace shaders;
 
 struct Vertex {
     glm::vec3 pos, normal;
@@ -301,6 +110,13 @@ MeshData carBodyMesh() {
 MeshData carCabinMesh() {
     // The windscreen rakes back further than the rear window.
     return profileMesh({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.05f, 0.5f}, {-0.32f, 0.5f}}, 0.8f);
+}
+
+// A square facing -z (towards a camera looking along +z), for camera-facing sprites.
+MeshData spriteMesh() {
+    MeshData m;
+    m.quad({0.5f, -0.5f, 0}, {-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, -1});
+    return m;
 }
 
 MeshData cylinderMesh(int segments = 24) {
@@ -441,6 +257,7 @@ int Renderer::textureId(const std::string& name) {
     if (name == "runway") return 6;
     if (name == "dirt") return 7;
     if (name == "windows") return 8;
+    if (name == "smoke") return 9;
     return 0;
 }
 
@@ -452,35 +269,68 @@ Renderer::~Renderer() {
     }
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    if (colorRb_) glDeleteRenderbuffers(1, &colorRb_);
+    if (colorTex_) glDeleteTextures(1, &colorTex_);
     if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (smoothFbo_) glDeleteFramebuffers(1, &smoothFbo_);
+    if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
+    for (GLuint rb : {msColorRb_, msDepthRb_})
+        if (rb) glDeleteRenderbuffers(1, &rb);
+    if (smoothRb_) glDeleteRenderbuffers(1, &smoothRb_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     for (GLuint p : programs_)
         if (p) glDeleteProgram(p);
-    if (skyProgram_) glDeleteProgram(skyProgram_);
+    for (GLuint p : {skyProgram_, shadowProgram_, postProgram_})
+        if (p) glDeleteProgram(p);
+}
+
+bool Renderer::buildWorldProgram(std::size_t index, std::string& error) {
+    const std::size_t t = index % kTextures, variant = index / kTextures;
+    const std::string defines = "#version 330 core\n#define TEX " + std::to_string(t) + "\n#define SHADOWS " +
+                                std::to_string(variant & 1) + "\n#define LIGHTS " + std::to_string((variant >> 1) & 1) + "\n";
+    const std::string vertex = defines + kWorldVertex, fragment = defines + kWorldFragment;
+    const GLuint program = buildProgram(vertex.c_str(), fragment.c_str(), error);
+    if (!program) return false;
+    programs_[index] = program;
+    auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
+    u_[index] = {loc("uModel"), loc("uViewProj"), loc("uNormalMat"), loc("uExtent"), loc("uColor"),
+                 loc("uEmission"), loc("uOffset"), loc("uLightDir"), loc("uLightColor"),
+                 loc("uAmbient"), loc("uGroundAmbient"), loc("uCameraPos"), loc("uFog"), loc("uFogColor"), loc("uFogRange"),
+                 loc("uDepthBias"), loc("uShadowMatrix"), loc("uShadowNormalOffset"), loc("uShadowMap"),
+                 loc("uShadowStrength"), loc("uShadowTexel"), loc("uShadowTaps"), loc("uLightCount"), loc("uLightPos"),
+                 loc("uLightAxis"), loc("uLightTint")};
+    return true;
 }
 
 bool Renderer::init(std::string& error) {
-    for (std::size_t t = 0; t < programs_.size(); ++t) {
-        const std::string fragment = "#version 330 core\n#define TEX " + std::to_string(t) + "\n" + kWorldFragment;
-        const GLuint program = buildProgram(kWorldVertex, fragment.c_str(), error);
-        if (!program) return false;
-        programs_[t] = program;
-        auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
-        u_[t] = {loc("uModel"), loc("uViewProj"), loc("uNormalMat"), loc("uExtent"), loc("uColor"),
-                 loc("uEmission"), loc("uOffset"), loc("uLightDir"), loc("uLightColor"),
-                 loc("uAmbient"), loc("uCameraPos"), loc("uFog"), loc("uFogColor"), loc("uFogRange"), loc("uDepthBias")};
-    }
+    // The plain and the sunlit programs are needed by day; those with lamps wait for the night.
+    for (std::size_t k = 0; k < 2 * kTextures; ++k)
+        if (!buildWorldProgram(k, error)) return false;
     skyProgram_ = buildProgram(kSkyVertex, kSkyFragment, error);
     if (!skyProgram_) return false;
     auto skyLoc = [&](const char* n) { return glGetUniformLocation(skyProgram_, n); };
     sky_ = {skyLoc("uInvViewProj"), skyLoc("uCameraPos"), skyLoc("uSky"), skyLoc("uHorizon")};
+    if (!buildPasses(error)) return false;
     buildMeshes();
     return true;
 }
 
+bool Renderer::buildPasses(std::string& error) {
+    shadowProgram_ = buildProgram(kShadowVertex, kShadowFragment, error);
+    postProgram_ = shadowProgram_ ? buildProgram(kPostVertex, kPostFragment, error) : 0;
+    if (!postProgram_) return false;
+    shadowMvp_ = glGetUniformLocation(shadowProgram_, "uLightModelViewProj");
+    postTexel_ = glGetUniformLocation(postProgram_, "uTexel");
+    postSmooth_ = glGetUniformLocation(postProgram_, "uSmooth");
+    glUseProgram(postProgram_);
+    glUniform1i(glGetUniformLocation(postProgram_, "uImage"), 0);
+    glUseProgram(0);
+    // The shadow sampler always has a depth texture behind it, a texel of one when shadows are off.
+    return prepareShadowMap(1);
+}
 void Renderer::buildMeshes() {
     std::array<MeshData, std::tuple_size_v<decltype(meshes_)>> data = {boxMesh(),  cylinderMesh(), roundMesh(0.f), planeMesh(),
-                        rampMesh(), roundMesh(1.f), carBodyMesh(),  carCabinMesh()};
+                        rampMesh(), roundMesh(1.f), carBodyMesh(),  carCabinMesh(), spriteMesh()};
     // Every triangle anticlockwise seen from outside (the side its normals point to), so that
     // the back faces of closed meshes can be culled.
     for (MeshData& d : data)
@@ -521,16 +371,22 @@ bool Renderer::prepareTarget(int width, int height) {
     if (fbo_ && width == fboWidth_ && height == fboHeight_) return true;
     if (!fbo_) {
         glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(1, &colorRb_);
+        glGenTextures(1, &colorTex_);
         glGenRenderbuffers(1, &depthRb_);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, colorTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex_, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -539,29 +395,154 @@ bool Renderer::prepareTarget(int width, int height) {
     return complete;
 }
 
+bool Renderer::prepareShadowMap(int size) {
+    if (shadowTex_ && size == shadowSize_) {
+        if (shadowSoft_ != quality_.softShadows) {
+            shadowSoft_ = quality_.softShadows;
+            const GLint filter = shadowSoft_ ? GL_LINEAR : GL_NEAREST;
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, shadowTex_);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glActiveTexture(GL_TEXTURE0);
+        }
+        return true;
+    }
+    if (!shadowTex_) {
+        glGenTextures(1, &shadowTex_);
+        glGenFramebuffers(1, &shadowFbo_);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    shadowSoft_ = quality_.softShadows;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, shadowSoft_ ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, shadowSoft_ ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (size == 1) { // cleared once to "far": nothing in shadow
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+    shadowSize_ = complete ? size : 0;
+    return complete;
+}
+
 void Renderer::drawWorldScaled(const sk::Scene& scene, int width, int height, float scale,
                                const std::function<void(int width, int height)>& overWorld) {
-    const int w = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
-    const int h = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
-    // At full size, or where the smaller buffer cannot be made, draw straight into the window.
-    if (scale >= 0.999f || w >= width || h >= height || !prepareTarget(w, h)) {
+    const int w = std::max(1, std::min(width, static_cast<int>(static_cast<float>(width) * scale)));
+    const int h = std::max(1, std::min(height, static_cast<int>(static_cast<float>(height) * scale)));
+    const bool full = w >= width && h >= height;
+    // At full size without smoothing, or where the world's own picture cannot be made, draw
+    // straight into the window.
+    if ((full && !quality_.antialias && quality_.samples <= 1) || !prepareTarget(w, h)) {
         drawWorld(scene, width, height);
         if (overWorld) overWorld(width, height);
         return;
     }
     GLint window = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    const bool multisample = quality_.samples > 1 && prepareMultisampleTarget(w, h, quality_.samples);
+    glBindFramebuffer(GL_FRAMEBUFFER, multisample ? msFbo_ : fbo_);
     drawWorld(scene, w, h);
     // What belongs to the world (labels hidden by the scenery in front of them) goes in while its
     // depth is at hand.
     if (overWorld) overWorld(w, h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window));
+    if (multisample) {
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    putOnWindow(w, h, width, height, static_cast<GLuint>(window));
+}
+
+void Renderer::putOnWindow(int w, int h, int width, int height, GLuint window) {
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window));
+    GLuint source = fbo_;
+    const bool stretch = w != width || h != height;
+    if (quality_.antialias) {
+        // Smoothed at the world's own size (fewer pixels to look at than the window's), into the
+        // window itself when that is the same size.
+        if (stretch && !prepareSmoothTarget(w, h)) {
+            source = fbo_;
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, stretch ? smoothFbo_ : window);
+            glViewport(0, 0, w, h);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_BLEND);
+            glDisable(GL_CULL_FACE);
+            glDepthMask(GL_FALSE);
+            glUseProgram(postProgram_);
+            glUniform2f(postTexel_, 1.f / static_cast<float>(w), 1.f / static_cast<float>(h));
+            glUniform1i(postSmooth_, 1);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, colorTex_);
+            glBindVertexArray(skyVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++drawCalls_;
+            glBindVertexArray(0);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glDepthMask(GL_TRUE);
+            source = smoothFbo_;
+        }
+    }
+    if (stretch || !quality_.antialias) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, window);
     glViewport(0, 0, width, height);
+}
+
+bool Renderer::prepareMultisampleTarget(int width, int height, int samples) {
+    if (msFbo_ && width == msWidth_ && height == msHeight_ && samples == msSamples_) return true;
+    if (!msFbo_) {
+        glGenFramebuffers(1, &msFbo_);
+        glGenRenderbuffers(1, &msColorRb_);
+        glGenRenderbuffers(1, &msDepthRb_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, msColorRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, msDepthRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColorRb_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepthRb_);
+    const bool complete = glGetError() == GL_NO_ERROR && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    msWidth_ = complete ? width : 0;
+    msHeight_ = complete ? height : 0;
+    msSamples_ = complete ? samples : 0;
+    return complete;
+}
+
+bool Renderer::prepareSmoothTarget(int width, int height) {
+    if (smoothFbo_ && width == smoothWidth_ && height == smoothHeight_) return true;
+    if (!smoothFbo_) {
+        glGenFramebuffers(1, &smoothFbo_);
+        glGenRenderbuffers(1, &smoothRb_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, smoothRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, smoothRb_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    smoothWidth_ = complete ? width : 0;
+    smoothHeight_ = complete ? height : 0;
+    return complete;
 }
 
 void Renderer::skipWorld(int width, int height) {
@@ -573,93 +554,149 @@ void Renderer::skipWorld(int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+struct Renderer::Item {
+    const sk::MeshRenderer* r;
+    glm::mat4 model;
+    float distance;
+    int layer = 0;       // depth-bias steps towards the camera
+    bool slab = false;   // a flat slab lying on the ground (road, field, ground plate)
+    bool ground = false; // drawn with the ground: a slab, or a thicker block much wider than high
+    float top = 0.f;     // a ground item's top height
+};
+
+struct Renderer::Frame {
+    static constexpr int kMaxLights = 8; // as in the world shader
+    const sk::RenderSettings* look = nullptr;
+    int width = 0, height = 0;
+    const sk::Camera* camera = nullptr;
+    const sk::Light* sun = nullptr;
+    std::vector<const sk::MeshRenderer*> renderers;
+    std::vector<const sk::Light*> locals;
+    glm::vec3 camPos{0.f};
+    glm::quat camRot{1.f, 0.f, 0.f, 0.f};
+    glm::mat4 viewProj{1.f}, inv{1.f};
+    std::array<glm::vec4, 6> frustum{};
+    glm::vec3 lightDir{0.f, -1.f, 0.f}, lightColor{0.f};
+    float fogEnd = 0.f; // how far anything is drawn when there is fog
+    std::vector<Item> opaque, transparent;
+    // The sun's shadows.
+    float shadowStrength = 0.f, shadowTexel = 0.f, normalOffset = 0.f;
+    glm::mat4 shadowMatrix{1.f};
+    std::array<glm::vec4, 6> shadowPlanes{}; // the box the depth map covers
+    // The local lights of this frame.
+    int lightCount = 0;
+    std::array<glm::vec4, kMaxLights> lightPos{}, lightAxis{};
+    std::array<glm::vec3, kMaxLights> lightTint{};
+    // GL state of the pass.
+    std::array<bool, kPrograms> prepared{};
+    std::size_t current = kPrograms;
+    int boundMesh = -1;
+};
+
 void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
+    Frame f;
+    if (!beginFrame(scene, width, height, f)) return;
+    collectItems(f);
+    collectLights(f);
+    drawShadowMap(f);
+    // Opaque objects front to back, so that hidden pixels fail the depth test before they are
+    // shaded; the ground (seen mostly behind everything else: slabs, and the field they lie on,
+    // which is too thick to count as a slab) comes last, the higher and upper-layered pieces first.
+    std::stable_sort(f.opaque.begin(), f.opaque.end(), [](const Item& a, const Item& b) {
+        if (a.ground != b.ground) return b.ground;
+        if (!a.ground) return a.distance < b.distance;
+        if (a.top != b.top) return a.top > b.top;
+        return a.layer > b.layer;
+    });
+    for (const Item& it : f.opaque) drawItem(f, it, true);
+    glDisable(GL_CULL_FACE);
+    drawSky(f);
+    f.boundMesh = -1;
+    f.current = kPrograms;
+    if (!f.transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const Item& it : f.transparent) drawItem(f, it, false);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+}
+
+// Finds the camera, the sun and what there is to draw, clears the picture and sets up the view.
+// False when there is nothing to see.
+bool Renderer::beginFrame(const sk::Scene& scene, int width, int height, Frame& f) {
     drawCalls_ = 0;
     view_ = {};
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     const sk::RenderSettings& look = scene.render;
-
-    // The enabled camera with the highest depth; the first light.
-    const sk::Camera* camera = nullptr;
-    const sk::Light* light = nullptr;
-    std::vector<const sk::MeshRenderer*> renderers;
+    f.look = &look;
+    f.width = width;
+    f.height = height;
+    // The enabled camera with the highest depth; the first directional light is the sun.
     scene.forEachComponent([&](sk::Component& c) {
         if (!c.isActiveAndEnabled()) return;
-        if (auto* r = dynamic_cast<const sk::MeshRenderer*>(&c)) renderers.push_back(r);
+        if (auto* r = dynamic_cast<const sk::MeshRenderer*>(&c)) f.renderers.push_back(r);
         else if (auto* cam = dynamic_cast<const sk::Camera*>(&c)) {
-            if (!camera || cam->depth > camera->depth) camera = cam;
+            if (!f.camera || cam->depth > f.camera->depth) f.camera = cam;
         } else if (auto* l = dynamic_cast<const sk::Light*>(&c)) {
-            if (!light) light = l;
+            if (l->type != sk::LightType::Directional) f.locals.push_back(l);
+            else if (!f.sun) f.sun = l;
         }
     });
-
     glClearColor(look.sky.r, look.sky.g, look.sky.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!camera || width <= 0 || height <= 0) return;
+    if (!f.camera || width <= 0 || height <= 0) return false;
 
     // The engine's frame has +Z forward and +X right; flip Z into OpenGL's view space.
-    const sk::SceneObject& camObj = camera->object();
-    const glm::vec3 camPos = camObj.position();
-    const glm::mat4 camWorld = glm::translate(glm::mat4(1.f), camPos) * glm::mat4_cast(camObj.rotation());
+    const sk::Camera& camera = *f.camera;
+    const sk::SceneObject& camObj = camera.object();
+    f.camPos = camObj.position();
+    f.camRot = camObj.rotation();
+    const glm::mat4 camWorld = glm::translate(glm::mat4(1.f), f.camPos) * glm::mat4_cast(f.camRot);
     const glm::mat4 view = glm::scale(glm::mat4(1.f), {1.f, 1.f, -1.f}) * glm::inverse(camWorld);
-    const float fov = glm::radians(std::clamp(camera->fieldOfView, 1.f, 170.f));
-    const float nearClip = std::max(camera->nearClip, 0.01f);
+    const float fov = glm::radians(std::clamp(camera.fieldOfView, 1.f, 170.f));
+    const float nearClip = std::max(camera.nearClip, 0.01f);
     const glm::mat4 proj = glm::perspective(fov, static_cast<float>(width) / static_cast<float>(height), nearClip,
-                                            std::max(camera->farClip, camera->nearClip + 1.f));
-    const glm::mat4 viewProj = proj * view;
-    view_ = {true, viewProj, camPos, std::tan(fov * 0.5f), nearClip, look.fog, look.fogStart, look.fogEnd, width, height};
-
+                                            std::max(camera.farClip, camera.nearClip + 1.f));
+    f.viewProj = proj * view;
+    f.inv = glm::inverse(f.viewProj);
+    f.frustum = frustumPlanes(f.viewProj);
+    f.fogEnd = look.fogEnd * std::max(quality_.drawDistance, 0.1f);
+    view_ = {true, f.viewProj, f.camPos, std::tan(fov * 0.5f), nearClip, look.fog, look.fogStart, look.fogEnd, width, height};
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glm::vec3 lightDir = glm::normalize(glm::vec3(0.35f, -1.f, 0.45f));
-    glm::vec3 lightColor(0.f);
-    if (light) {
-        lightDir = glm::normalize(light->object().forward());
-        lightColor = rgb(light->color) * light->intensity;
+    f.lightDir = glm::normalize(glm::vec3(0.35f, -1.f, 0.45f));
+    if (f.sun) {
+        f.lightDir = glm::normalize(f.sun->object().forward());
+        f.lightColor = rgb(f.sun->color) * f.sun->intensity;
     }
-    // The frame's shared uniforms go to each texture's program when it is first used.
-    std::array<bool, kTextures> prepared{};
-    std::size_t current = kTextures;
-    auto use = [&](std::size_t t) {
-        if (t == current) return;
-        current = t;
-        glUseProgram(programs_[t]);
-        if (prepared[t]) return;
-        prepared[t] = true;
-        const Uniforms& u = u_[t];
-        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDir));
-        glUniform3fv(u.lightColor, 1, glm::value_ptr(lightColor));
-        glUniform3fv(u.ambient, 1, glm::value_ptr(rgb(look.ambient)));
-        glUniform3fv(u.cameraPos, 1, glm::value_ptr(camPos));
-        glUniform1i(u.fog, look.fog ? 1 : 0);
-        glUniform3fv(u.fogColor, 1, glm::value_ptr(rgb(look.fogColor)));
-        glUniform2f(u.fogRange, look.fogStart, look.fogEnd);
-    };
+    return true;
+}
 
-    struct Item {
-        const sk::MeshRenderer* r;
-        glm::mat4 model;
-        float distance;
-        int layer = 0; // depth-bias steps towards the camera
-        bool slab = false;   // a flat slab lying on the ground (road, field, ground plate)
-        bool ground = false; // drawn with the ground: a slab, or a thicker block much wider than high
-        float top = 0.f;     // a ground item's top height
-    };
-    std::vector<Item> opaque, transparent;
-    opaque.reserve(renderers.size());
-    for (const sk::MeshRenderer* r : renderers) {
+// Sorts the renderers into the opaque and the see-through, and marks the ground.
+void Renderer::collectItems(Frame& f) {
+    f.opaque.reserve(f.renderers.size());
+    const glm::mat4 facing = glm::mat4_cast(f.camRot);
+    for (const sk::MeshRenderer* r : f.renderers) {
         const sk::Material* mat = r->material.get();
         const bool see = mat ? (mat->transparent || mat->color.a < 0.999f) : (r->transparent || r->color.a < 0.999f);
-        const glm::mat4 model = r->object().worldMatrix() * glm::scale(glm::mat4(1.f), r->size);
-        const float d = glm::length(glm::vec3(model[3]) - camPos);
-        (see ? transparent : opaque).push_back({r, model, d});
+        glm::mat4 model;
+        if (r->mesh == sk::MeshKind::Sprite) { // square to the camera, where its object is
+            const sk::SceneObject& o = r->object();
+            model = glm::translate(glm::mat4(1.f), o.position()) * facing * glm::scale(glm::mat4(1.f), r->size * o.lossyScale());
+        } else {
+            model = r->object().worldMatrix() * glm::scale(glm::mat4(1.f), r->size);
+        }
+        const float d = glm::length(glm::vec3(model[3]) - f.camPos);
+        (see ? f.transparent : f.opaque).push_back({r, model, d});
     }
-    std::sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
-    layerFlatSlabs(opaque);
-    for (Item& it : opaque) {
+    std::sort(f.transparent.begin(), f.transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+    layerFlatSlabs(f.opaque);
+    for (Item& it : f.opaque) {
         const sk::MeshRenderer& r = *it.r;
         it.ground = it.slab;
         if (it.slab || (r.mesh != sk::MeshKind::Box && r.mesh != sk::MeshKind::Cylinder)) continue;
@@ -668,70 +705,204 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         it.ground = true;
         it.top = glm::vec3(it.model * glm::vec4(0.f, 0.5f, 0.f, 1.f)).y;
     }
-    const std::array<glm::vec4, 6> frustum = frustumPlanes(viewProj);
-    const glm::mat4 inv = glm::inverse(viewProj);
+}
 
-    int boundMesh = -1;
-    auto drawItem = [&](const Item& it, bool opaquePass) {
-        if (!inFrustum(frustum, it.model)) return;
-        const sk::MeshRenderer& r = *it.r;
-        const sk::Material* mat = r.material.get();
-        const glm::vec4 color = mat ? mat->color : r.color;
-        const std::string& texture = mat ? mat->texture : r.texture;
-        glm::vec3 emission(0.f);
-        glm::vec2 offset(0.f);
-        if (mat) {
-            emission = rgb(mat->getColor("_EmissionColor"));
-            offset = mat->getTextureOffset("_MainTex");
+// The local lights that shine now, nearest the camera first: each as strong as the glow of the
+// material of its object (or the object it hangs from), where there is one.
+void Renderer::collectLights(Frame& f) {
+    struct Lit {
+        const sk::Light* light;
+        float strength, distance;
+    };
+    std::vector<Lit> lit;
+    for (const sk::Light* l : f.locals) {
+        float strength = l->intensity;
+        const sk::SceneObject& at = l->object();
+        const auto* own = at.getComponent<sk::MeshRenderer>();
+        if (!own && at.parent()) own = at.parent()->getComponent<sk::MeshRenderer>();
+        if (own && own->material) {
+            const glm::vec4 glow = own->material->getColor("_EmissionColor");
+            strength *= std::max({glow.r, glow.g, glow.b});
         }
-        const glm::vec3 extent = r.size * r.object().lossyScale();
-        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
-        use(static_cast<std::size_t>(std::clamp(textureId(texture), 0, static_cast<int>(kTextures) - 1)));
-        const Uniforms& u = u_[current];
-        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
-        glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-        glUniform3fv(u.extent, 1, glm::value_ptr(glm::abs(extent)));
-        glUniform4fv(u.color, 1, glm::value_ptr(color));
-        glUniform3fv(u.emission, 1, glm::value_ptr(emission));
-        glUniform2fv(u.offset, 1, glm::value_ptr(offset));
-        // Raised in the shader rather than by glPolygonOffset: a software renderer builds its
-        // triangle set-up anew for every offset it meets.
-        const float topY = r.mesh == sk::MeshKind::Plane ? 0.f : 0.5f; // a plane is its own top
-        glUniform1f(u.depthBias, it.layer > 0 ? static_cast<float>(it.layer) * layerDepthStep(it.model, topY, inv, width, height) : 0.f);
-        const int kind = std::clamp(static_cast<int>(r.mesh), 0, static_cast<int>(meshes_.size()) - 1);
-        // The back faces of a solid seen from outside are always hidden behind its front; the
-        // view's Z flip mirrors the winding, and so does a mirroring model matrix. A see-through
-        // solid shows its far side, a plane has no other side, and from inside there is no front.
-        if (opaquePass && kind != static_cast<int>(sk::MeshKind::Plane) && outsideUnitCube(it.model, camPos)) {
-            glEnable(GL_CULL_FACE);
-            glFrontFace(glm::determinant(glm::mat3(it.model)) > 0.f ? GL_CW : GL_CCW);
-        } else {
-            glDisable(GL_CULL_FACE);
-        }
-        if (kind != boundMesh) {
-            glBindVertexArray(meshes_[static_cast<std::size_t>(kind)].vao);
-            boundMesh = kind;
-        }
+        const float distance = glm::length(l->object().position() - f.camPos);
+        if (strength <= 0.01f || l->range <= 0.f || (f.look->fog && distance - l->range > f.fogEnd)) continue;
+        lit.push_back({l, strength, distance});
+    }
+    std::stable_sort(lit.begin(), lit.end(), [](const Lit& a, const Lit& b) { return a.distance < b.distance; });
+    f.lightCount = static_cast<int>(std::min<std::size_t>(lit.size(), Frame::kMaxLights));
+    for (int k = 0; k < f.lightCount; ++k) {
+        const sk::Light& l = *lit[static_cast<std::size_t>(k)].light;
+        const auto i = static_cast<std::size_t>(k);
+        f.lightPos[i] = glm::vec4(l.object().position(), l.range);
+        const float cosHalf = std::cos(glm::radians(std::clamp(l.spotAngle, 1.f, 179.f) * 0.5f));
+        f.lightAxis[i] = glm::vec4(glm::normalize(l.object().forward()), l.type == sk::LightType::Spot ? cosHalf : -2.f);
+        f.lightTint[i] = rgb(l.color) * lit[i].strength;
+    }
+}
+
+// The sun's depth map over a square round the view ahead of the camera (where the car is),
+// drawn when the sun is up and strong enough to cast a shadow worth seeing.
+void Renderer::drawShadowMap(Frame& f) {
+    const float sunStrength = glm::dot(f.lightColor, glm::vec3(0.3f, 0.59f, 0.11f));
+    // Shade keeps a share of the sun: the sky round it still lights what the sun does not reach.
+    f.shadowStrength = 0.65f * std::clamp((sunStrength - 0.22f) / 0.25f, 0.f, 1.f) * std::clamp(-f.lightDir.y * 4.f, 0.f, 1.f);
+    if (!f.sun || !f.sun->shadows || quality_.shadowMapSize <= 0 || f.shadowStrength <= 0.f ||
+        !prepareShadowMap(quality_.shadowMapSize)) {
+        f.shadowStrength = 0.f;
+        return;
+    }
+    const float radius = 45.f;
+    const int size = shadowSize_;
+    glm::vec3 ahead = f.camRot * glm::vec3(0.f, 0.f, 1.f);
+    ahead.y = 0.f;
+    ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : glm::vec3(0.f, 0.f, 1.f);
+    glm::vec3 centre = f.camPos + ahead * (radius * 0.55f);
+    const glm::vec3 up = std::abs(f.lightDir.y) > 0.99f ? glm::vec3(0.f, 0.f, 1.f) : glm::vec3(0.f, 1.f, 0.f);
+    glm::mat4 lightView = glm::lookAt(centre - f.lightDir * 150.f, centre, up);
+    // Moved in whole texels only, so that the shadows' edges hold still as the view moves.
+    const float texel = 2.f * radius / static_cast<float>(size);
+    const glm::vec4 c = lightView * glm::vec4(centre, 1.f);
+    lightView = glm::translate(glm::mat4(1.f), glm::vec3(c.x - texel * std::round(c.x / texel), c.y - texel * std::round(c.y / texel), 0.f) * -1.f) *
+                lightView;
+    const glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 1.f, 400.f);
+    const glm::mat4 lightViewProj = lightProj * lightView;
+    const glm::mat4 toTexture = glm::translate(glm::mat4(1.f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.f), glm::vec3(0.5f));
+    f.shadowMatrix = toTexture * lightViewProj;
+    f.shadowTexel = 1.f / static_cast<float>(size);
+    f.normalOffset = 1.5f * texel;
+
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.f);
+    glUseProgram(shadowProgram_);
+    f.shadowPlanes = frustumPlanes(lightViewProj);
+    int bound = -1;
+    for (const Item& it : f.opaque) {
+        // The ground only receives; what lies flat on it would only shadow itself.
+        if (it.ground || !it.r->castShadows || !inFrustum(f.shadowPlanes, it.model)) continue;
+        const int kind = std::clamp(static_cast<int>(it.r->mesh), 0, static_cast<int>(meshes_.size()) - 1);
+        glUniformMatrix4fv(shadowMvp_, 1, GL_FALSE, glm::value_ptr(lightViewProj * it.model));
+        if (kind != bound) glBindVertexArray(meshes_[static_cast<std::size_t>(kind)].vao);
+        bound = kind;
         glDrawElements(GL_TRIANGLES, meshes_[static_cast<std::size_t>(kind)].indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
-    };
-    // Opaque objects front to back, so that hidden pixels fail the depth test before they are
-    // shaded; the ground (seen mostly behind everything else: slabs, and the field they lie on,
-    // which is too thick to count as a slab) comes last, the higher and upper-layered pieces first.
-    std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
-        if (a.ground != b.ground) return b.ground;
-        if (!a.ground) return a.distance < b.distance;
-        if (a.top != b.top) return a.top > b.top;
-        return a.layer > b.layer;
-    });
-    for (const Item& it : opaque) drawItem(it, true);
-    glDisable(GL_CULL_FACE);
-    // Sky: from the horizon (fog colour) up to the sky colour, drawn after the opaque world on
-    // the far plane so that only the pixels the world left empty are shaded.
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, f.width, f.height);
+}
+
+// Each texture's program gets the frame's shared uniforms when it is first used.
+void Renderer::useProgram(Frame& f, std::size_t t) {
+    if (t == f.current) return;
+    if (!programs_[t]) {
+        std::string error;
+        if (!buildWorldProgram(t, error)) t %= kTextures; // the plain variant of the texture, built at start
+    }
+    f.current = t;
+    glUseProgram(programs_[t]);
+    if (f.prepared[t]) return;
+    f.prepared[t] = true;
+    const Uniforms& u = u_[t];
+    const sk::RenderSettings& look = *f.look;
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glUniform3fv(u.lightDir, 1, glm::value_ptr(f.lightDir));
+    glUniform3fv(u.lightColor, 1, glm::value_ptr(f.lightColor));
+    // The sky lights what faces up; what faces down sees the ground, darker and warmer.
+    const glm::vec3 ambient = rgb(look.ambient);
+    glUniform3fv(u.ambient, 1, glm::value_ptr(ambient * 1.08f));
+    glUniform3fv(u.groundAmbient, 1, glm::value_ptr(ambient * glm::vec3(0.62f, 0.58f, 0.52f)));
+    glUniform3fv(u.cameraPos, 1, glm::value_ptr(f.camPos));
+    glUniform1i(u.fog, look.fog ? 1 : 0);
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(rgb(look.fogColor)));
+    glUniform2f(u.fogRange, look.fogStart * std::min(quality_.drawDistance, 1.f), f.fogEnd);
+    glUniform1i(u.shadowMap, 1);
+    glUniform1f(u.shadowStrength, f.shadowStrength);
+    glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
+    glUniform1f(u.shadowNormalOffset, f.normalOffset);
+    glUniform1f(u.shadowTexel, f.shadowTexel);
+    glUniform1i(u.shadowTaps, quality_.shadowTaps);
+    glUniform1i(u.lightCount, f.lightCount);
+    if (f.lightCount > 0) {
+        glUniform4fv(u.lightPos, f.lightCount, glm::value_ptr(f.lightPos[0]));
+        glUniform4fv(u.lightAxis, f.lightCount, glm::value_ptr(f.lightAxis[0]));
+        glUniform3fv(u.lightTint, f.lightCount, glm::value_ptr(f.lightTint[0]));
+    }
+}
+
+void Renderer::drawItem(Frame& f, const Item& it, bool opaquePass) {
+    if (!inFrustum(f.frustum, it.model)) return;
+    if (f.look->fog && !it.ground && it.distance - 0.9f * glm::length(glm::vec3(it.model[0]) + glm::vec3(it.model[1]) + glm::vec3(it.model[2])) > f.fogEnd)
+        return; // lost in the fog
+    const sk::MeshRenderer& r = *it.r;
+    const sk::Material* mat = r.material.get();
+    const glm::vec4 color = mat ? mat->color : r.color;
+    const std::string& texture = mat ? mat->texture : r.texture;
+    glm::vec3 emission(0.f);
+    glm::vec2 offset(0.f);
+    if (mat) {
+        emission = rgb(mat->getColor("_EmissionColor"));
+        offset = mat->getTextureOffset("_MainTex");
+    }
+    const glm::vec3 extent = r.size * r.object().lossyScale();
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
+    // Only what a lamp reaches runs the lamps' light.
+    bool reached = false;
+    if (f.lightCount > 0) {
+        const glm::vec3 centre(it.model[3]);
+        const float radius = 0.5f * (glm::length(glm::vec3(it.model[0])) + glm::length(glm::vec3(it.model[1])) + glm::length(glm::vec3(it.model[2])));
+        for (int k = 0; k < f.lightCount && !reached; ++k) {
+            const glm::vec4& p = f.lightPos[static_cast<std::size_t>(k)];
+            reached = glm::length(glm::vec3(p) - centre) < p.w + radius;
+        }
+    }
+    // Only what the sun's depth map covers looks it up.
+    const bool shaded = f.shadowStrength > 0.f && inFrustum(f.shadowPlanes, it.model);
+    const std::size_t variant = (shaded ? 1u : 0u) | (reached ? 2u : 0u);
+    useProgram(f, variant * kTextures + static_cast<std::size_t>(std::clamp(textureId(texture), 0, static_cast<int>(kTextures) - 1)));
+    const Uniforms& u = u_[f.current];
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
+    glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform3fv(u.extent, 1, glm::value_ptr(glm::abs(extent)));
+    glUniform4fv(u.color, 1, glm::value_ptr(color));
+    glUniform3fv(u.emission, 1, glm::value_ptr(emission));
+    glUniform2fv(u.offset, 1, glm::value_ptr(offset));
+    // Raised in the shader rather than by glPolygonOffset: a software renderer builds its
+    // triangle set-up anew for every offset it meets.
+    const float topY = r.mesh == sk::MeshKind::Plane ? 0.f : 0.5f; // a plane is its own top
+    glUniform1f(u.depthBias, it.layer > 0 ? static_cast<float>(it.layer) * layerDepthStep(it.model, topY, f.inv, f.width, f.height) : 0.f);
+    const int kind = std::clamp(static_cast<int>(r.mesh), 0, static_cast<int>(meshes_.size()) - 1);
+    // The back faces of a solid seen from outside are always hidden behind its front; the
+    // view's Z flip mirrors the winding, and so does a mirroring model matrix. A see-through
+    // solid shows its far side, a plane has no other side, and from inside there is no front.
+    if (opaquePass && kind != static_cast<int>(sk::MeshKind::Plane) && kind != static_cast<int>(sk::MeshKind::Sprite) &&
+        outsideUnitCube(it.model, f.camPos)) {
+        glEnable(GL_CULL_FACE);
+        glFrontFace(glm::determinant(glm::mat3(it.model)) > 0.f ? GL_CW : GL_CCW);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    if (kind != f.boundMesh) {
+        glBindVertexArray(meshes_[static_cast<std::size_t>(kind)].vao);
+        f.boundMesh = kind;
+    }
+    glDrawElements(GL_TRIANGLES, meshes_[static_cast<std::size_t>(kind)].indexCount, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+}
+
+// Sky: from the horizon (fog colour) up to the sky colour, drawn after the opaque world on the
+// far plane so that only the pixels the world left empty are shaded.
+void Renderer::drawSky(const Frame& f) {
+    const sk::RenderSettings& look = *f.look;
     glDepthMask(GL_FALSE);
     glUseProgram(skyProgram_);
-    glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(sky_.cameraPos, 1, glm::value_ptr(camPos));
+    glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, glm::value_ptr(f.inv));
+    glUniform3fv(sky_.cameraPos, 1, glm::value_ptr(f.camPos));
     const glm::vec3 sky = rgb(look.sky);
     const glm::vec3 horizon = look.fog ? rgb(look.fogColor) : glm::mix(sky, glm::vec3(1.f), 0.35f);
     glUniform3fv(sky_.sky, 1, glm::value_ptr(sky));
@@ -740,17 +911,6 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls_;
     glDepthMask(GL_TRUE);
-    boundMesh = -1;
-    current = kTextures;
-    if (!transparent.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        for (const Item& it : transparent) drawItem(it, false);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-    }
-    glBindVertexArray(0);
 }
 
 } // namespace desktop

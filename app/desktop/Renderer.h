@@ -1,7 +1,9 @@
 #pragma once
-// The world renderer: primitive meshes with their materials, one directional light, ambient
-// light, fog and a sky gradient, seen through the active camera. One vertex array per mesh
-// kind, built once; per object only a handful of uniforms change.
+// The world renderer: primitive meshes with their materials, seen through the active camera;
+// a sun that casts shadows (a depth map fitted round the view), sky and ground ambient light,
+// lamps and head lights, fog and a sky gradient. The world is drawn into a picture of its own,
+// at the render scale, and put on the window smoothed along its edges. One vertex array per
+// mesh kind, built once; per object only a handful of uniforms change.
 #include "WorldView.h"
 
 #include "platform/render/Render.h"
@@ -17,6 +19,18 @@ class Scene;
 }
 
 namespace desktop {
+
+// What the graphics quality buys: the sun's shadows (the side of its depth map, 0 for none, and
+// filtered taps per pixel), smoothed edges, and how far the world is drawn (a share of the fog's
+// distance).
+struct WorldQuality {
+    int shadowMapSize = 1024;
+    int shadowTaps = 1;
+    bool softShadows = true; // each tap blends four texels of the depth map (hard-edged without)
+    bool antialias = true; // smoothed in a pass over the finished picture
+    int samples = 0;       // or drawn multisampled (2, 4), where the driver can
+    float drawDistance = 1.f;
+};
 
 class Renderer {
 public:
@@ -37,11 +51,16 @@ public:
     // framebuffer of width x height and draws nothing.
     void skipWorld(int width, int height);
     int lastDrawCalls() const { return drawCalls_; }
+    void setQuality(const WorldQuality& q) { quality_ = q; }
+    const WorldQuality& quality() const { return quality_; }
     // The camera and fog of the last drawWorld.
     const WorldView& lastView() const { return view_; }
 
     // Procedural texture names the world shader knows ("road", "checker", ...); 0 for none.
     static int textureId(const std::string& name);
+
+    struct Frame;
+    struct Item;
 
 private:
     struct Mesh {
@@ -49,22 +68,56 @@ private:
         GLsizei indexCount = 0;
     };
     void buildMeshes();
+    bool buildPasses(std::string& error);
     bool prepareTarget(int width, int height);
-    static constexpr std::size_t kTextures = 9; // 0 plain, then the textureId()s
-    std::array<GLuint, kTextures> programs_{};
+    bool prepareShadowMap(int size);
+    bool prepareSmoothTarget(int width, int height);
+    bool prepareMultisampleTarget(int width, int height, int samples);
+    // The steps of drawWorld.
+    bool beginFrame(const sk::Scene& scene, int width, int height, Frame& f);
+    void collectItems(Frame& f);
+    void collectLights(Frame& f);
+    void drawShadowMap(Frame& f);
+    void useProgram(Frame& f, std::size_t program);
+    void drawItem(Frame& f, const Item& it, bool opaquePass);
+    void drawSky(const Frame& f);
+    void putOnWindow(int w, int h, int width, int height, GLuint window);
+    static constexpr std::size_t kTextures = 10; // 0 plain, then the textureId()s
+    // World programs by variant (1: sun shadows, 2: local lights, 3: both), then texture; made
+    // on first use beyond the plain and shadowed ones.
+    static constexpr std::size_t kVariants = 4;
+    static constexpr std::size_t kPrograms = kVariants * kTextures;
+    bool buildWorldProgram(std::size_t index, std::string& error);
+    std::array<GLuint, kPrograms> programs_{};
     GLuint skyProgram_ = 0, skyVao_ = 0;
     // One per MeshKind, in its order.
-    std::array<Mesh, static_cast<std::size_t>(sk::MeshKind::CarCabin) + 1> meshes_{};
+    std::array<Mesh, static_cast<std::size_t>(sk::MeshKind::Sprite) + 1> meshes_{};
     int drawCalls_ = 0;
     WorldView view_;
-    // The smaller buffer of a render scale.
-    GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+    WorldQuality quality_;
+    // The world's own picture (at the render scale) and its depth.
+    GLuint fbo_ = 0, colorTex_ = 0, depthRb_ = 0;
     int fboWidth_ = 0, fboHeight_ = 0;
+    // The multisampled picture, resolved into the world's own.
+    GLuint msFbo_ = 0, msColorRb_ = 0, msDepthRb_ = 0;
+    int msWidth_ = 0, msHeight_ = 0, msSamples_ = 0;
+    // The smoothed picture, at the world's size, before it is stretched over the window.
+    GLuint smoothFbo_ = 0, smoothRb_ = 0;
+    int smoothWidth_ = 0, smoothHeight_ = 0;
+    // The sun's depth map.
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;
+    bool shadowSoft_ = true;
+    GLuint shadowProgram_ = 0;
+    GLint shadowMvp_ = -1;
+    GLuint postProgram_ = 0, postVao_ = 0;
+    GLint postTexel_ = -1, postSmooth_ = -1;
     struct Uniforms {
-        GLint model, viewProj, normalMat, extent, color, emission, offset, lightDir, lightColor, ambient, cameraPos, fog,
-            fogColor, fogRange, depthBias;
+        GLint model, viewProj, normalMat, extent, color, emission, offset, lightDir, lightColor, ambient, groundAmbient,
+            cameraPos, fog, fogColor, fogRange, depthBias, shadowMatrix, shadowNormalOffset, shadowMap, shadowStrength,
+            shadowTexel, shadowTaps, lightCount, lightPos, lightAxis, lightTint;
     };
-    std::array<Uniforms, kTextures> u_{};
+    std::array<Uniforms, kPrograms> u_{};
     struct SkyUniforms {
         GLint invViewProj, cameraPos, sky, horizon;
     } sky_{};

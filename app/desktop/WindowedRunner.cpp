@@ -6,6 +6,7 @@
 #include "DemoScene.h"
 #include "FrameCounter.h"
 #include "GlPreload.h"
+#include "GraphicsQuality.h"
 #include "InputBackend.h"
 #include "Renderer.h"
 #include "Screenshot.h"
@@ -214,6 +215,7 @@ struct Drawing {
     desktop::DrawList2D draw2d; // the one 2D batcher of the interface and the ads
     desktop::UiRenderer ui;
     desktop::AdRenderer ads;
+    desktop::GraphicsQuality quality; // the saved level, or the one timed on this machine
     explicit Drawing(desktop::SpriteAtlas sprites) : ui(draw2d, std::move(sprites)), ads(draw2d) {}
     bool init(std::string& error) { return renderer.init(error) && draw2d.init(error) && ui.init(error); }
 };
@@ -235,7 +237,8 @@ void drawEachFrame(sk::Runtime& runtime, Drawing& d, const desktop::Window& wind
         if (firstPicture && d.ui.coversWindow(rt.scene(), window.width(), window.height()))
             d.renderer.skipWorld(window.width(), window.height());
         else
-            d.renderer.drawWorldScaled(rt.scene(), window.width(), window.height(), renderScale.scale, [&](int w, int h) {
+            d.renderer.drawWorldScaled(rt.scene(), window.width(), window.height(),
+                                       desktop::GraphicsQuality::renderScale(d.quality.level(), renderScale.scale), [&](int w, int h) {
                 d.ui.drawWorldLabels(rt.scene(), d.renderer.lastView(), w, h);
             });
         d.ui.draw(rt.scene(), rt.gui(), window.width(), window.height(), nullptr, firstPicture);
@@ -279,6 +282,7 @@ struct FrameLoop {
     std::vector<std::string> show;             // --show: objects switched on after the first second
     std::string dumpLayout;                    // --dump-layout: where the last frame's layout goes
     bool screenshotRun = false;
+    int requestedQuality = -1; // --quality, or -1 for the saved level
     bool firstPicture = true;
     FocusPause focus;
     BenchDrive drive;
@@ -330,6 +334,8 @@ struct FrameLoop {
         const bool screenshotWanted = runtime.input().actionPressed(sk::Action::Screenshot);
         if (drawing.ads.capturing(runtime)) desktop::AdRenderer::withholdInput(runtime);
         escape(runtime);
+        drawing.quality.configure(requestedQuality, runtime.prefs().getInt(keys::GraphicsQuality, -1), screenshotRun);
+        drawing.renderer.setQuality(desktop::GraphicsQuality::worldFor(drawing.quality.level()));
         const bool counts = drive.counting(runtime);
 
         // A screenshot run steps a steady 60 Hz so that its picture is the same every time.
@@ -361,6 +367,8 @@ struct FrameLoop {
         audio.update(runtime.audio(), engineSound(runtime));
         if (counts)
             frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (drawing.renderer.lastView().valid)
+            drawing.quality.frameDrawn(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (app.quitRequested()) running = false;
 
         const int cap = frameCap(app, window);
@@ -396,6 +404,7 @@ struct FrameLoop {
         drive.on = options.drive;
         show = options.show;
         dumpLayout = options.dumpLayout;
+        requestedQuality = options.quality;
         const int frameLimit = screenshotRun ? std::max(1, options.frames >= 0 ? options.frames : 60) : options.frames;
         int result = 0;
         auto last = std::chrono::steady_clock::now();
@@ -403,9 +412,10 @@ struct FrameLoop {
             if (frame(index, counted, frameLimit, options.screenshot, last, result)) ++counted;
         if (options.frames >= 0 || screenshotRun)
             std::printf("Skidline: %zu frames, median frame time %.2f ms, first frame %.0f ms after start, %d + %d draw calls, "
-                        "render scale %.2f\n",
+                        "render scale %.2f, graphics %s\n",
                         frameTimes.size(), median(frameTimes), firstFrame, drawing.renderer.lastDrawCalls(), drawing.ui.lastDrawCalls(),
-                        renderScale.scale);
+                        desktop::GraphicsQuality::renderScale(drawing.quality.level(), renderScale.scale),
+                        desktop::GraphicsQuality::name(drawing.quality.level()));
         return result;
     }
 };

@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 const char* launchUsage() {
     return "usage: skidline [--headless] [--script FILE] [--prefs PATH | --fresh] [--assets DIR] [--log]\n"
            "                [--mute] [--fullscreen] [--screenshot FILE] [--frames N] [--scene N [--screen KIND]]\n"
-           "                [--drive] [--dump-layout FILE] [--show PATH] [--help] [--version]\n";
+           "                [--drive] [--dump-layout FILE] [--show PATH] [--quality low|medium|high]\n"
+           "                [--help] [--version]\n";
 }
 
 bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out, std::string& error) {
@@ -66,6 +67,17 @@ bool parseLaunchOptions(const std::vector<std::string>& args, LaunchOptions& out
             std::string path;
             if (!value(path)) return false;
             out.show.push_back(path);
+        } else if (a == "--quality") {
+            std::string q;
+            if (!value(q)) return false;
+            const char* levels[] = {"low", "medium", "high"};
+            out.quality = -1;
+            for (int k = 0; k < 3; ++k)
+                if (q == levels[k]) out.quality = k;
+            if (out.quality < 0) {
+                error = "--quality needs low, medium or high, not '" + q + "'";
+                return false;
+            }
         } else if (a == "--scene") {
             std::string n;
             if (!value(n)) return false;

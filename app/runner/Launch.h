@@ -26,6 +26,7 @@ struct LaunchOptions {
     bool drive = false;     // --drive: the window goes on from the menu to a drive (for benchmarks)
     std::string dumpLayout; // --dump-layout FILE: the interface's layout at the last frame, as JSON
     std::vector<std::string> show; // --show PATH (repeatable): switch that object on after the first second
+    int quality = -1;       // --quality low|medium|high (0, 1, 2): the graphics level for this run; -1 the saved one
     bool help = false;
     bool version = false;   // --version
 };

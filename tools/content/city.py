@@ -19,7 +19,13 @@ def street_lamp(name, x, z, yaw, height=7.0, extra=None, solid=True):
         pole.append({"type": "CapsuleCollider", "radius": 0.2, "height": height})
     return obj(name, (x, 0, z), (0, yaw, 0), comps=extra, children=[
         obj("Pole", (0, height / 2, 0), comps=pole),
-        glow(obj("Bulb", (0, height - 0.1, 1.2), comps=[mesh("Box", [0.45, 0.2, 2.6], "#fff1c4")])),
+        glow(obj("Bulb", (0, height - 0.1, 1.2), comps=[mesh("Box", [0.45, 0.2, 2.6], "#fff1c4")], children=[
+            # A warm pool of light on the road below (the beam leans out over it), as bright as the
+            # bulb glows.
+            obj("Pool", (0, -0.2, 1.0), (118, 0, 0), comps=[
+                {"type": "Light", "kind": "Spot", "color": [1.0, 0.84, 0.6, 1], "intensity": 3.5, "range": height * 2.8,
+                 "spotAngle": 125}]),
+        ])),
     ])
 
 

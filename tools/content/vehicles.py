@@ -186,6 +186,11 @@ def vehicle_template(index):
     for part in parts:
         if part["name"] in {n for n, *_ in CAR_LIGHTS}:
             part["components"].append({"type": "Emissionsetter", "mat": "."})
+        if part["name"].startswith("HeadLight"):
+            # The beam: a cone ahead, dipped towards the road, lit as the head light glows.
+            part.setdefault("children", []).append(obj("Beam", (0, 0, 0.1), (7, 0, 0), comps=[
+                {"type": "Light", "kind": "Spot", "color": [1.0, 0.96, 0.86, 1], "intensity": 2.0, "range": 32,
+                 "spotAngle": 55}]))
     return obj(name, tag="Player", comps=comps, children=parts)
 
 

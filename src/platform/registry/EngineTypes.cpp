@@ -55,7 +55,10 @@ void registerEngineTypes(Registry& r) {
             .field("farClip", &Camera::farClip).field("depth", &Camera::depth)
             .field("backgroundColor", &Camera::backgroundColor);
     });
-    r.add<Light>("Light", [](Describe<Light>& d) { d.field("color", &Light::color).field("intensity", &Light::intensity); });
+    r.add<Light>("Light", [](Describe<Light>& d) {
+        d.field("kind", &Light::type).field("color", &Light::color).field("intensity", &Light::intensity)
+            .field("range", &Light::range).field("spotAngle", &Light::spotAngle).field("shadows", &Light::shadows);
+    });
     r.add<AudioSource>("AudioSource", [](Describe<AudioSource>& d) {
         d.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume).field("pitch", &AudioSource::pitch)
             .field("loop", &AudioSource::loop).field("playOnAwake", &AudioSource::playOnAwake)

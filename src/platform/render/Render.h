@@ -64,10 +64,11 @@ using MaterialRef = std::shared_ptr<Material>;
 // CarBody and CarCabin are the car's own shapes, seen from the side as profiles and drawn
 // narrower towards the top: the body with a sloping bonnet and a rounded tail, the cabin (the
 // glasshouse) with a raked windscreen and rear window. Like the others they fill the unit cube
-// (nose towards +z); the size stretches them into each car's proportions.
-enum class MeshKind { Box, Cylinder, Sphere, Plane, Ramp, Capsule, CarBody, CarCabin };
+// (nose towards +z); the size stretches them into each car's proportions. A Sprite is a flat
+// square that always faces the camera (smoke, dust, sparks), its size giving width and height.
+enum class MeshKind { Box, Cylinder, Sphere, Plane, Ramp, Capsule, CarBody, CarCabin, Sprite };
 // The names content writes its values with (index = value).
-constexpr std::array<std::string_view, 8> enumNames(MeshKind) { return {"Box", "Cylinder", "Sphere", "Plane", "Ramp", "Capsule", "CarBody", "CarCabin"}; }
+constexpr std::array<std::string_view, 9> enumNames(MeshKind) { return {"Box", "Cylinder", "Sphere", "Plane", "Ramp", "Capsule", "CarBody", "CarCabin", "Sprite"}; }
 
 class MeshRenderer : public Component {
 public:
@@ -92,10 +93,21 @@ public:
     glm::vec4 backgroundColor{0.53f, 0.72f, 0.9f, 1.f};
 };
 
+// A directional light (the sun: along the object's forward, everywhere), or a local one: a
+// point light shining all round, or a spot light shining a cone along the object's forward,
+// both fading out at `range` metres ("kind" in content). A local light on (or just under) an
+// object with a material shines as strongly as that material glows (a street lamp's bulb, a
+// head light): off by day, on at night.
+enum class LightType { Directional, Point, Spot };
+
 class Light : public Component {
 public:
+    LightType type = LightType::Directional;
     glm::vec4 color{1.f, 0.96f, 0.88f, 1.f};
-    float intensity = 1.f;    // a directional light along the object's forward
+    float intensity = 1.f;
+    float range = 12.f;       // metres, local lights
+    float spotAngle = 90.f;   // degrees across the cone, spot lights
+    bool shadows = true;      // a directional light casts shadows
 };
 
 // Scene-wide look, kept on the scene.
