@@ -17,10 +17,12 @@ void TargetMarker::describe(sk::Describe<TargetMarker>& d) {
         .field("spin", &TargetMarker::spin)
         .field("arrow", &TargetMarker::arrow)
         .field("arrowHeight", &TargetMarker::arrowHeight)
+        .field("arrowHideWithin", &TargetMarker::arrowHideWithin)
         .field("guideTarget", &TargetMarker::guideTarget)
         .field("guideIsZone", &TargetMarker::guideIsZone)
         .field("guideDistance", &TargetMarker::guideDistance)
-        .field("guideBearing", &TargetMarker::guideBearing);
+        .field("guideBearing", &TargetMarker::guideBearing)
+        .field("arrowYaw", &TargetMarker::arrowYaw);
 }
 
 namespace {
@@ -45,9 +47,8 @@ void TargetMarker::onLateUpdate() {
 
 void TargetMarker::pointArrow(const sk::SceneObject* target) {
     const sk::CarController* car = sk::VehicleSceneManager::player();
-    const bool on = target && car;
-    show(arrow.get(), on);
-    if (!on) {
+    if (!target || !car) {
+        show(arrow.get(), false);
         guideDistance = 0.f;
         return;
     }
@@ -56,6 +57,10 @@ void TargetMarker::pointArrow(const sk::SceneObject* target) {
     guideDistance = std::hypot(d.x, d.z);
     const float yaw = std::atan2(d.x, d.z); // 0 north, clockwise seen from above
     guideBearing = std::fmod(glm::degrees(yaw) + 360.f, 360.f);
-    if (sk::SceneObject* a = arrow.get())
-        a->setPose(from + glm::vec3(0.f, arrowHeight, 0.f), glm::angleAxis(yaw, glm::vec3(0.f, 1.f, 0.f)));
+    sk::SceneObject* a = arrow.get();
+    show(a, guideDistance > arrowHideWithin);
+    if (!a || guideDistance <= arrowHideWithin) return;
+    a->setPose(from + glm::vec3(0.f, arrowHeight, 0.f), glm::angleAxis(yaw, glm::vec3(0.f, 1.f, 0.f)));
+    const glm::vec3 forward = a->forward();
+    arrowYaw = std::fmod(glm::degrees(std::atan2(forward.x, forward.z)) + 360.f, 360.f);
 }
