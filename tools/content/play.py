@@ -90,7 +90,8 @@ def target_marker():
     """Over the next checkpoint or parking spot: a glowing beam and a diamond that bobs. The
     marker also turns the guide arrow over the car towards it."""
     return obj("TargetMarker", comps=[{"type": "TargetMarker", "visual": "./Visual", "height": 7,
-                                       "arrow": "../GuideArrow", "arrowHeight": 2.6}], children=[
+                                       "arrow": "../GuideArrow", "arrowHeight": 3,
+                                       "arrowAhead": 1, "arrowTilt": 50}], children=[
         obj("Visual", active=False, children=[
             obj("Beam", (0, -3, 0), comps=[mesh("Cylinder", [0.6, 8, 0.6], [1, 0.85, 0.2, 0.35], transparent=True)]),
             glow(obj("Diamond", (0, 2, 0), (45, 0, 45), comps=[mesh("Box", [1.6, 1.6, 1.6], "#ffd23a")])),
@@ -99,16 +100,17 @@ def target_marker():
 
 
 def guide_arrow():
-    """A flat orange arrow, pointing along its +z: a shaft and a two-bar head meeting at the tip
-    1.3 m ahead of its centre. The marker poses it over the car; it is its own object, not a
-    child of the car, so it keeps level while the car rolls and pitches."""
+    """A flat orange arrow, pointing along its +z: a shaft and a two-bar head meeting at the tip,
+    2.2 m from end to end. The marker poses it over the car, a little above the chase view's
+    eye, its face leant back towards that view. It is its own object, not a child of the car, so
+    the car's rolling and pitching never turn it."""
     t = 0.12  # thickness
     head = 1.4
-    return obj("GuideArrow", active=False, children=[
-        glow(obj("Shaft", (0, 0, -0.45), comps=[mesh("Box", [0.5, t, 1.9], ORANGE)])),
+    return obj("GuideArrow", active=False, children=[obj("Shape", scale=[0.7, 0.7, 0.7], children=[
+        glow(obj("Shaft", (0, 0, -0.35), comps=[mesh("Box", [0.5, t, 2.1], ORANGE)])),
         glow(obj("HeadLeft", (-0.42, 0, 0.85), (0, 45, 0), comps=[mesh("Box", [0.45, t, head], ORANGE)])),
         glow(obj("HeadRight", (0.42, 0, 0.85), (0, -45, 0), comps=[mesh("Box", [0.45, t, head], ORANGE)])),
-    ])
+    ])])
 
 
 def world_objects():
