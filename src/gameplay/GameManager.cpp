@@ -307,7 +307,20 @@ void GameManager::putPlayerAt(const sk::Ref<sk::SceneObject>& pose, bool alsoRes
     if (!p) return;
     const glm::vec3 pos = p->position();
     const glm::quat rot = p->rotation();
-    if (auto* player = CurrentPlayer.get()) player->setPose(pos, rot);
+    // The game never places a moving car: whatever the car was doing, it stands still at the
+    // pose, and a pause in progress has no motion left to give back.
+    if (auto* player = CurrentPlayer.get()) {
+        if (auto* car = player->getComponent<sk::CarController>()) {
+            car->teleport(pos, rot);
+        } else {
+            player->setPose(pos, rot);
+            if (auto* rb = player->getComponent<sk::Rigidbody>()) {
+                rb->velocity = glm::vec3(0.f);
+                rb->angularVelocity = glm::vec3(0.f);
+            }
+        }
+    }
+    pausedMotion_.reset();
     if (alsoResetPosition)
         if (auto* reset = ResetPosition.get()) reset->setPose(pos, rot);
 }

@@ -8,6 +8,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 void TargetMarker::describe(sk::Describe<TargetMarker>& d) {
@@ -17,10 +18,14 @@ void TargetMarker::describe(sk::Describe<TargetMarker>& d) {
         .field("spin", &TargetMarker::spin)
         .field("arrow", &TargetMarker::arrow)
         .field("arrowHeight", &TargetMarker::arrowHeight)
+        .field("arrowAhead", &TargetMarker::arrowAhead)
+        .field("arrowTilt", &TargetMarker::arrowTilt)
+        .field("arrowHideWithin", &TargetMarker::arrowHideWithin)
         .field("guideTarget", &TargetMarker::guideTarget)
         .field("guideIsZone", &TargetMarker::guideIsZone)
         .field("guideDistance", &TargetMarker::guideDistance)
-        .field("guideBearing", &TargetMarker::guideBearing);
+        .field("guideBearing", &TargetMarker::guideBearing)
+        .field("arrowYaw", &TargetMarker::arrowYaw);
 }
 
 namespace {
@@ -45,9 +50,8 @@ void TargetMarker::onLateUpdate() {
 
 void TargetMarker::pointArrow(const sk::SceneObject* target) {
     const sk::CarController* car = sk::VehicleSceneManager::player();
-    const bool on = target && car;
-    show(arrow.get(), on);
-    if (!on) {
+    if (!target || !car) {
+        show(arrow.get(), false);
         guideDistance = 0.f;
         return;
     }
@@ -56,6 +60,25 @@ void TargetMarker::pointArrow(const sk::SceneObject* target) {
     guideDistance = std::hypot(d.x, d.z);
     const float yaw = std::atan2(d.x, d.z); // 0 north, clockwise seen from above
     guideBearing = std::fmod(glm::degrees(yaw) + 360.f, 360.f);
-    if (sk::SceneObject* a = arrow.get())
-        a->setPose(from + glm::vec3(0.f, arrowHeight, 0.f), glm::angleAxis(yaw, glm::vec3(0.f, 1.f, 0.f)));
+    sk::SceneObject* a = arrow.get();
+    show(a, guideDistance > arrowHideWithin);
+    if (!a || guideDistance <= arrowHideWithin) return;
+    glm::vec3 heading = car->object().forward();
+    heading.y = 0.f;
+    const float along = glm::length(heading);
+    heading = along > 1e-4f ? heading / along : glm::vec3(0.f, 0.f, 1.f);
+    // The face's normal leans from straight up towards the view behind the car; the arrow runs
+    // in that face over the ground direction to the target.
+    const glm::vec3 up(0.f, 1.f, 0.f);
+    const glm::vec3 toView = -heading;
+    const float lean = glm::radians(std::clamp(arrowTilt, 0.f, 80.f));
+    const glm::vec3 normal = std::cos(lean) * up + std::sin(lean) * toView;
+    const glm::vec3 ground(std::sin(yaw), 0.f, std::cos(yaw));
+    const glm::vec3 along3 = glm::normalize(ground - std::tan(lean) * glm::dot(ground, toView) * up);
+    const glm::vec3 right = glm::normalize(glm::cross(normal, along3));
+    const glm::vec3 face = glm::cross(along3, right);
+    a->setPose(from + heading * arrowAhead + glm::vec3(0.f, arrowHeight, 0.f),
+               glm::quat_cast(glm::mat3(right, face, along3)));
+    const glm::vec3 forward = a->forward();
+    arrowYaw = std::fmod(glm::degrees(std::atan2(forward.x, forward.z)) + 360.f, 360.f);
 }

@@ -1,7 +1,7 @@
 """The driving-play objects of the gameplay scene's world: cash pickups, the airport gate and the
 plaza lamp worked by GeneralScript, the poses for trying things out, the marker over the next
 objective."""
-from .base import glow, mesh, obj
+from .base import ORANGE, glow, mesh, obj
 from .courses import BRIEFINGS, run_up
 from .world import CONES, PLAZA
 
@@ -87,8 +87,11 @@ def markers():
 
 
 def target_marker():
-    """Over the next checkpoint or parking spot: a glowing beam and a diamond that bobs."""
-    return obj("TargetMarker", comps=[{"type": "TargetMarker", "visual": "./Visual", "height": 7}], children=[
+    """Over the next checkpoint or parking spot: a glowing beam and a diamond that bobs. The
+    marker also turns the guide arrow over the car towards it."""
+    return obj("TargetMarker", comps=[{"type": "TargetMarker", "visual": "./Visual", "height": 7,
+                                       "arrow": "../GuideArrow", "arrowHeight": 3,
+                                       "arrowAhead": 1, "arrowTilt": 50}], children=[
         obj("Visual", active=False, children=[
             obj("Beam", (0, -3, 0), comps=[mesh("Cylinder", [0.6, 8, 0.6], [1, 0.85, 0.2, 0.35], transparent=True)]),
             glow(obj("Diamond", (0, 2, 0), (45, 0, 45), comps=[mesh("Box", [1.6, 1.6, 1.6], "#ffd23a")])),
@@ -96,6 +99,20 @@ def target_marker():
     ])
 
 
+def guide_arrow():
+    """A flat orange arrow, pointing along its +z: a shaft and a two-bar head meeting at the tip,
+    2.2 m from end to end. The marker poses it over the car, a little above the chase view's
+    eye, its face leant back towards that view. It is its own object, not a child of the car, so
+    the car's rolling and pitching never turn it."""
+    t = 0.12  # thickness
+    head = 1.4
+    return obj("GuideArrow", active=False, children=[obj("Shape", scale=[0.7, 0.7, 0.7], children=[
+        glow(obj("Shaft", (0, 0, -0.35), comps=[mesh("Box", [0.5, t, 2.1], ORANGE)])),
+        glow(obj("HeadLeft", (-0.42, 0, 0.85), (0, 45, 0), comps=[mesh("Box", [0.45, t, head], ORANGE)])),
+        glow(obj("HeadRight", (0.42, 0, 0.85), (0, -45, 0), comps=[mesh("Box", [0.45, t, head], ORANGE)])),
+    ])])
+
+
 def world_objects():
     return ([cash_pickup(i, x, z) for i, (x, z) in enumerate(CASH_SPOTS)] + barrier_and_lamp()
-            + [markers(), target_marker()])
+            + [markers(), target_marker(), guide_arrow()])

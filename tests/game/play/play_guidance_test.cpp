@@ -127,4 +127,39 @@ TEST_F(Guidance, NoCarNoMarksAndADamagedMapStaysFinite) {
     EXPECT_TRUE(std::isfinite(z.x) && std::isfinite(z.y));
 }
 
+TEST_F(Guidance, ArrowLiesOverTheGroundDirectionAndFacesTheViewBehind) {
+    // The first checkpoint of a running chain is where the guide leads.
+    rt.prefs().setString(keys::Mode, "checkpoint");
+    course->setActive(true);
+    chain[0]->setActive(true);
+    SceneObject* target = chain[0];
+    SceneObject* arrow = rt.scene().createObject("Arrow");
+    auto* tm = markerObject->getComponent<TargetMarker>();
+    tm->arrow = sk::refTo(arrow);
+    tm->arrowHeight = 3.f;
+    tm->arrowAhead = 1.f;
+    tm->arrowTilt = 50.f;
+    const glm::vec3 behind(-1.f, 0.f, 0.f); // the car faces east
+    // The objective ahead, behind, to the left, to the right and off at a slant.
+    for (glm::vec3 d : {glm::vec3(1, 0, 0), glm::vec3(-1, 0, 0), glm::vec3(0, 0, 1), glm::vec3(0, 0, -1),
+                        glm::vec3(0.6f, 0, -0.8f)}) {
+        target->setLocalPosition(car->position() + d * 100.f);
+        rt.frame(0.02f);
+        ASSERT_TRUE(arrow->activeSelf());
+        const glm::vec3 f = arrow->forward();
+        const glm::vec3 flat = glm::normalize(glm::vec3(f.x, 0.f, f.z));
+        EXPECT_GT(glm::dot(flat, d), 0.9999f) << "over the ground it points at the objective";
+        const glm::vec3 n = arrow->rotation() * glm::vec3(0.f, 1.f, 0.f);
+        EXPECT_GT(glm::dot(n, behind), 0.5f) << "its face leans towards the view behind the car";
+        EXPECT_NEAR(glm::dot(f, n), 0.f, 1e-4f);
+        EXPECT_NEAR(arrow->position().y, car->position().y + 3.f, 1e-4f);
+        EXPECT_NEAR(arrow->position().x, car->position().x + 1.f, 1e-4f) << "a metre ahead of the car";
+    }
+    // Up to the objective, the arrow goes; the marker stays.
+    target->setLocalPosition(car->position() + glm::vec3(3.f, 0.f, 0.f));
+    rt.frame(0.02f);
+    EXPECT_FALSE(arrow->activeSelf());
+    EXPECT_TRUE(visual->activeSelf());
+}
+
 } // namespace
