@@ -28,6 +28,11 @@ def walk(o):
         if c['type'] == 'Light' and c.get('kind', 'Directional') == 'Directional':
             c['shadows'] = shadows
             found['sun'] += 1
+    # The car starts on the avenue a little south of its first street lamp, so that by night
+    # the lamp's pool lies on the road ahead.
+    if o['name'] in ('PlayerSpawnPos', 'ResetPosition', 'GameManager'):
+        o['position'] = [0.0, 0.6, -192.0]
+        o['rotation'] = [0.0, 0.0, 0.0]
     if o['name'] == 'Pool':
         found['lamp'] += 1
         if not lamps:

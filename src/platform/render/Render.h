@@ -99,6 +99,7 @@ public:
 // object with a material shines as strongly as that material glows (a street lamp's bulb, a
 // head light): off by day, on at night.
 enum class LightType { Directional, Point, Spot };
+constexpr std::array<std::string_view, 3> enumNames(LightType) { return {"Directional", "Point", "Spot"}; }
 
 class Light : public Component {
 public:
