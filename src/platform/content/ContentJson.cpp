@@ -112,7 +112,8 @@ std::string escapePointer(const std::string& s) {
 std::string displayPath(const fs::path& p) {
     std::error_code ec;
     const fs::path cwd = fs::current_path(ec);
-    if (!ec) {
+    // Relative to the working folder where that is shorter; from `/` the whole path reads better.
+    if (!ec && cwd != cwd.root_path()) {
         const fs::path rel = p.lexically_proximate(cwd);
         if (!rel.empty() && rel.native().rfind("..", 0) != 0) return rel.string();
     }
