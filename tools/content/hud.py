@@ -225,7 +225,8 @@ def minimap(env):
     return ui("MiniMap", (MAP_PIXELS[0] / 2 + 20, MAP_PIXELS[1] / 2 + 150), MAP_PIXELS, (0, 0), comps=[
         {"type": "Image", "color": [0.12, 0.16, 0.12, 0.78], "raycastTarget": False},
         {"type": "MiniMap", "worldCentre": list(MAP_CENTRE), "worldSize": list(MAP_WORLD),
-         "carMark": "./Car", "targetMark": "./Target", "zones": zones, "zoneMarks": marks}], children=[
+         "carMark": "./Car", "targetMark": "./Target", "zones": zones, "zoneMarks": marks,
+         "coveredBy": ["/Canvas/CompletePanel", "/Canvas/FailPanel", "/Canvas/PausePanel"]}], children=[
         ui("Roads", size=MAP_PIXELS, children=roads),
         ui("Zones", size=MAP_PIXELS, children=zone_marks),
         ui("Target", size=(18, 18), active=False, comps=[{"type": "Image", "sprite": "star", "color": [1, 0.9, 0.2, 1], "raycastTarget": False}]),
