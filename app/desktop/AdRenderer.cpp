@@ -80,6 +80,7 @@ void AdRenderer::withholdInput(sk::Runtime& runtime) {
     for (const char* axis : {"Mouse X", "Mouse Y", "Mouse ScrollWheel"}) in.setAxis(axis, 0.f);
     in.driving = sk::DrivingInput{};
     in.backPressed = false;
+    in.dropPresses();
 }
 
 std::vector<PixelRect> AdRenderer::coveredAreas(sk::Runtime& runtime, int width, int height) const {

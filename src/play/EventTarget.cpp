@@ -12,12 +12,19 @@
 
 #include <glm/glm.hpp>
 
+#include <string>
+
 sk::SceneObject* EventTarget::next(sk::Runtime& rt) {
-    if (rt.prefs().getString(keys::Mode) == ModeCatalogue::None) return nullptr;
+    const std::string mode = rt.prefs().getString(keys::Mode);
+    if (mode == ModeCatalogue::None) return nullptr;
     checkpointhandler* set = checkpointhandler::instance.get();
     if (!set || !set->isActiveAndEnabled()) return nullptr;
-    for (const auto& c : set->checkpoints)
-        if (sk::SceneObject* o = c.get(); o && o->activeInHierarchy()) return o;
+    // A kind that does not count its chain (destruction) keeps only a reset point there, at the
+    // start: the objective is its destructible set.
+    const ModeInfo* kind = ModeCatalogue::find(mode);
+    if (!kind || kind->chain != ChainGoal::None)
+        for (const auto& c : set->checkpoints)
+            if (sk::SceneObject* o = c.get(); o && o->activeInHierarchy()) return o;
     if (sk::SceneObject* d = set->DestObj.get(); d && d->activeInHierarchy()) return d;
     return nullptr;
 }

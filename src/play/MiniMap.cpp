@@ -19,6 +19,8 @@ void MiniMap::describe(sk::Describe<MiniMap>& d) {
         .field("targetMark", &MiniMap::targetMark)
         .field("zones", &MiniMap::zones)
         .field("zoneMarks", &MiniMap::zoneMarks)
+        .field("coveredBy", &MiniMap::coveredBy)
+        .field("covered", &MiniMap::covered)
         .field("guideTarget", &MiniMap::guideTarget)
         .field("guideIsZone", &MiniMap::guideIsZone)
         .field("highlightedZone", &MiniMap::highlightedZone);
@@ -45,7 +47,19 @@ glm::vec2 MiniMap::toMap(const glm::vec3& world) const {
     return {(world.x - worldCentre.x) / span.x * size.x, (world.z - worldCentre.y) / span.y * size.y};
 }
 
+void MiniMap::standAside(bool aside) {
+    if (aside == covered) return;
+    covered = aside;
+    if (auto* image = object().getComponent<sk::Image>()) image->setEnabled(!aside);
+    for (const auto& child : object().children()) show(child.get(), !aside);
+}
+
 void MiniMap::onLateUpdate() {
+    standAside(std::any_of(coveredBy.begin(), coveredBy.end(), [](const sk::Ref<sk::SceneObject>& p) {
+        const sk::SceneObject* o = p.get();
+        return o && o->activeInHierarchy();
+    }));
+    if (covered) return;
     const auto* rect = object().getComponent<sk::RectTransform>();
     const glm::vec2 half = rect ? rect->sizeDelta * 0.5f : glm::vec2(0.f);
 

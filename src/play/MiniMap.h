@@ -8,6 +8,9 @@
 // The map's RectTransform spans `worldSize` metres (x across, z up) centred on `worldCentre`.
 // Marks are interface objects under the map, placed by their anchored position; a mark whose
 // world object is missing or switched off is hidden.
+//
+// While one of `coveredBy` shows (the complete, fail and pause panels), the map stands aside:
+// its own Image and its children are off, so a panel pushed beside an ad never lies over it.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
@@ -25,6 +28,9 @@ public:
     sk::Ref<sk::SceneObject> targetMark;
     std::vector<sk::Ref<sk::SceneObject>> zones;     // world objects...
     std::vector<sk::Ref<sk::SceneObject>> zoneMarks; // ...and their marks, pair by pair
+    std::vector<sk::Ref<sk::SceneObject>> coveredBy;
+
+    bool covered = false; // state: standing aside for one of `coveredBy`
 
     // State: where the guide leads, for whoever draws the map.
     sk::Ref<sk::SceneObject> guideTarget;
@@ -37,4 +43,7 @@ public:
     void onLateUpdate() override;
 
     static void describe(sk::Describe<MiniMap>& d);
+
+private:
+    void standAside(bool aside);
 };

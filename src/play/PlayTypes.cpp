@@ -6,6 +6,7 @@
 #include "play/CameraMove.h"
 #include "play/CarRecovery.h"
 #include "play/CashCheckpoint.h"
+#include "play/ConfirmKey.h"
 #include "play/CustomRpm.h"
 #include "play/CutSceneStuntMode.h"
 #include "play/DriftPointController.h"
@@ -48,6 +49,7 @@ void registerPlayTypes(sk::Registry& registry) {
     registry.add<ObjectOff>("ObjectOff");
     registry.add<GeneralScript>("GeneralScript");
     registry.add<AutoDisable>("AutoDisable");
+    registry.add<ConfirmKey>("ConfirmKey");
     registry.add<lookat>("lookat");
     registry.add<CameraMove>("CameraMove");
     registry.add<CutSceneStuntMode>("CutSceneStuntMode");

@@ -21,8 +21,10 @@ void TargetMarker::describe(sk::Describe<TargetMarker>& d) {
         .field("arrowAhead", &TargetMarker::arrowAhead)
         .field("arrowTilt", &TargetMarker::arrowTilt)
         .field("arrowHideWithin", &TargetMarker::arrowHideWithin)
+        .field("zoneHideWithin", &TargetMarker::zoneHideWithin)
         .field("guideTarget", &TargetMarker::guideTarget)
         .field("guideIsZone", &TargetMarker::guideIsZone)
+        .field("standingDown", &TargetMarker::standingDown)
         .field("guideDistance", &TargetMarker::guideDistance)
         .field("guideBearing", &TargetMarker::guideBearing)
         .field("arrowYaw", &TargetMarker::arrowYaw);
@@ -39,6 +41,14 @@ void TargetMarker::onLateUpdate() {
     sk::SceneObject* target = guide.target;
     guideTarget = target ? sk::refTo(target) : sk::Ref<sk::SceneObject>{};
     guideIsZone = guide.isZone;
+    // At the briefing zone it leads to, the car is there: its sign and briefing are in view.
+    standingDown = false;
+    if (target && guide.isZone)
+        if (const sk::CarController* car = sk::VehicleSceneManager::player()) {
+            const glm::vec3 d = target->position() - car->object().position();
+            standingDown = std::hypot(d.x, d.z) < zoneHideWithin;
+        }
+    if (standingDown) target = nullptr;
     show(visual.get(), target != nullptr);
     pointArrow(target);
     if (!target) return;

@@ -4,14 +4,16 @@
 // chosen or the nearest briefing zone), bobs and turns; its `visual` shows only while there is
 // such a target. An optional `arrow` (a world object, not a child of the car, modelled as a flat
 // arrow pointing along its +z) floats `arrowHeight` metres up and `arrowAhead` metres in front
-// of the player's car. Its face leans `arrowTilt` degrees back towards the chase view behind the
+// of the player's car's middle (behind it when negative). Its face leans `arrowTilt` degrees back towards the chase view behind the
 // car, so that view sees the arrow's shape rather than its edge; within that face it points
 // where the ground direction to the target is (away from the view reads as up the screen,
 // towards it as down, sideways as sideways). It hides once the car is within `arrowHideWithin`
-// metres, where it would only spin. Its own object stays on, so it keeps looking.
+// metres, where it would only spin. While the guide leads to a briefing zone, marker and arrow
+// stand down once the car is within `zoneHideWithin` metres of the zone's middle (inside its
+// length): the car is there. Its own object stays on, so it keeps looking.
 //
-// The guide's state is kept for whoever draws it: `guideTarget`, `guideIsZone`, `guideDistance`
-// (metres along the ground from the car), `guideBearing` (degrees from north, +z, clockwise
+// The guide's state is kept for whoever draws it: `guideTarget`, `guideIsZone`, `standingDown`,
+// `guideDistance` (metres along the ground from the car), `guideBearing` (degrees from north, +z, clockwise
 // towards east, +x) and `arrowYaw`, the heading along the ground of the arrow object's +z as it
 // ends up in the world, on the same scale (read back from it, so a parent turning it shows).
 #include "platform/core/Component.h"
@@ -30,10 +32,12 @@ public:
     float arrowAhead = 0.f; // m
     float arrowTilt = 0.f;  // degrees the face leans towards the view behind the car
     float arrowHideWithin = 6.f; // m
+    float zoneHideWithin = 0.f;  // m
 
     // State.
     sk::Ref<sk::SceneObject> guideTarget;
     bool guideIsZone = false;
+    bool standingDown = false; // at the zone it leads to: nothing drawn
     float guideDistance = 0.f;
     float guideBearing = 0.f;
     float arrowYaw = 0.f;

@@ -28,21 +28,28 @@ def slider(name, pos, size=(360, 24)):
                                        "interactable": False}])
 
 
+# A button that the confirm key (Enter, the pad's X) presses too, while it is shown and unlocked.
+CONFIRM = [{"type": "ConfirmKey"}]
+
+
 def briefing_popup(name, title, start_method, reward_name, close_method, goal_name):
-    # The goal (what to do, the time allowed) under the title, then the reward.
-    return panel(name, size=(560, 340), children=[
-        text("Title", title, (0, 125), (500, 60), 38),
-        text(goal_name, "", (0, 45), (520, 100), 22, [0.9, 0.93, 1, 1]),
-        text("RewardLabel", "Reward", (-80, -30), (200, 50), 28),
-        text(reward_name, "0", (90, -30), (200, 50), 34, [1, 0.85, 0.2, 1]),
-        button("Start", "START", (0, -115), calls=[gm_call(start_method)]),
-        button("Close", "X", (250, 130), (50, 50), calls=[gm_call(close_method, False)], color=(0.6, 0.1, 0.1, 1)),
+    # The goal (what to do, the time allowed) under the title, then the reward, the line that
+    # says how to begin, START (Enter presses it too) and X to drive on without the event.
+    return panel(name, size=(560, 360), children=[
+        text("Title", title, (0, 135), (500, 60), 38),
+        text(goal_name, "", (0, 60), (520, 100), 22, [0.9, 0.93, 1, 1]),
+        text("RewardLabel", "Reward", (-80, -15), (200, 50), 28),
+        text(reward_name, "0", (90, -15), (200, 50), 34, [1, 0.85, 0.2, 1]),
+        text("Hint", "Press Enter or click START to begin; X to drive on.", (0, -55), (520, 30), 18,
+             [0.8, 0.84, 0.92, 1]),
+        button("Start", "START", (0, -110), calls=[gm_call(start_method)], extra=CONFIRM),
+        button("Close", "X", (250, 135), (50, 50), calls=[gm_call(close_method, False)], color=(0.6, 0.1, 0.1, 1)),
     ])
 
 
 KEY_HELP = ("Keys: W / Up gas, S / Down brake and reverse, A D / Left Right steer, Space handbrake, "
-            "C camera, Esc pause. Pad: triggers gas and brake, left stick steers, A handbrake, "
-            "Y camera, B or Start pause. The mouse: hold the on-screen buttons.")
+            "C camera, Esc pause, Enter start / OK. Pad: triggers gas and brake, left stick steers, "
+            "A handbrake, Y camera, B or Start pause, X start / OK. The mouse: hold the on-screen buttons.")
 
 
 def canvas(environment):
@@ -84,7 +91,7 @@ def canvas(environment):
             text("Cash", "0", size=(300, 90), font=56, color=[1, 0.85, 0.2, 1]),
             text("Stars", "* * *", (0, -60), (300, 40), 32, [1, 0.85, 0.2, 1], active=False),
         ]),
-        button("Next", "NEXT", (-210, -150), calls=[gm_call("NextEvent")]),
+        button("Next", "NEXT", (-210, -150), calls=[gm_call("NextEvent")], extra=CONFIRM),
         button("Retry", "RETRY", (0, -150), calls=[gm_call("Restart")]),
         button("Leave", "LEAVE", (210, -150), calls=[gm_call("leave")]),
         button("Home", "HOME", (0, -200), (140, 44), calls=[gm_call("home")]),
@@ -94,7 +101,7 @@ def canvas(environment):
     fail = panel("FailPanel", size=(640, 380), extra=[
         ads.panel_ads([f"/Canvas/FailPanel/{b}" for b in ("Retry", "Leave", "Home")])], children=[
         text("Title", "TIME UP", (0, 130), (500, 70), 44, [1, 0.3, 0.3, 1]),
-        button("Retry", "RETRY", (-200, -110), calls=[gm_call("Restart")]),
+        button("Retry", "RETRY", (-200, -110), calls=[gm_call("Restart")], extra=CONFIRM),
         button("Leave", "LEAVE", (0, -110), calls=[gm_call("leave")]),
         button("Home", "HOME", (200, -110), calls=[gm_call("home")]),
     ])
@@ -135,7 +142,7 @@ def canvas(environment):
         text("AirportMessage", "AIRPORT UNLOCKED", (0, -260), (700, 70), 44, active=False),
         text("Offroadmessage", "OFF-ROAD UNLOCKED", (0, -260), (700, 70), 44, active=False),
         # Points up at the briefing's START button from just below it; clicks go through it.
-        ui("HandPng", (40, -205), (100, 100), active=False,
+        ui("HandPng", (40, -190), (100, 100), active=False,
            comps=[{"type": "Image", "sprite": "hand", "color": [1, 1, 1, 1], "raycastTarget": False}]),
         panel("loading", size=(1280, 720), color=(0, 0, 0, 1), children=[text("Text", "Loading...", font=40)]),
         panel("StartLoading", size=(1280, 720), color=(0.02, 0.03, 0.05, 1), children=[
@@ -218,7 +225,8 @@ def minimap(env):
     return ui("MiniMap", (MAP_PIXELS[0] / 2 + 20, MAP_PIXELS[1] / 2 + 150), MAP_PIXELS, (0, 0), comps=[
         {"type": "Image", "color": [0.12, 0.16, 0.12, 0.78], "raycastTarget": False},
         {"type": "MiniMap", "worldCentre": list(MAP_CENTRE), "worldSize": list(MAP_WORLD),
-         "carMark": "./Car", "targetMark": "./Target", "zones": zones, "zoneMarks": marks}], children=[
+         "carMark": "./Car", "targetMark": "./Target", "zones": zones, "zoneMarks": marks,
+         "coveredBy": ["/Canvas/CompletePanel", "/Canvas/FailPanel", "/Canvas/PausePanel"]}], children=[
         ui("Roads", size=MAP_PIXELS, children=roads),
         ui("Zones", size=MAP_PIXELS, children=zone_marks),
         ui("Target", size=(18, 18), active=False, comps=[{"type": "Image", "sprite": "star", "color": [1, 0.9, 0.2, 1], "raycastTarget": False}]),

@@ -86,12 +86,22 @@ def markers():
            for pos, yaw in [run_up(tag, SIXTY_RUN, reverse=(tag == "dest"))]])
 
 
+# The guide arrow's place over the car: just over the back of the roof (above the tallest car's
+# cabin), a little behind the car's middle, so the chase view sees it over the car itself, below
+# the horizon, and the road ahead stays clear; its face leans this far towards that view.
+ARROW_HEIGHT = 2.05
+ARROW_AHEAD = -1.4
+ARROW_TILT = 55
+
+
 def target_marker():
     """Over the next checkpoint or parking spot: a glowing beam and a diamond that bobs. The
-    marker also turns the guide arrow over the car towards it."""
+    marker also turns the guide arrow over the car towards it. Over a briefing zone the car has
+    come within the length of, it stands down: the zone's sign and the briefing say the rest."""
     return obj("TargetMarker", comps=[{"type": "TargetMarker", "visual": "./Visual", "height": 7,
-                                       "arrow": "../GuideArrow", "arrowHeight": 3,
-                                       "arrowAhead": 1, "arrowTilt": 50}], children=[
+                                       "zoneHideWithin": 24,
+                                       "arrow": "../GuideArrow", "arrowHeight": ARROW_HEIGHT,
+                                       "arrowAhead": ARROW_AHEAD, "arrowTilt": ARROW_TILT}], children=[
         obj("Visual", active=False, children=[
             obj("Beam", (0, -3, 0), comps=[mesh("Cylinder", [0.6, 8, 0.6], [1, 0.85, 0.2, 0.35], transparent=True)]),
             glow(obj("Diamond", (0, 2, 0), (45, 0, 45), comps=[mesh("Box", [1.6, 1.6, 1.6], "#ffd23a")])),
@@ -100,17 +110,24 @@ def target_marker():
 
 
 def guide_arrow():
-    """A flat orange arrow, pointing along its +z: a shaft and a two-bar head meeting at the tip,
-    2.2 m from end to end. The marker poses it over the car, a little above the chase view's
-    eye, its face leant back towards that view. It is its own object, not a child of the car, so
-    the car's rolling and pitching never turn it."""
-    t = 0.12  # thickness
-    head = 1.4
-    return obj("GuideArrow", active=False, children=[obj("Shape", scale=[0.7, 0.7, 0.7], children=[
-        glow(obj("Shaft", (0, 0, -0.35), comps=[mesh("Box", [0.5, t, 2.1], ORANGE)])),
-        glow(obj("HeadLeft", (-0.42, 0, 0.85), (0, 45, 0), comps=[mesh("Box", [0.45, t, head], ORANGE)])),
-        glow(obj("HeadRight", (0.42, 0, 0.85), (0, -45, 0), comps=[mesh("Box", [0.45, t, head], ORANGE)])),
-    ])])
+    """A flat arrow pointing along its +z, about 1.1 m from end to end: a short shaft and a broad
+    head of two bars meeting at the tip, bright orange over a dark edge (a slightly larger dark
+    copy just behind its face), so it reads over sky, road and the car alike. The marker poses
+    it over the car. It is its own object, not a child of the car, so the car's rolling and
+    pitching never turn it."""
+    t = 0.08  # thickness
+    bars = [  # name, centre (x, z), yaw, width, length
+        ("Shaft", (0, -0.28), 0, 0.26, 0.75),
+        ("HeadLeft", (-0.2, 0.2), 45, 0.26, 0.72),
+        ("HeadRight", (0.2, 0.2), -45, 0.26, 0.72),
+    ]
+    edge = 0.09  # the dark edge's width round each bar
+    parts = []
+    for name, (x, z), yaw, w, length in bars:
+        parts.append(obj(name + "Edge", (x, -t, z), (0, yaw, 0),
+                         comps=[mesh("Box", [w + 2 * edge, t, length + 2 * edge], "#1b2230")]))
+        parts.append(glow(obj(name, (x, 0, z), (0, yaw, 0), comps=[mesh("Box", [w, t, length], ORANGE)])))
+    return obj("GuideArrow", active=False, children=[obj("Shape", children=parts)])
 
 
 def world_objects():

@@ -12,7 +12,7 @@ SETTING = "/Canvas/Screens/Setting"
 # The actions in the order of the settings component's bindings, with their captions.
 ACTIONS = [
     ("Gas", "GAS"), ("Brake", "BRAKE / REVERSE"), ("SteerLeft", "STEER LEFT"), ("SteerRight", "STEER RIGHT"),
-    ("Handbrake", "HANDBRAKE"), ("Camera", "CAMERA VIEW"), ("Back", "BACK / PAUSE"),
+    ("Handbrake", "HANDBRAKE"), ("Camera", "CAMERA VIEW"), ("Back", "BACK / PAUSE"), ("Confirm", "START / OK"),
     ("FullScreen", "FULL SCREEN"), ("Screenshot", "SCREENSHOT"),
 ]
 SLOTS = ["Key1", "Key2", "Pad1", "Pad2"]
@@ -68,11 +68,12 @@ def settings_screen(screen, card, label, image, button):
         label("KeyHeader", "KEYS", (-55, 214), (300, 30), SMALL, GREY),
         label("PadHeader", "GAMEPAD", (245, 214), (300, 30), SMALL, GREY),
     ]
+    # Ten rows between the headers and the hint line.
     for a, (name, caption) in enumerate(ACTIONS):
-        y = 178 - a * 42
-        keys.append(label(f"{name}Label", caption, (-320, y), (220, 38), SMALL + 2, LIGHT, align="MiddleLeft"))
+        y = 178 - a * 38
+        keys.append(label(f"{name}Label", caption, (-320, y), (220, 36), SMALL + 2, LIGHT, align="MiddleLeft"))
         for s, slot in enumerate(SLOTS):
-            keys.append(button(f"{name}{slot}", "-", (-130 + s * 150, y), (140, 36), font=SMALL,
+            keys.append(button(f"{name}{slot}", "-", (-130 + s * 150, y), (140, 34), font=SMALL,
                                calls=[audio("BindKey", a * len(SLOTS) + s)]))
     keys += [
         label("Hint", "", (0, -212), (840, 30), SMALL, WHITE),

@@ -60,6 +60,14 @@ public:
     // pressed goes into that slot (Escape gives up) and no action runs that frame.
     void applyBindings();
     bool actionPressed(Action a) const { return a != Action::Count && pressed_[static_cast<std::size_t>(a)]; }
+    // This frame's press of an action for one taker only: true once, then the press is spent.
+    bool takePress(Action a) {
+        if (!actionPressed(a)) return false;
+        pressed_.reset(static_cast<std::size_t>(a));
+        return true;
+    }
+    // Spends every press of this frame (a full-screen ad takes the keys).
+    void dropPresses() { pressed_.reset(); }
 
     // The settings screen asks for the next input pressed to go into a slot.
     void captureInto(Action a, int slot) { capture_ = {a, slot}; }

@@ -20,6 +20,7 @@ constexpr ActionInfo kActionInfo[KeyBindings::kActions] = {
     {"Handbrake", "HANDBRAKE", {"Space", "", "Pad A", ""}},
     {"Camera", "CAMERA VIEW", {"C", "", "Pad Y", ""}},
     {"Back", "BACK / PAUSE", {"Escape", "", "Pad B", "Pad Start"}},
+    {"Confirm", "START / OK", {"Return", "Keypad Enter", "Pad X", ""}},
     {"FullScreen", "FULL SCREEN", {"F11", "", "", ""}},
     {"Screenshot", "SCREENSHOT", {"F12", "", "", ""}},
 };

@@ -13,7 +13,7 @@
 
 namespace sk {
 
-enum class Action : int { Gas, Brake, SteerLeft, SteerRight, Handbrake, Camera, Back, FullScreen, Screenshot, Count };
+enum class Action : int { Gas, Brake, SteerLeft, SteerRight, Handbrake, Camera, Back, Confirm, FullScreen, Screenshot, Count };
 
 class KeyBindings {
 public:
