@@ -102,7 +102,8 @@ def level_sets():
     for i, n in enumerate([3, 4, 5, 6, 8]):
         pts = along(RING, n, skip=30 * i, span=RING_SPANS[i])
         chain = [checkpoint_zone(f"Checkpoint{k}", x, z, yaw) for k, (x, z, yaw) in enumerate(pts)]
-        sets.append(course_set(f"CheckpointLevel{i + 1}", (-200, -230 + 10 * i, 0), chain))
+        # Every level starts on the ring's south-west corner, facing east along the ring.
+        sets.append(course_set(f"CheckpointLevel{i + 1}", (-200, -200, 90), chain))
         entries["checkpoint"].append({"leveldata": f"CheckpointLevel{i + 1}",
                                       "Checkpoints": f"/ChallengeModeData/Courses/CheckpointLevel{i + 1}"})
     for i, n in enumerate([2, 3, 3, 4, 5]):
