@@ -138,7 +138,9 @@ def zones():
     free = [zone("WatchVideoZone", (0, 1.5, 200), [14, 3, 8], "watchvideo", [0.2, 0.6, 1, 0.3], 90)]
     world = [
         zone("AirPortCutscene", (-390, 2, 0), [4, 4, 16], "AirPortCutscene", [0.8, 0.8, 1, 0.1]),
-        zone("OffRoadCutscene", (390, 2, 0), [4, 4, 16], "OffRoadCutscene", [0.8, 0.8, 1, 0.1]),
+        # Across the off-road track where it leaves the highway, so that the drift events run on
+        # the highway never drive into it.
+        zone("OffRoadCutscene", (650, 2, 16), [12, 4, 4], "OffRoadCutscene", [0.8, 0.8, 1, 0.1]),
         zone("ResetEast", (330, 1.5, 0), [4, 3, 16], "reset", [0.3, 0.5, 1, 0.1]),
         zone("ResetWest", (-330, 1.5, 0), [4, 3, 16], "reset", [0.3, 0.5, 1, 0.1]),
         zone("ResetCity", (0, 1.5, -200), [14, 3, 4], "reset", [0.3, 0.5, 1, 0.1]),

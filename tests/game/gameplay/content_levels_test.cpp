@@ -223,6 +223,36 @@ TEST_F(ContentLevels, EveryCheckpointSitsOnOpenGroundInsideTheMap) {
     expectAll(rows);
 }
 
+// A one-time area cutscene freezes the car for seconds: none may stand on the line a course is
+// driven along (start, then each checkpoint in turn), where it would break an event's run.
+TEST_F(ContentLevels, NoAreaCutsceneStandsOnACourse) {
+    constexpr float kClearance = 20.f; // metres either side of the line
+    std::vector<const sk::SceneObject*> cutscenes;
+    for (const char* tag : {"AirPortCutscene", "OffRoadCutscene"})
+        if (const sk::SceneObject* z = rt_->scene().findWithTag(tag)) cutscenes.push_back(z);
+    ASSERT_EQ(cutscenes.size(), 2u);
+    auto distanceToSegment = [](glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+        const glm::vec2 ab = b - a;
+        const float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.f, 1.f);
+        return glm::length(p - (a + t * ab));
+    };
+    std::vector<Row> rows;
+    for (const Level* l : drivenLevels()) {
+        float nearest = 1e9f;
+        glm::vec3 at = l->course->StartPos->position();
+        for (int i = 0; i < l->needed; ++i) {
+            const glm::vec3 next = l->course->checkpoints[i]->position();
+            for (const sk::SceneObject* z : cutscenes) {
+                const glm::vec3 p = z->position();
+                nearest = std::min(nearest, distanceToSegment({p.x, p.z}, {at.x, at.z}, {next.x, next.z}));
+            }
+            at = next;
+        }
+        rows.push_back({l->kind, l->number, "metres to a cutscene zone", nearest, kClearance, nearest >= kClearance});
+    }
+    expectAll(rows);
+}
+
 TEST_F(ContentLevels, DriftTargetsCanBeBankedInTheTimeLeft) {
     const float increment = slowestDriftIncrement();
     ASSERT_GT(increment, 0.f);
