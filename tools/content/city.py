@@ -83,9 +83,14 @@ def _cornice(name, x, z, w, d, top, color):
     return _plain(name, (x, top + 0.45, z), (w + 0.8, 0.9, d + 0.8), color)
 
 
-def _shops(name, w, d, awning):
-    """A ground floor of shop windows, proud of the walls above, with a canopy round it."""
+SIGNS = ["#7a5a26", "#7a6a30", "#6e5a2c", "#7a5e36"]  # warm ambers, bright when they glow
+
+
+def _shops(name, w, d, awning, n=0):
+    """A ground floor of shop windows, proud of the walls above, under a band of shop signs
+    that light up at night, with a canopy round it."""
     return [_part(name, (0, 2.1, 0), (w + 0.8, 4.2, d + 0.8), SHOPFRONT),
+            glow(_plain(name + "Signs", (0, 3.25, 0), (w + 1.0, 0.7, d + 1.0), _pick(SIGNS, n, 7))),
             _plain(name + "Canopy", (0, 3.9, 0), (w + 3.2, 0.16, d + 3.2), awning)]
 
 
@@ -107,7 +112,7 @@ def _tower(n):
 
 def _terrace(n):
     """Three narrow houses of different heights and colours over one row of shops."""
-    kids = _shops("Shops", 60, 60, _pick(AWNINGS, n, 1))
+    kids = _shops("Shops", 60, 60, _pick(AWNINGS, n, 1), n)
     for k in range(3):
         h = 10 + int(_hash(n, k, 2) * 12)
         x = -20 + 20 * k
@@ -146,13 +151,13 @@ def _houses(n):
 
 
 def _offices(n):
-    """A glass office block with a lower crown set back on its roof."""
-    h = 30 + int(_hash(n, 1) * 14)
+    """A glass office block over a glazed ground floor, a lower crown set back on its roof."""
+    h = 26 + int(_hash(n, 1) * 14)
     glass = _pick(["#6d8aa6", "#7f9aa0", "#8a94a8"], n, 2)
     trim = _pick(TRIMS, n, 3)
-    return [
-        _part("Offices", (0, h / 2, 0), (52, h, 52), glass),
-        _plain("Band", (0, h + 0.6, 0), (53, 1.2, 53), trim),
+    return _shops("Lobby", 56, 56, _pick(AWNINGS, n, 4), n) + [
+        _part("Offices", (0, h / 2, 0), (56, h, 56), glass),
+        _plain("Band", (0, h + 0.6, 0), (57, 1.2, 57), trim),
         _part("Crown", (0, h + 4, 0), (36, 6, 36), glass, solid=False),
         _plain("Mast", (8, h + 10, 8), (0.4, 6, 0.4), "#c8c8c8", kind="Cylinder", cull=FAR_ROOF),
     ]
@@ -160,10 +165,10 @@ def _offices(n):
 
 STYLES = [_tower, _terrace, _slab_block, _houses, _offices]
 # Per block, in the order the blocks are built (west to east, south to north): its style and
-# which way it faces (a quarter turn each). The spawn street's first block (the first one) shows
-# its slab's windows to the car at the start.
-BLOCK_PLAN = [(2, 1), (1, 0), (3, 1), (0, 2), (4, 0), (3, 0), (1, 3), (0, 1), (2, 0), (4, 1), (1, 2), (3, 3),
-              (0, 0), (1, 1), (2, 3)]
+# which way it faces (a quarter turn each). The blocks along the spawn street show the car
+# tall windowed walls at the start, which light up at night.
+BLOCK_PLAN = [(4, 0), (2, 3), (3, 1), (0, 2), (4, 0), (0, 0), (1, 3), (3, 0), (2, 0), (4, 1), (1, 2), (3, 3),
+              (0, 0), (1, 1), (2, 1)]
 
 
 def blocks(cells, plaza):
@@ -394,6 +399,8 @@ def props(roads, cells, plaza):
                 x, z = (x, a + dt) if axis == "x" else (a + dt, z)
                 if abs(x) < 30 and abs(z) < 30:
                     continue  # the roundabout's corner of the block
+                if (axis, r) == ("x", -100) and a == roads[0] and dt > 50:
+                    continue  # the view from the spawn up its street stays open
                 trees.append(tree(f"Tree{len(trees)}", x, z, len(trees)))
             # A bench and a bin by the stretch's lamp (or its middle), where no lay-by runs.
             if (axis, r, side, a) in laid or _hash(len(furniture), 41) < 0.35:
