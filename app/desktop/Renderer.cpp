@@ -260,7 +260,7 @@ int Renderer::textureId(const std::string& name) {
     if (name == "smoke") return 9;
     if (name == "pavement") return 10;
     if (name == "bays") return 11;
-    if (name == "crossing") return 12;
+    if (name == "street") return 12;
     return 0;
 }
 

@@ -228,27 +228,23 @@ vec3 surface(vec3 base) {
         if (!top) return col;
         return mix(col, vec3(0.88), band(dashes(along, 6.4), -1.0, 0.07) * band(abs(across), -1.0, halfWidth - 0.25));
     }
-    if (TEX == 12) { // crossing: two streets meeting, 8 m of each arm with a zebra and a stop line
+    if (TEX == 12) { // street: a stretch from one crossing's middle to the next, with the markings of both ends
         vec3 col = asphalt(base, uv);
         if (!top) return col;
-        // Each street's half width: the slab reaches 8 m past the other street's kerbs.
-        vec2 p = metres;
-        vec2 half_ = 0.5 * size - 8.0;
-        // On an arm: `a` across the arm's street, `d` metres out from the crossing's kerb line.
-        bool ns = abs(p.y) > half_.y;
-        float a = ns ? p.x : p.y;
-        float w = ns ? half_.x : half_.y;
-        float d = ns ? abs(p.y) - half_.y : abs(p.x) - half_.x;
-        if (d < 0.0) return col; // the middle of the crossing
-        // Zebra bars along the arm, half a metre wide with half a metre between.
-        float zebra = band(d, 1.5, 4.5) * band(mod(a + w, 1.0), 0.25, 0.75) * band(abs(a), -1.0, w - 0.6);
-        // The stop line over the lane that comes towards the crossing (traffic keeps right).
-        float incoming = ns ? -sign(p.y) * a : sign(p.x) * a;
-        float stop = band(d, 5.2, 5.6) * band(incoming, 0.0, w - 0.6);
-        float edge = band(w - abs(a), 0.35, 0.6);
+        // Metres out from the crossing street's kerb (7 m from the crossing's middle); nearer,
+        // the crossing itself: plain asphalt.
+        float d = halfLength - abs(along) - 7.0;
+        if (d < 0.0) return col;
+        // A zebra of half-metre bars, then the stop line over the lane that comes towards the
+        // crossing (traffic keeps right: the right of heading +z is +x, of heading +x is -z).
+        float zebra = band(d, 1.5, 4.5) * band(mod(across + halfWidth, 1.0), 0.25, 0.75) * band(abs(across), -1.0, halfWidth - 0.6);
+        float incoming = (lengthwise ? 1.0 : -1.0) * sign(along) * across;
+        float stop = band(d, 5.2, 5.6) * band(incoming, 0.0, halfWidth - 0.6);
+        float edge = band(halfWidth - abs(across), 0.35, 0.6);
         col = mix(col, vec3(0.92), max(max(zebra, stop), edge));
-        // The centre line runs unbroken up to the stop line.
-        return mix(col, vec3(0.95, 0.8, 0.2), band(abs(a), -1.0, 0.12) * band(d, 5.6, 99.0));
+        // The centre line: unbroken for 10 m behind the stop line, dashed beyond.
+        float line = d < 15.6 ? band(d, 5.6, 99.0) : band(dashes(along, 6.0), -1.0, 1.5);
+        return mix(col, vec3(0.95, 0.8, 0.2), band(abs(across), -1.0, 0.12) * line);
     }
     return base;
 }

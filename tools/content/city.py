@@ -1,6 +1,7 @@
 """What stands beside the roads: the street lamps and the highway masts that light up at night,
 the airport's windsock and the billboard by the first street, and the city's blocks: their
-buildings (blocks()), and the pavements, lawns, junction markings, trees, street furniture and
+buildings (blocks()), and the streets' stretches with the crossings' markings, the pavements,
+lawns, trees, street furniture and
 parked cars round them (props(), the hook the city group is built with).
 
 Everything solid stands off the carriageways, clear of the events' zones and of the ways into
@@ -19,7 +20,7 @@ BUILDING_HALF = 30.0   # a block's buildings stand within 30 m of its centre
 
 # Heights of the flat layers (their tops), above the road's 0.04: each a couple of centimetres
 # over the one below, enough for the depth buffer to tell them apart at a distance.
-CROSSING_TOP, PAVEMENT_TOP, LAYBY_TOP = 0.06, 0.10, 0.12
+PAVEMENT_TOP, LAYBY_TOP = 0.10, 0.12
 
 
 def _hash(*keys):
@@ -152,7 +153,7 @@ def _houses(n):
 
 def _offices(n):
     """A glass office block over a glazed ground floor, a lower crown set back on its roof."""
-    h = 26 + int(_hash(n, 1) * 14)
+    h = 20 + int(_hash(n, 1) * 13)
     glass = _pick(["#6d8aa6", "#7f9aa0", "#8a94a8"], n, 2)
     trim = _pick(TRIMS, n, 3)
     return _shops("Lobby", 56, 56, _pick(AWNINGS, n, 4), n) + [
@@ -221,19 +222,30 @@ def pavements(cx, cz, n):
             _slab(f"Pavement{n}b", bx[0], bx[1], bz[0], bz[1], PAVEMENT_TOP, "#a9a59c", "pavement", 0.1)]
 
 
-def junction_markings(roads):
-    """Zebra crossings and stop lines on every arm of the inner crossings (the roundabout's
-    excepted), one slab per crossing whose texture paints them."""
+def street_stretches(roads):
+    """The streets as they are drawn: a slab from each crossing's middle to the next (the
+    streets' own meshes, which the map is read from, are not drawn). The stretch's texture
+    paints at both ends the markings of a crossing: a zebra and the stop line of the lane
+    coming in. The middle east-west street lies under the highway and keeps its own mesh; the
+    middle streets' stretches stop at the roundabout; a square closes each corner of the ring."""
     out = []
-    inner = [r for r in roads if abs(r) < max(roads)]
-    for x in inner:
-        for z in inner:
-            if (x, z) == (0, 0):
+    ends = [r for r in roads]
+    for axis in ("x", "z"):
+        for r in roads:
+            if axis == "z" and r == 0:
                 continue
-            a, b = ROAD_HALF, HIGHWAY_HALF if z == 0 else ROAD_HALF
-            # The crossing's texture reads each street's half width from the slab's size, less 8 m of arm.
-            out.append(_slab(f"Crossing{len(out)}", x - a - 8, x + a + 8, z - b - 8, z + b + 8, CROSSING_TOP,
-                             "#3b3d42", "crossing"))
+            for t0, t1 in zip(ends, ends[1:]):
+                if r == 0:
+                    t0, t1 = (ROUNDABOUT_RADIUS if t0 == 0 else t0), (-ROUNDABOUT_RADIUS if t1 == 0 else t1)
+                lo, hi = r - ROAD_HALF, r + ROAD_HALF
+                box = (lo, hi, t0, t1) if axis == "x" else (t0, t1, lo, hi)
+                out.append(obj(f"Stretch{len(out)}", ((box[0] + box[1]) / 2, 0.02, (box[2] + box[3]) / 2), comps=[
+                    mesh("Box", [round(box[1] - box[0], 3), 0.04, round(box[3] - box[2], 3)], "#3b3d42", texture="street")]))
+    for x in (roads[0], roads[-1]):
+        for z in (roads[0], roads[-1]):
+            out.append(obj(f"Corner{len(out)}", (x + (ROAD_HALF if x > 0 else -ROAD_HALF) / 2, 0.02,
+                                                 z + (ROAD_HALF if z > 0 else -ROAD_HALF) / 2), comps=[
+                mesh("Box", [ROAD_HALF, 0.04, ROAD_HALF], "#3b3d42", texture="street")]))
     return out
 
 
@@ -371,7 +383,7 @@ def props(roads, cells, plaza):
                 continue
             ground += pavements(cx, cz, n)
             n += 1
-    ground += junction_markings(roads)
+    ground += street_stretches(roads)
 
     for i, (axis, r, side, a, t0, t1) in enumerate(LAYBYS):
         at, yaw = _side_frame(axis, r, 0, side)

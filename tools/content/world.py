@@ -15,9 +15,15 @@ SPAWN = (-100.0, 0.6, -150.0)
 
 def city():
     kids = []
+    # The streets' own meshes give the map and the HUD's map their roads; what is drawn of them
+    # (but for the middle east-west street, under the highway) is the city's stretches between
+    # crossings, whose texture paints the crossings' markings.
     for i, x in enumerate(CITY_ROADS):
-        kids.append(road(f"StreetNS{i}", (x, 0), (14, 414)))
-        kids.append(road(f"StreetEW{i}", (0, x), (414, 14)))
+        for name, pos, size in [(f"StreetNS{i}", (x, 0), (14, 414)), (f"StreetEW{i}", (0, x), (414, 14))]:
+            street = road(name, pos, size)
+            if not (name.startswith("StreetEW") and x == 0):
+                street["components"][0]["enabled"] = False
+            kids.append(street)
     # The blocks' buildings, each block in a style of its own; the plaza's cell stays open.
     kids += city_props.blocks(CELLS, PLAZA)
     # Paved stone over the plaza (its flags laid in two tones, a "checker").
