@@ -47,7 +47,7 @@ def _m(kind, size, color, cull, shadows=True):
 
 
 # How far each kind of prop is drawn (metres at medium quality).
-FAR_TREE, FAR_LAMP, FAR_CAR, FAR_WHEEL, FAR_SHELTER, FAR_SMALL, FAR_ROOF = 180, 220, 150, 70, 140, 80, 260
+FAR_TREE, FAR_LAMP, FAR_CAR, FAR_WHEEL, FAR_SHELTER, FAR_SMALL, FAR_ROOF = 150, 170, 120, 60, 110, 70, 200
 
 
 def _slab(name, x0, x1, z0, z1, top, color, texture, thickness=0.02):
@@ -74,14 +74,18 @@ def _part(name, pos, size, color, solid=True, lit=True, texture="windows"):
     return glow(o) if lit and texture == "windows" else o
 
 
-def _plain(name, pos, size, color, kind="Box", rot=None, cull=0):
-    c = _m(kind, size, color, cull) if cull else mesh(kind, [round(v, 3) for v in size], color)
+def _plain(name, pos, size, color, kind="Box", rot=None, cull=0, shadows=True):
+    """Trim and roof clutter: no collider (nothing reaches it), a shadow only where it is big
+    enough for one to show."""
+    c = _m(kind, size, color, cull, shadows) if cull else mesh(kind, [round(v, 3) for v in size], color)
+    if not shadows:
+        c["castShadows"] = False
     return obj(name, pos, rot, comps=[c])
 
 
 def _cornice(name, x, z, w, d, top, color):
     """A parapet round the roof's edge, standing a little proud of the walls."""
-    return _plain(name, (x, top + 0.45, z), (w + 0.8, 0.9, d + 0.8), color)
+    return _plain(name, (x, top + 0.45, z), (w + 0.8, 0.9, d + 0.8), color, shadows=False)
 
 
 SIGNS = ["#7a5a26", "#7a6a30", "#6e5a2c", "#7a5e36"]  # warm ambers, bright when they glow
@@ -91,8 +95,8 @@ def _shops(name, w, d, awning, n=0):
     """A ground floor of shop windows, proud of the walls above, under a band of shop signs
     that light up at night, with a canopy round it."""
     return [_part(name, (0, 2.1, 0), (w + 0.8, 4.2, d + 0.8), SHOPFRONT),
-            glow(_plain(name + "Signs", (0, 3.25, 0), (w + 1.0, 0.7, d + 1.0), _pick(SIGNS, n, 7))),
-            _plain(name + "Canopy", (0, 3.9, 0), (w + 3.2, 0.16, d + 3.2), awning)]
+            glow(_plain(name + "Signs", (0, 3.25, 0), (w + 1.0, 0.7, d + 1.0), _pick(SIGNS, n, 7), shadows=False)),
+            _plain(name + "Canopy", (0, 3.9, 0), (w + 3.2, 0.16, d + 3.2), awning, shadows=False)]
 
 
 def _tower(n):
@@ -106,20 +110,20 @@ def _tower(n):
         _part("Podium", (0, 3, 0), (60, 6, 60), _pick(["#8e8a80", "#6f737a", "#9b8f7e"], n, 6)),
         _part("Tower", (ox, 6 + h / 2, 0), (w, h, w), wall),
         _cornice("Parapet", ox, 0, w, w, top, trim),
-        _plain("PlantRoom", (ox - w / 4, top + 1.75, w / 5), (8, 3.5, 6), "#9a9ea4", cull=FAR_ROOF),
-        _plain("Tank", (ox + w / 4, top + 1.5, -w / 5), (3.4, 3, 3.4), "#7d6e5e", kind="Cylinder", cull=FAR_ROOF),
+        _plain("PlantRoom", (ox - w / 4, top + 1.75, w / 5), (8, 3.5, 6), "#9a9ea4", cull=FAR_ROOF, shadows=False),
+        _plain("Tank", (ox + w / 4, top + 1.5, -w / 5), (3.4, 3, 3.4), "#7d6e5e", kind="Cylinder", cull=FAR_ROOF, shadows=False),
     ]
 
 
 def _terrace(n):
-    """Three narrow houses of different heights and colours over one row of shops."""
+    """Three narrow houses of different heights and colours over one row of shops, a box of
+    plant on one roof."""
     kids = _shops("Shops", 60, 60, _pick(AWNINGS, n, 1), n)
     for k in range(3):
         h = 10 + int(_hash(n, k, 2) * 12)
         x = -20 + 20 * k
         kids.append(_part(f"House{k}", (x, h / 2, 0), (20, h, 60), _pick(WALLS, n, k, 3)))
-        kids.append(_plain(f"Cap{k}", (x, h + 0.45, 0), (19.6, 0.9, 60.8), _pick(TRIMS, n, k, 4)))
-    kids.append(_plain("RoofBox", (-20 + 20 * int(_hash(n, 5) * 3), 24, 8), (4, 2, 5), "#9a9ea4", cull=FAR_ROOF))
+    kids.append(_plain("RoofBox", (-20 + 20 * int(_hash(n, 5) * 3), 24, 8), (4, 2, 5), "#9a9ea4", cull=FAR_ROOF, shadows=False))
     return kids
 
 
@@ -131,7 +135,7 @@ def _slab_block(n):
     return [
         _part("Slab", (0, h / 2, -18), (60, h, 24), wall),
         _cornice("SlabParapet", 0, -18, 60, 24, h, trim),
-        _plain("LiftRoom", (12, h + 1.5, -18), (10, 3, 8), "#9a9ea4", cull=FAR_ROOF),
+        _plain("LiftRoom", (12, h + 1.5, -18), (10, 3, 8), "#9a9ea4", cull=FAR_ROOF, shadows=False),
         _part("Wing", (0, 4.5, 12), (60, 9, 36), _pick(WALLS, n, 4)),
         _cornice("WingParapet", 0, 12, 60, 36, 9, trim),
     ]
@@ -147,7 +151,7 @@ def _houses(n):
         # Two wedges rising to the ridge along the row.
         kids.append(_plain(f"RoofS{k}", (0, h + 2.5, z - 6.2), (61, 5, 12.4), roof, kind="Ramp"))
         kids.append(_plain(f"RoofN{k}", (0, h + 2.5, z + 6.2), (61, 5, 12.4), roof, kind="Ramp", rot=(0, 180, 0)))
-        kids.append(_plain(f"Chimney{k}", (-18 + 30 * k, h + 4.5, z + 3), (1.4, 3, 1.4), "#7a4a3a", cull=FAR_ROOF))
+        kids.append(_plain(f"Chimney{k}", (-18 + 30 * k, h + 4.5, z + 3), (1.4, 3, 1.4), "#7a4a3a", cull=FAR_ROOF, shadows=False))
     return kids
 
 
@@ -158,9 +162,8 @@ def _offices(n):
     trim = _pick(TRIMS, n, 3)
     return _shops("Lobby", 56, 56, _pick(AWNINGS, n, 4), n) + [
         _part("Offices", (0, h / 2, 0), (56, h, 56), glass),
-        _plain("Band", (0, h + 0.6, 0), (57, 1.2, 57), trim),
+        _plain("Band", (0, h + 0.6, 0), (57, 1.2, 57), trim, shadows=False),
         _part("Crown", (0, h + 4, 0), (36, 6, 36), glass, solid=False),
-        _plain("Mast", (8, h + 10, 8), (0.4, 6, 0.4), "#c8c8c8", kind="Cylinder", cull=FAR_ROOF),
     ]
 
 
@@ -301,7 +304,7 @@ def tree(name, x, z, n):
     crown = 3.4 + _hash(n, 12) * 1.4
     green = _pick(["#4e7d3a", "#5b8a3f", "#466f35", "#6a8f44"], n, 13)
     return obj(name, (x, PAVEMENT_TOP, z), children=[
-        obj("Trunk", (0, h / 2, 0), comps=[_m("Cylinder", [0.38, h, 0.38], "#6b4f3a", FAR_TREE),
+        obj("Trunk", (0, h / 2, 0), comps=[_m("Cylinder", [0.38, h, 0.38], "#6b4f3a", FAR_TREE, False),
                                            {"type": "CapsuleCollider", "radius": 0.25, "height": h}]),
         obj("Crown", (0, h + crown * 0.38, 0), comps=[_m("Sphere", [crown, crown * 0.95, crown], green, FAR_TREE)]),
     ])
@@ -450,12 +453,12 @@ def street_lamp(name, x, z, yaw, height=7.0, extra=None, solid=True):
     """A pole and a lamp head reaching over the road, which lights up at night. Two meshes, so
     that a street of them costs little to draw. A solid pole stops a car (the masts that
     Scalaeable grows and shrinks stand clear of the highway, so they need none)."""
-    pole = [_m("Cylinder", [0.28, height, 0.28], "#50555c", FAR_LAMP)]
+    pole = [_m("Cylinder", [0.28, height, 0.28], "#50555c", FAR_LAMP, False)]
     if solid:
         pole.append({"type": "CapsuleCollider", "radius": 0.2, "height": height})
     return obj(name, (x, 0, z), (0, yaw, 0), comps=extra, children=[
         obj("Pole", (0, height / 2, 0), comps=pole),
-        glow(obj("Bulb", (0, height - 0.1, 1.2), comps=[_m("Box", [0.45, 0.2, 2.6], "#fff1c4", FAR_LAMP)], children=[
+        glow(obj("Bulb", (0, height - 0.1, 1.2), comps=[_m("Box", [0.45, 0.2, 2.6], "#fff1c4", FAR_LAMP, False)], children=[
             # A warm pool of light on the road below (the beam leans out over it), as bright as the
             # bulb glows.
             obj("Pool", (0, -0.2, 1.0), (118, 0, 0), comps=[
