@@ -47,7 +47,7 @@ def _m(kind, size, color, cull, shadows=True):
 
 
 # How far each kind of prop is drawn (metres at medium quality).
-FAR_TREE, FAR_LAMP, FAR_CAR, FAR_WHEEL, FAR_SHELTER, FAR_SMALL, FAR_ROOF = 150, 170, 120, 60, 110, 70, 200
+FAR_TREE, FAR_LAMP, FAR_CAR, FAR_WHEEL, FAR_SHELTER, FAR_SMALL, FAR_ROOF = 130, 150, 100, 50, 100, 60, 180
 
 
 def _slab(name, x0, x1, z0, z1, top, color, texture, thickness=0.02):
@@ -94,13 +94,14 @@ SIGNS = ["#7a5a26", "#7a6a30", "#6e5a2c", "#7a5e36"]  # warm ambers, bright when
 def _shops(name, w, d, awning, n=0):
     """A ground floor of shop windows, proud of the walls above, under a band of shop signs
     that light up at night, with a canopy round it."""
-    return [_part(name, (0, 2.1, 0), (w + 0.8, 4.2, d + 0.8), SHOPFRONT),
-            glow(_plain(name + "Signs", (0, 3.25, 0), (w + 1.0, 0.7, d + 1.0), _pick(SIGNS, n, 7), shadows=False)),
+    front = _part(name, (0, 2.1, 0), (w + 0.8, 4.2, d + 0.8), SHOPFRONT)
+    front["components"][0]["castShadows"] = False  # the walls above cast the shadow
+    return [front, glow(_plain(name + "Signs", (0, 3.25, 0), (w + 1.0, 0.7, d + 1.0), _pick(SIGNS, n, 7), shadows=False)),
             _plain(name + "Canopy", (0, 3.9, 0), (w + 3.2, 0.16, d + 3.2), awning, shadows=False)]
 
 
 def _tower(n):
-    """A tower set back on a podium of shops, with a plant room and a water tank on its roof."""
+    """A tower set back on a podium of shops, with a plant room on its roof."""
     h = 26 + int(_hash(n, 1) * 22)
     wall, trim = _pick(WALLS, n, 2), _pick(TRIMS, n, 3)
     w = _pick([34, 38, 42], n, 4)
@@ -111,7 +112,6 @@ def _tower(n):
         _part("Tower", (ox, 6 + h / 2, 0), (w, h, w), wall),
         _cornice("Parapet", ox, 0, w, w, top, trim),
         _plain("PlantRoom", (ox - w / 4, top + 1.75, w / 5), (8, 3.5, 6), "#9a9ea4", cull=FAR_ROOF, shadows=False),
-        _plain("Tank", (ox + w / 4, top + 1.5, -w / 5), (3.4, 3, 3.4), "#7d6e5e", kind="Cylinder", cull=FAR_ROOF, shadows=False),
     ]
 
 
@@ -142,7 +142,7 @@ def _slab_block(n):
 
 
 def _houses(n):
-    """Two long rows of houses with pitched roofs and chimneys, gardens between them."""
+    """Two long rows of houses with pitched roofs, gardens between them."""
     kids = []
     roof = _pick(ROOFS, n, 1)
     for k, z in enumerate((-17, 17)):
@@ -151,7 +151,6 @@ def _houses(n):
         # Two wedges rising to the ridge along the row.
         kids.append(_plain(f"RoofS{k}", (0, h + 2.5, z - 6.2), (61, 5, 12.4), roof, kind="Ramp"))
         kids.append(_plain(f"RoofN{k}", (0, h + 2.5, z + 6.2), (61, 5, 12.4), roof, kind="Ramp", rot=(0, 180, 0)))
-        kids.append(_plain(f"Chimney{k}", (-18 + 30 * k, h + 4.5, z + 3), (1.4, 3, 1.4), "#7a4a3a", cull=FAR_ROOF, shadows=False))
     return kids
 
 
@@ -367,7 +366,7 @@ LAYBYS = [("x", -100, 1, -200, 10, 42), ("x", -100, -1, -100, 56, 88), ("x", -10
           ("x", -100, -1, 100, 10, 42), ("z", -100, 1, -200, 56, 90), ("z", 100, -1, 0, 56, 90),
           ("z", 100, 1, -200, 10, 44), ("x", 100, -1, -200, 56, 90), ("z", -100, -1, 100, 10, 44)]
 # The stretches lined with trees on the lawn behind the pavement: (axis, street, side).
-AVENUES = [("x", -100, 1), ("x", -100, -1), ("z", -100, 1), ("z", 100, -1), ("x", 100, -1), ("x", 100, 1)]
+AVENUES = [("x", -100, 1), ("x", -100, -1), ("z", -100, 1), ("z", 100, -1), ("x", 100, -1)]
 # Metres along each stretch of an avenue where its trees stand (the spawn street has more).
 STREET_TREES, SPAWN_STREET_TREES = (18, 43, 68), (14, 32, 62, 80)
 # Bus stops: (axis, street, side, metres along).
