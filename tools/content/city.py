@@ -1,13 +1,14 @@
 """What stands beside the roads: the street lamps and the highway masts that light up at night,
 the airport's windsock and the billboard by the first street, and the city's blocks: their
-buildings (blocks()), and the streets' stretches with the crossings' markings, the pavements,
-lawns, trees, street furniture and
-parked cars round them (props(), the hook the city group is built with).
+buildings (blocks()) and, round them (props(), the hook the city group is built with), the
+streets' stretches with the crossings' markings, the pavements and lawns, parking lanes with
+parked cars, trees, benches, bins, bus stops and bollards.
 
 Everything solid stands off the carriageways, clear of the events' zones and of the ways into
-them (the content test ContentLevels.NoSolidPropStandsInTheWay checks it). Pavements, lawns and
-lay-bys are only drawn: the ground does the colliding, so a car crossing a kerb just rolls on.
-The choices that look random come from a hash of the place, so every build writes the same."""
+them (the content test ContentLevels.NoSolidPropStandsOnARoadOrInAnEventsWay checks it).
+Pavements, lawns and parking lanes are only drawn: the ground does the colliding, so a car
+crossing a kerb just rolls on. The choices that look random come from a hash of the place, so
+every build writes the same."""
 from .base import glow, mesh, obj
 
 ROAD_HALF = 7.0        # half the width of a city street
@@ -16,7 +17,6 @@ ROUNDABOUT_RADIUS = 22.0
 PAVEMENT = 4.5         # from the kerb to the lawn
 KERB_LAMP = 2.0        # a lamp's pole this far in from the kerb (behind a parking lane, further)
 LAYBY = 2.4            # the width of a parking lane beside the kerb
-BUILDING_HALF = 30.0   # a block's buildings stand within 30 m of its centre
 
 # Heights of the flat layers (their tops), above the road's 0.04: each a couple of centimetres
 # over the one below, enough for the depth buffer to tell them apart at a distance.
@@ -231,12 +231,11 @@ def street_stretches(roads):
     coming in. The middle east-west street lies under the highway and keeps its own mesh; the
     middle streets' stretches stop at the roundabout; a square closes each corner of the ring."""
     out = []
-    ends = [r for r in roads]
     for axis in ("x", "z"):
         for r in roads:
             if axis == "z" and r == 0:
                 continue
-            for t0, t1 in zip(ends, ends[1:]):
+            for t0, t1 in zip(roads, roads[1:]):
                 if r == 0:
                     t0, t1 = (ROUNDABOUT_RADIUS if t0 == 0 else t0), (-ROUNDABOUT_RADIUS if t1 == 0 else t1)
                 lo, hi = r - ROAD_HALF, r + ROAD_HALF
@@ -375,7 +374,7 @@ BUS_STOPS = [("x", -100, -1, -176), ("x", -100, 1, -30), ("z", -100, 1, -130), (
 
 
 def props(roads, cells, plaza):
-    """The pavements and lawns of the blocks, the crossings' markings, the parking lanes and
+    """The pavements and lawns of the blocks, the streets' stretches, the parking lanes and
     their cars, trees, benches, bins, bus stops and bollards."""
     ground, furniture, cars, trees = [], [], [], []
     n = 0
