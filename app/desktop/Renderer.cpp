@@ -852,6 +852,8 @@ void Renderer::drawItem(Frame& f, const Item& it, bool opaquePass) {
         emission = rgb(mat->getColor("_EmissionColor"));
         offset = mat->getTextureOffset("_MainTex");
     }
+    // A small prop far off covers a pixel or two but costs a draw: it stops at its own distance
+    // (a share of it on a lower quality), unless it glows.
     if (opaquePass && r.cullDistance > 0.f && emission == glm::vec3(0.f) && it.distance > r.cullDistance * quality_.drawDistance)
         return;
     const glm::vec3 extent = r.size * r.object().lossyScale();
