@@ -258,6 +258,9 @@ int Renderer::textureId(const std::string& name) {
     if (name == "dirt") return 7;
     if (name == "windows") return 8;
     if (name == "smoke") return 9;
+    if (name == "pavement") return 10;
+    if (name == "bays") return 11;
+    if (name == "street") return 12;
     return 0;
 }
 
@@ -849,6 +852,10 @@ void Renderer::drawItem(Frame& f, const Item& it, bool opaquePass) {
         emission = rgb(mat->getColor("_EmissionColor"));
         offset = mat->getTextureOffset("_MainTex");
     }
+    // A small prop far off covers a pixel or two but costs a draw: it stops at its own distance
+    // (a share of it on a lower quality), unless it glows.
+    if (opaquePass && r.cullDistance > 0.f && emission == glm::vec3(0.f) && it.distance > r.cullDistance * quality_.drawDistance)
+        return;
     const glm::vec3 extent = r.size * r.object().lossyScale();
     const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
     // Only what a lamp reaches runs the lamps' light.

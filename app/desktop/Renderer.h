@@ -82,7 +82,7 @@ private:
     void drawItem(Frame& f, const Item& it, bool opaquePass);
     void drawSky(const Frame& f);
     void putOnWindow(int w, int h, int width, int height, GLuint window);
-    static constexpr std::size_t kTextures = 10; // 0 plain, then the textureId()s
+    static constexpr std::size_t kTextures = 13; // 0 plain, then the textureId()s
     // World programs by variant (1: sun shadows, 2: local lights, 3: both), then texture; made
     // on first use beyond the plain and shadowed ones.
     static constexpr std::size_t kVariants = 4;

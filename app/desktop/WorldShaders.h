@@ -105,6 +105,16 @@ vec3 asphalt(vec3 base, vec2 uv) {
     return base * (0.94 + a);
 }
 
+// Grass: blotches in the world's own metres (so that neighbouring lawns match), with dry and
+// lush patches.
+vec3 grass(vec3 base) {
+    vec2 w = vWorld.xz;
+    float g = vnoise(w * 0.05) * 0.35 + vnoise(w * 0.35) * 0.3 + vnoise(w * 3.0) * 0.2 * detail(w, 3.0)
+            + vnoise(w * 11.0) * 0.2 * detail(w, 11.0);
+    float dry = smoothstep(0.55, 0.85, vnoise(w * 0.013 + 17.0));
+    return base * mix(vec3(1.0), vec3(1.28, 1.12, 0.62), dry * 0.7) * (0.7 + 0.5 * g);
+}
+
 // What the emission lights, in what colour: the whole surface in its own hue, unless the texture
 // says otherwise (window panes).
 vec3 glowTint;
@@ -130,15 +140,20 @@ vec3 surface(vec3 base) {
     // it meets, at several milliseconds each: the plain surface reads the same inputs as the
     // textured ones, under a test that never holds (extents are never negative).
     if (TEX == 0 && uExtent.x < 0.0) return vLocal + vLocalNormal;
-    if (TEX == 1) { // checker, 2 m squares
-        float c = mod(floor(uv.x * 0.5) + floor(uv.y * 0.5), 2.0);
-        return base * mix(1.0, 0.6, c);
+    if (TEX == 1) { // checker: stone flags of 2 m in two tones, a border of darker setts
+        vec2 cell = floor(uv * 0.5);
+        vec2 f = uv - 2.0 * cell;
+        float tone = mix(1.0, 0.9, mod(cell.x + cell.y, 2.0)) * (0.95 + 0.1 * hash(cell));
+        float joint = 1.0 - 0.3 * max(band(f.x, -1.0, 0.05), band(f.y, -1.0, 0.05)) * detail(uv, 8.0);
+        float grain = 0.96 + 0.08 * vnoise(uv * 3.0) * detail(uv, 3.0);
+        vec3 col = base * tone * joint * grain;
+        if (top) {
+            float edge = halfLength - max(abs(metres.x), abs(metres.y));
+            col = mix(col, base * 0.7 * grain, band(edge, -1.0, 1.6));
+        }
+        return col;
     }
-    if (TEX == 2) { // grass
-        float g = vnoise(uv * 0.05) * 0.35 + vnoise(uv * 0.35) * 0.3 + vnoise(uv * 3.0) * 0.2 * detail(uv, 3.0)
-                + vnoise(uv * 11.0) * 0.2 * detail(uv, 11.0);
-        return base * (0.7 + 0.5 * g);
-    }
+    if (TEX == 2) return grass(base);
     if (TEX == 3) return asphalt(base, uv);
     if (TEX == 4) { // road: white edge lines, dashed yellow centre line (3 m dashes every 6 m)
         vec3 col = asphalt(base, uv);
@@ -192,6 +207,44 @@ vec3 surface(vec3 base) {
         coverage = clamp(1.0 - r, 0.0, 1.0);
         coverage *= coverage;
         return base * (0.9 + 0.15 * vnoise(p * 3.0 + uOffset * 5.0));
+    }
+    if (TEX == 10) { // pavement: a kerb of long granite stones, 4.5 m of flags in running bond, a lawn beyond
+        if (!top) return base * vec3(1.12, 1.12, 1.1);
+        float edge = min(0.5 * size.x - abs(metres.x), 0.5 * size.y - abs(metres.y));
+        if (edge > 4.55) return grass(vec3(0.37, 0.55, 0.27));
+        float kerb = band(edge, -1.0, 0.3);
+        float row = floor(uv.y / 0.6);
+        vec2 f = vec2(uv.x + 0.45 * mod(row, 2.0), uv.y);
+        vec2 flag = floor(f / vec2(0.9, 0.6));
+        vec2 in_ = f - flag * vec2(0.9, 0.6);
+        float joint = max(band(in_.x, -1.0, 0.03), band(in_.y, -1.0, 0.03)) * detail(uv, 6.0);
+        vec3 col = base * (0.94 + 0.09 * hash(flag)) * (1.0 - 0.22 * joint) * (0.93 + 0.1 * vnoise(uv * 0.3));
+        // The lawn's edging: a row of darker setts.
+        col = mix(col, base * 0.72, band(edge, 4.3, 4.6));
+        return mix(col, base * 1.18, kerb);
+    }
+    if (TEX == 11) { // bays: a parking lane, asphalt with a white line between bays every 6.4 m
+        vec3 col = asphalt(base, uv);
+        if (!top) return col;
+        return mix(col, vec3(0.88), band(dashes(along, 6.4), -1.0, 0.07) * band(abs(across), -1.0, halfWidth - 0.25));
+    }
+    if (TEX == 12) { // street: a stretch from one crossing's middle to the next, with the markings of both ends
+        vec3 col = asphalt(base, uv);
+        if (!top) return col;
+        // Metres out from the crossing street's kerb (7 m from the crossing's middle); nearer,
+        // the crossing itself: plain asphalt.
+        float d = halfLength - abs(along) - 7.0;
+        if (d < 0.0) return col;
+        // A zebra of half-metre bars, then the stop line over the lane that comes towards the
+        // crossing (traffic keeps right: the right of heading +z is +x, of heading +x is -z).
+        float zebra = band(d, 1.5, 4.5) * band(mod(across + halfWidth, 1.0), 0.25, 0.75) * band(abs(across), -1.0, halfWidth - 0.6);
+        float incoming = (lengthwise ? 1.0 : -1.0) * sign(along) * across;
+        float stop = band(d, 5.2, 5.6) * band(incoming, 0.0, halfWidth - 0.6);
+        float edge = band(halfWidth - abs(across), 0.35, 0.6);
+        col = mix(col, vec3(0.92), max(max(zebra, stop), edge));
+        // The centre line: unbroken for 10 m behind the stop line, dashed beyond.
+        float line = d < 15.6 ? band(d, 5.6, 99.0) : band(dashes(along, 6.0), -1.0, 1.5);
+        return mix(col, vec3(0.95, 0.8, 0.2), band(abs(across), -1.0, 0.12) * line);
     }
     return base;
 }

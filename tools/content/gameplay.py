@@ -4,7 +4,7 @@ controller that binds them."""
 from . import ads, city, courses, hud, play
 from .base import MIXER, asset, obj, write
 from .vehicles import VEHICLES
-from .world import SPAWN, environment
+from .world import CITY_ROADS, SPAWN, environment
 
 # --- cameras ----------------------------------------------------------------------------------
 
@@ -112,7 +112,7 @@ def gameplay_scene():
             obj("Skydome", comps=[{"type": "DayNightCycle", "sun": "/Sun", "dayLength": 1200, "timeOfDay": 9.5,
                                    "OnDay": [dict(day_flag, arg=True)], "OnNight": [dict(day_flag, arg=False)]}]),
             env,
-            obj("World", children=zones + play.world_objects() + city.lamps() + city.windsock_and_billboard()),
+            obj("World", children=zones + play.world_objects() + city.lamps(CITY_ROADS) + city.windsock_and_billboard()),
             obj("FreeModedata", children=free),
             obj("ChallengeModeData", children=[obj("LevelStartCheckpoints", children=briefing),
                                                obj("Courses", children=sets)]),

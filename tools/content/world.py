@@ -15,20 +15,19 @@ SPAWN = (-100.0, 0.6, -150.0)
 
 def city():
     kids = []
+    # The streets' own meshes give the map and the HUD's map their roads; what is drawn of them
+    # (but for the middle east-west street, under the highway) is the city's stretches between
+    # crossings, whose texture paints the crossings' markings.
     for i, x in enumerate(CITY_ROADS):
-        kids.append(road(f"StreetNS{i}", (x, 0), (14, 414)))
-        kids.append(road(f"StreetEW{i}", (0, x), (414, 14)))
-    colors = ["#c9b79c", "#9fb4c7", "#b7a0a0", "#a8b89a", "#d0c8b0", "#8f9bb0"]
-    n = 0
-    for cx in CELLS:
-        for cz in CELLS:
-            if (cx, cz) == PLAZA:
-                kids.append(obj("Plaza", (cx, 0.03, cz), comps=[mesh("Box", [80, 0.04, 80], "#8a867c", texture="checker")]))
-                continue
-            h = 12 + (n * 7) % 30
-            # Lit windows: every building with window panes glows at night.
-            kids.append(glow(block(f"Block{n}", (cx, h / 2, cz), [60, h, 60], colors[n % len(colors)], texture="windows")))
-            n += 1
+        for name, pos, size in [(f"StreetNS{i}", (x, 0), (14, 414)), (f"StreetEW{i}", (0, x), (414, 14))]:
+            street = road(name, pos, size)
+            if not (name.startswith("StreetEW") and x == 0):
+                street["components"][0]["enabled"] = False
+            kids.append(street)
+    # The blocks' buildings, each block in a style of its own; the plaza's cell stays open.
+    kids += city_props.blocks(CELLS, PLAZA)
+    # Paved stone over the plaza (its flags laid in two tones, a "checker").
+    kids.append(obj("Plaza", (PLAZA[0], 0.03, PLAZA[1]), comps=[mesh("Box", [80, 0.04, 80], "#9a958a", texture="checker")]))
     # The roundabout at the central crossing; the island is solid.
     kids.append(obj("Roundabout", (0, 0.03, 0), comps=[mesh("Cylinder", [44, 0.05, 44], "#3b3d42", texture="asphalt")]))
     # A stone kerb round a raised lawn and a column at its centre. The collider is a tall upright
@@ -40,8 +39,8 @@ def city():
         obj("Lawn", (0, 0.45, 0), comps=[mesh("Cylinder", [12.6, 0.6, 12.6], "#4f8a3c", texture="grass")]),
         obj("Column", (0, 3.5, 0), comps=[mesh("Cylinder", [1.4, 6, 1.4], "#d8d2c2")]),
     ]))
-    # Street furniture and other props on the pavements and in the blocks.
-    kids += city_props.props()
+    # Pavements, lawns, crossings, trees, street furniture and parked cars.
+    kids += city_props.props(CITY_ROADS, CELLS, PLAZA)
     return obj("City", children=kids)
 
 

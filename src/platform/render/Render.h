@@ -79,6 +79,10 @@ public:
     bool transparent = false;
     MaterialRef material;    // created on first use when empty
     bool castShadows = true;
+    // A small prop is not drawn beyond this many metres (times the graphics quality's draw
+    // distance) unless it glows: far off it covers a pixel or two and still costs a draw.
+    // 0 draws it as far as the fog lets anything be seen.
+    float cullDistance = 0.f;
 
     Material& sharedMaterial();
     void onCreate() override { sharedMaterial(); }

@@ -1,7 +1,8 @@
 // The challenge levels of the gameplay scene as a decent driver meets them: every course can be
 // driven in its time at a modest pace, every checkpoint sits on open ground inside the map, the
-// drift targets can be banked in the time left, the destructible sets hold their targets, and
-// the levels grow harder and better paid as they go. Failures print the whole table of levels.
+// drift targets can be banked in the time left, the destructible sets hold their targets, the
+// levels grow harder and better paid as they go, and nothing solid stands on a road or in the
+// way of an event. Failures print the whole table of levels (or of what stands in the way).
 #include "runner/AllTypes.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/LevelRecords.h"
@@ -10,16 +11,20 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Render.h"
 #include "play/DriftPointController.h"
 #include "play/destructionobject.h"
 
 #include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -303,6 +308,173 @@ TEST_F(ContentLevels, LevelsGrowHarderAndBetterPaid) {
     }
     ASSERT_EQ(rows.size(), 4u * 4u * 2u);
     expectAll(rows);
+}
+
+// --- what stands in the way ---------------------------------------------------------------------
+
+// A footprint on the ground: a convex outline in x and z, anticlockwise.
+using Outline = std::vector<glm::vec2>;
+
+Outline hull(std::vector<glm::vec2> p) {
+    std::sort(p.begin(), p.end(), [](glm::vec2 a, glm::vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    if (p.size() < 3) return p;
+    auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    Outline h(2 * p.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0.f) --k;
+        h[k++] = p[i];
+    }
+    for (std::size_t i = p.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && cross(h[k - 2], h[k - 1], p[i]) <= 0.f) --k;
+        h[k++] = p[i];
+    }
+    h.resize(k - 1);
+    return h;
+}
+
+// Whether two convex outlines overlap (no edge of either separates them).
+bool overlap(const Outline& a, const Outline& b) {
+    for (const Outline* o : {&a, &b})
+        for (std::size_t i = 0; i < o->size(); ++i) {
+            const glm::vec2 e = (*o)[(i + 1) % o->size()] - (*o)[i];
+            const glm::vec2 axis(-e.y, e.x);
+            float aLo = 1e30f, aHi = -1e30f, bLo = 1e30f, bHi = -1e30f;
+            for (glm::vec2 p : a) aLo = std::min(aLo, glm::dot(p, axis)), aHi = std::max(aHi, glm::dot(p, axis));
+            for (glm::vec2 p : b) bLo = std::min(bLo, glm::dot(p, axis)), bHi = std::max(bHi, glm::dot(p, axis));
+            if (aHi <= bLo || bHi <= aLo) return false;
+        }
+    return true;
+}
+
+// The ground under a box of `half` extents round `centre` in an object's frame, grown by `grow`.
+Outline boxOutline(const sk::SceneObject& o, glm::vec3 centre, glm::vec3 half, float grow = 0.f) {
+    const glm::mat4 m = o.worldMatrix();
+    std::vector<glm::vec2> corners;
+    for (float x : {-1.f, 1.f})
+        for (float y : {-1.f, 1.f})
+            for (float z : {-1.f, 1.f}) {
+                const glm::vec3 w = glm::vec3(m * glm::vec4(centre + half * glm::vec3(x, y, z), 1.f));
+                corners.emplace_back(w.x, w.z);
+            }
+    Outline h = hull(corners);
+    if (grow <= 0.f) return h;
+    std::vector<glm::vec2> grown;
+    for (glm::vec2 p : h)
+        for (float a = 0.f; a < 6.283f; a += 0.7854f) grown.push_back(p + grow * glm::vec2(std::cos(a), std::sin(a)));
+    return hull(grown);
+}
+
+Outline disc(glm::vec2 c, float r) {
+    Outline d;
+    for (int k = 0; k < 16; ++k) {
+        const float a = 6.2831853f * float(k) / 16.f;
+        d.push_back(c + r * glm::vec2(std::cos(a), std::sin(a)));
+    }
+    return d;
+}
+
+// A straight way `width` wide from a to b.
+Outline corridor(glm::vec3 a, glm::vec3 b, float width) {
+    glm::vec2 p(a.x, a.z), q(b.x, b.z);
+    const glm::vec2 d = glm::length(q - p) > 1e-3f ? glm::normalize(q - p) : glm::vec2(0.f, 1.f);
+    const glm::vec2 side = glm::vec2(-d.y, d.x) * (width * 0.5f);
+    return hull({p - side, p + side, q + side, q - side});
+}
+
+std::string pathOf(const sk::SceneObject& o) {
+    return (o.parent() ? pathOf(*o.parent()) : std::string()) + "/" + o.name;
+}
+
+TEST_F(ContentLevels, NoSolidPropStandsOnARoadOrInAnEventsWay) {
+    const sk::Scene& scene = rt_->scene();
+    constexpr float kCarWay = 8.f;     // the width of way a car needs
+    constexpr float kZoneMargin = 1.5f; // room round a zone to drive into it
+    // What is meant to be driven at or over: the ground and the map's edge, the roundabout's
+    // island, the off-road track's jump ramp and cones.
+    const std::vector<std::string_view> meantToBeHit = {"/Environment/Ground/", "/Environment/City/Island",
+                                                        "/Environment/Offroad/JumpRamp", "/Environment/Offroad/Cone"};
+
+    struct Solid {
+        std::string path;
+        Outline ground;
+    };
+    std::vector<Solid> solids;
+    struct Area {
+        std::string what;
+        Outline ground;
+    };
+    std::vector<Area> areas;
+    for (const auto& root : scene.roots()) {
+        std::vector<sk::Collider*> colliders;
+        root->getComponentsInChildren(colliders, true);
+        for (const sk::Collider* c : colliders) {
+            const sk::SceneObject& o = c->object();
+            const std::string path = pathOf(o);
+            const glm::vec3 s = o.lossyScale();
+            if (c->isTrigger) {
+                // A place an event or a pickup asks the car to reach (not the sensors that only
+                // work a lamp or a gate).
+                if (o.getComponentByClass("GeneralScript")) continue;
+                if (const auto* box = dynamic_cast<const sk::BoxCollider*>(c))
+                    areas.push_back({"zone " + path, boxOutline(o, box->center, box->size * 0.5f, kZoneMargin)});
+                continue;
+            }
+            if (std::any_of(meantToBeHit.begin(), meantToBeHit.end(), [&](std::string_view p) { return path.starts_with(p); }))
+                continue;
+            if (const auto* box = dynamic_cast<const sk::BoxCollider*>(c)) {
+                solids.push_back({path, boxOutline(o, box->center, box->size * 0.5f)});
+            } else if (const auto* cap = dynamic_cast<const sk::CapsuleCollider*>(c)) {
+                const glm::vec3 at = glm::vec3(o.worldMatrix() * glm::vec4(cap->center, 1.f));
+                solids.push_back({path, disc({at.x, at.z}, cap->radius * std::max({s.x, s.y, s.z}))});
+            } else if (const auto* ball = dynamic_cast<const sk::SphereCollider*>(c)) {
+                const glm::vec3 at = glm::vec3(o.worldMatrix() * glm::vec4(ball->center, 1.f));
+                solids.push_back({path, disc({at.x, at.z}, ball->radius * std::max({s.x, s.y, s.z}))});
+            }
+        }
+        // The carriageways: streets, highway, roads, the runway, the off-road track; the roundabout.
+        std::vector<sk::MeshRenderer*> meshes;
+        root->getComponentsInChildren(meshes, true);
+        for (const sk::MeshRenderer* m : meshes) {
+            const sk::SceneObject& o = m->object();
+            if (m->texture == "road" || m->texture == "runway" || o.name == "OffroadTrack" || o.name == "Roundabout")
+                areas.push_back({"road " + pathOf(o), m->mesh == sk::MeshKind::Cylinder
+                                                          ? disc({o.position().x, o.position().z}, 0.5f * m->size.x * o.lossyScale().x)
+                                                          : boxOutline(o, glm::vec3(0.f), m->size * 0.5f, 0.3f)});
+        }
+    }
+    // The ways into events: straight ahead of every course's start, and for a destructible set
+    // up to it and round it; the spawn street; every marker's run-up.
+    for (const Level& l : levels_) {
+        const sk::SceneObject& start = *l.course->StartPos;
+        const std::string name = l.kind + " " + std::to_string(l.number);
+        areas.push_back({"start of " + name, corridor(start.position(), start.position() + start.forward() * 30.f, kCarWay)});
+        if (l.course->DestPos && l.course->DestPrefab) {
+            const glm::vec3 dest = l.course->DestPos->position();
+            areas.push_back({"way to the set of " + name, corridor(start.position(), dest, kCarWay)});
+            auto set = l.course->DestPrefab->build();
+            float reach = 0.f;
+            for (const auto& piece : set->children()) reach = std::max(reach, glm::length(piece->localPosition()));
+            areas.push_back({"set of " + name, disc({dest.x, dest.z}, reach + 4.f)});
+        }
+    }
+    const sk::SceneObject* spawn = scene.find("/PlayerSpawnPos");
+    ASSERT_NE(spawn, nullptr);
+    areas.push_back({"spawn street", corridor(spawn->position(), spawn->position() + spawn->forward() * 350.f, kCarWay)});
+    if (const sk::SceneObject* markers = scene.find("/World/Markers"))
+        for (const auto& m : markers->children())
+            areas.push_back({"run-up " + m->name, corridor(m->position(), m->position() + m->forward() * 40.f, kCarWay)});
+
+    // Enough of each to mean something: the city's props, its streets, the events' zones.
+    ASSERT_GT(solids.size(), 200u);
+    ASSERT_GT(std::count_if(areas.begin(), areas.end(), [](const Area& a) { return a.what.starts_with("road "); }), 10);
+    ASSERT_GT(std::count_if(areas.begin(), areas.end(), [](const Area& a) { return a.what.starts_with("zone "); }), 40);
+    std::string inTheWay;
+    for (const Solid& s : solids)
+        for (const Area& a : areas)
+            if (overlap(s.ground, a.ground)) inTheWay += "  " + s.path + "  on  " + a.what + "\n";
+    EXPECT_TRUE(inTheWay.empty()) << solids.size() << " solids, " << areas.size() << " places kept clear; in the way:\n"
+                                  << inTheWay;
 }
 
 } // namespace
