@@ -10,20 +10,32 @@ source "$(dirname "$0")/common.bash"
 
 use_up_first_gameplay_start
 
-cp -r "$repo/assets" "$work/night-assets"
-python3 - "$work/night-assets/scenes/2.json" <<'PY' || { echo "FAIL: no day-night cycle in the gameplay scene"; exit 1; }
+# Copies of the content by day and at 22:00, each without the guide arrow over the car (it is
+# orange, warm and bright by day and night alike, and would count as lit panes).
+for when in day night; do
+  cp -r "$repo/assets" "$work/$when-assets"
+  python3 - "$work/$when-assets/scenes/2.json" "$when" <<'PY' || { echo "FAIL: no day-night cycle in the gameplay scene"; exit 1; }
 import json, sys
-path = sys.argv[1]
+path, when = sys.argv[1], sys.argv[2]
 scene = json.load(open(path))
 sky = [c for o in scene['objects'] for c in o.get('components', []) if c['type'] == 'DayNightCycle']
 assert sky, 'no DayNightCycle'
-sky[0]['timeOfDay'] = 22
+if when == 'night':
+    sky[0]['timeOfDay'] = 22
+def walk(o):
+    for c in o.get('components', []):
+        if c['type'] == 'TargetMarker':
+            c.pop('arrow', None)
+    for ch in o.get('children', []):
+        walk(ch)
+for o in scene['objects']:
+    walk(o)
 json.dump(scene, open(path, 'w'))
 PY
+done
 
 for when in day night; do
-  assets=()
-  [ "$when" = night ] && assets=(--assets "$work/night-assets")
+  assets=(--assets "$work/$when-assets")
   # 90 frames: a second and a half, for the lamps and windows to fade in (one second).
   run_on_display "$game" --prefs "$prefs" "${assets[@]}" --mute --scene 2 --screenshot "$work/$when.png" --frames 90 \
     >"$work/$when.log" 2>&1
