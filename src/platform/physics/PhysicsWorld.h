@@ -86,6 +86,8 @@ public:
     void removeListener(PhysicsStepListener* listener);
     // Brings Bullet up to date with the scene now (bodies, shapes, static poses).
     void sync();
+    // The same, as far as a ray cast can tell.
+    void syncForRays();
 
     struct Impl;
     Impl& impl() { return *impl_; }
@@ -94,7 +96,8 @@ private:
     void queue(phys::ColliderRec& c);
     void placeQueued();
     void assignOwners();
-    void syncBodies();
+    void syncScene();
+    void syncBodies(bool everyBody);
     // The step's parts: fields and forces in, poses and velocities out, contacts to components.
     void pushBodies();
     void pullBodies(float dt);
