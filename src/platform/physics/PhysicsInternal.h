@@ -59,6 +59,7 @@ struct BodyRec {
     bool restedBefore = false; // asleep when this step began
     GridCells cells; // where it stands in the grid of sleeping bodies (rays), while asleep
     bool attending = false; // asleep, and on the list of bodies the next sync looks at
+    bool justSlept = false; // fell asleep in the last step: the next one looks at it once more
 };
 
 struct ColliderRec {
@@ -201,7 +202,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<phys::BodyRec>> bodies;       // in registration order
     std::vector<phys::BodyRec*> awake;                        // those not asleep, in the same order
     std::vector<phys::BodyRec*> touched; // asleep, and moved or changed since the last sync
+    std::vector<phys::BodyRec*> resting; // those asleep
     std::vector<phys::BodyRec*> live;    // reused: the bodies a sync looks at
+    std::vector<phys::BodyRec*> stepBodies; // reused: the bodies the step looks at
     std::vector<std::unique_ptr<phys::ColliderRec>> colliders;// in registration order
     std::map<std::uint64_t, phys::ColliderRec*> colliderById;
     std::unordered_map<const Collider*, phys::ColliderRec*> byCollider;

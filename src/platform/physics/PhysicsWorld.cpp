@@ -7,6 +7,8 @@
 #include "platform/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace sk {
@@ -15,6 +17,16 @@ using phys::BodyRec;
 using phys::ColliderRec;
 
 namespace {
+
+// The bits of a vector (zero for +0 only), and the bits in which two vectors differ.
+std::uint32_t bitsOf(const glm::vec3& v) {
+    return std::bit_cast<std::uint32_t>(v.x) | std::bit_cast<std::uint32_t>(v.y) | std::bit_cast<std::uint32_t>(v.z);
+}
+std::uint32_t bitsApart(const glm::vec3& a, const glm::vec3& b) {
+    return (std::bit_cast<std::uint32_t>(a.x) ^ std::bit_cast<std::uint32_t>(b.x)) |
+           (std::bit_cast<std::uint32_t>(a.y) ^ std::bit_cast<std::uint32_t>(b.y)) |
+           (std::bit_cast<std::uint32_t>(a.z) ^ std::bit_cast<std::uint32_t>(b.z));
+}
 
 // Body frame: the object's pose moved to its centre of mass.
 btTransform bodyFrame(const Rigidbody& rb) {
@@ -60,11 +72,14 @@ void phys::setAsleep(PhysicsWorld::Impl& m, BodyRec& b, bool asleep) {
     b.asleep = asleep;
     if (asleep) {
         ++m.sleeping;
+        b.justSlept = true;
+        m.resting.push_back(&b);
         std::erase(m.awake, &b);
         m.sleepers.place(b, b.inWorld ? b.body->getBroadphaseHandle() : nullptr);
     } else {
         --m.sleeping;
         ++m.stirred;
+        std::erase(m.resting, &b);
         m.sleepers.remove(b);
         m.awake.insert(std::lower_bound(m.awake.begin(), m.awake.end(), &b, [](const BodyRec* x, const BodyRec* y) { return x->id < y->id; }), &b);
     }
@@ -423,12 +438,58 @@ void assignOwner(PhysicsWorld::Impl& m, ColliderRec& c) {
 
 void PhysicsWorld::sync() {
     syncScene();
-    syncBodies(true);
+    listBodies(BodyList::All, impl_->live);
+    syncBodies(impl_->live);
 }
 
 void PhysicsWorld::syncForRays() {
     syncScene();
-    syncBodies(false);
+    listBodies(BodyList::ForRays, impl_->live);
+    syncBodies(impl_->live);
+}
+
+// The bodies a sync looks at, in registration order. All of them; or those awake and the sleeping
+// ones whose objects moved or whose shape changed since (the sync before a ray: the fields of a
+// sleeping body are the step's to read, since a body frozen or released where it sleeps meets a
+// ray just as it did, and one that went without saying goodbye is skipped by the rays); or, for
+// the step, those and the sleeping ones whose fields code changed, that went, or that fell asleep
+// in the last step (its first step asleep takes note of that). A sleeping body left out is one
+// that the sync and the step would leave as it is.
+void PhysicsWorld::listBodies(BodyList which, std::vector<BodyRec*>& list) {
+    Impl& m = *impl_;
+    list.clear();
+    if (which == BodyList::All) {
+        for (auto& bp : m.bodies) list.push_back(bp.get());
+    } else {
+        list = m.awake;
+        const std::size_t awake = list.size();
+        if (which == BodyList::ForRays) {
+            for (BodyRec* b : m.touched)
+                if (b->asleep) list.push_back(b);
+        } else {
+            for (BodyRec* b : m.resting) {
+                if (b->alive.expired()) {
+                    list.push_back(b);
+                    continue;
+                }
+                const Rigidbody& rb = *b->rb;
+                // Bits compared: what was written back is written as it was read, and a sleeping
+                // body's velocities are zero (a difference in sign only sends it the long way).
+                const bool asApplied = !(b->justSlept | b->attending | b->dirty) && rb.mass == b->massApplied &&
+                                       (rb.freezeRotation ? 1 : 0) == b->freezeApplied && (rb.useGravity ? 1 : 0) == b->gravityApplied &&
+                                       rb.isKinematic == b->kinematic &&
+                                       (bitsApart(rb.velocity, b->writtenVel) | bitsApart(rb.angularVelocity, b->writtenAngVel) |
+                                        bitsOf(rb.pendingForce_) | bitsOf(rb.pendingImpulse_) | bitsOf(rb.pendingTorque_) |
+                                        bitsOf(rb.pendingAngularImpulse_)) == 0;
+                b->justSlept = false;
+                if (!asApplied) list.push_back(b);
+            }
+        }
+        if (list.size() > awake)
+            std::sort(list.begin(), list.end(), [](const BodyRec* x, const BodyRec* y) { return x->id < y->id; });
+    }
+    for (BodyRec* b : m.touched) b->attending = false;
+    m.touched.clear();
 }
 
 void PhysicsWorld::syncScene() {
@@ -500,26 +561,9 @@ void PhysicsWorld::assignOwners() {
 }
 
 // Bodies rebuilt where needed, then their poses: kinematic bodies follow their objects; dynamic
-// ones only when code moved them. The step's sync looks at every body; the sync before a ray at
-// those awake and the sleeping ones whose objects moved or whose shape changed since (the fields
-// of a sleeping body are the step's to read: a body frozen or released where it sleeps meets a
-// ray just as it did, and one that went without saying goodbye is skipped by the rays).
-void PhysicsWorld::syncBodies(bool everyBody) {
+// ones only when code moved them. A body that went is dropped and its place in `list` emptied.
+void PhysicsWorld::syncBodies(std::vector<BodyRec*>& list) {
     Impl& m = *impl_;
-    std::vector<BodyRec*>& list = m.live;
-    list.clear();
-    if (everyBody) {
-        for (auto& bp : m.bodies) list.push_back(bp.get());
-    } else {
-        list = m.awake;
-        const std::size_t awake = list.size();
-        for (BodyRec* b : m.touched)
-            if (b->asleep) list.push_back(b);
-        if (list.size() > awake)
-            std::sort(list.begin(), list.end(), [](const BodyRec* x, const BodyRec* y) { return x->id < y->id; });
-    }
-    for (BodyRec* b : m.touched) b->attending = false;
-    m.touched.clear();
     // Bodies that went without saying goodbye.
     for (std::size_t i = list.size(); i-- > 0;)
         if (list[i]->alive.expired()) {
@@ -581,7 +625,9 @@ void PhysicsWorld::syncBodies(bool everyBody) {
 
 void PhysicsWorld::fixedStep(float dt) {
     Impl& m = *impl_;
-    sync();
+    syncScene();
+    listBodies(BodyList::ForStep, m.stepBodies);
+    syncBodies(m.stepBodies);
     ++steps_;
     pushBodies();
     for (auto* l : std::vector<PhysicsStepListener*>(m.listeners)) phys::guarded("a vehicle", [&] { l->beforePhysicsStep(dt); });
@@ -594,9 +640,11 @@ void PhysicsWorld::fixedStep(float dt) {
 }
 
 // Fields and forces of the Rigidbody components into their Bullet bodies.
+// Those of the step's list: a sleeping body left out has its fields as applied.
 void PhysicsWorld::pushBodies() {
     Impl& m = *impl_;
-    for (auto& bp : m.bodies) {
+    for (BodyRec* bp : m.stepBodies) {
+        if (!bp) continue;
         BodyRec& b = *bp;
         Rigidbody& rb = *b.rb;
         btRigidBody& body = *b.body;
@@ -647,7 +695,15 @@ void PhysicsWorld::pushBodies() {
 // Drag, then poses and velocities back into the scene.
 void PhysicsWorld::pullBodies(float dt) {
     Impl& m = *impl_;
-    for (auto& bp : m.bodies) {
+    // The bodies awake, and the sleeping ones that Bullet woke in the step.
+    std::vector<BodyRec*>& list = m.stepBodies;
+    list = m.awake;
+    const std::size_t awake = list.size();
+    for (BodyRec* b : m.resting)
+        if (b->inWorld && b->body->isActive()) list.push_back(b);
+    if (list.size() > awake)
+        std::sort(list.begin(), list.end(), [](const BodyRec* x, const BodyRec* y) { return x->id < y->id; });
+    for (BodyRec* bp : list) {
         BodyRec& b = *bp;
         if (b.kinematic || !b.inWorld) continue;
         Rigidbody& rb = *b.rb;

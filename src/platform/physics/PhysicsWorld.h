@@ -18,10 +18,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace sk {
 
 namespace phys {
+struct BodyRec;
 struct ColliderRec;
 }
 
@@ -97,7 +99,9 @@ private:
     void placeQueued();
     void assignOwners();
     void syncScene();
-    void syncBodies(bool everyBody);
+    enum class BodyList { All, ForRays, ForStep };
+    void listBodies(BodyList which, std::vector<phys::BodyRec*>& list);
+    void syncBodies(std::vector<phys::BodyRec*>& list);
     // The step's parts: fields and forces in, poses and velocities out, contacts to components.
     void pushBodies();
     void pullBodies(float dt);
