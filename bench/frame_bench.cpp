@@ -45,6 +45,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -235,17 +236,28 @@ void BM_GameplayBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayBullet)->Args({0, 0})->Args({1, 0})->ArgNames({"wall", "boxes"})->UseManualTime()->Apply(fixedIterations);
 
+// The processor time of this thread so far.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Five minutes of play at the scenario runner's 60 frames a second, scene load excluded, the car
-// moving (put back at its spawn every 30 s); the counter is game seconds per wall second.
+// moving (put back at its spawn every 30 s); the counters are game seconds per wall second and
+// per second of this thread's processor time.
 void BM_FiveMinuteDrive(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Gameplay g(Drive::Moving, static_cast<int>(state.range(0)));
         state.ResumeTiming();
         const auto start = Clock::now();
+        const double cpuStart = threadCpuSeconds();
         for (int i = 0; i < 300 * 60; ++i) g.frame(1.f / 60.f);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         state.counters["realtime_factor"] = 300.0 / wall;
+        // On a busy machine the wall clock also counts the time other work had the core.
+        state.counters["realtime_factor_cpu"] = 300.0 / (threadCpuSeconds() - cpuStart);
         state.PauseTiming(); // the scene's unload is not part of the drive either
         g.record.report(state, Drive::Moving);
         g.setup.reset();

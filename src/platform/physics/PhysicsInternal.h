@@ -98,7 +98,7 @@ void guarded(const char* what, F&& f) {
 // body. The records have a `cells` (GridCells) member.
 template <class Rec>
 struct CellGrid {
-    static constexpr float kCell = 16.f;         // metres
+    static constexpr float kCell = 32.f;        // metres: a camera's or a wheel's ray stays in one or two
     static constexpr int kMaxCellsPerCollider = 64; // more: on the list of large records
     static constexpr int kMaxCellsPerRay = 16;      // more: the ray walks the trees instead
     std::unordered_map<std::uint64_t, std::vector<Rec*>> cells;
