@@ -270,7 +270,10 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
                            const SceneObject* ignore, unsigned layerMask) {
     const float len = glm::length(direction);
     if (len < 1e-6f || !(length > 0.f)) return false;
-    syncForRays(); // what code moved since the last step
+    if (rayBatches_ == 0 || !batchSynced_) {
+        syncForRays(); // what code moved since the last step
+        batchSynced_ = rayBatches_ > 0;
+    }
     const glm::vec3 dir = direction / len;
     phys::RayResult r;
     if (!impl_->rayTest(bt::v(origin), bt::v(origin + dir * length), r, nullptr, ignore, layerMask)) return false;
