@@ -220,6 +220,7 @@ struct PhysicsWorld::Impl {
     std::uint64_t rayCount = 0;
     std::vector<btCollisionObject*> rayCandidates;    // the same
     std::vector<PhysicsStepListener*> listeners;
+    std::vector<PhysicsStepListener*> stepListeners; // reused: those the step calls
     bool topologyDirty = true; // bodies came or went: every collider's owner is looked at again
     int sleeping = 0;          // bodies asleep, so that placing a static collider looks for them only then
     // Called right before and right after Bullet's own step (benchmarks time it inside the frame).

@@ -630,12 +630,17 @@ void PhysicsWorld::fixedStep(float dt) {
     syncBodies(m.stepBodies);
     ++steps_;
     pushBodies();
-    for (auto* l : std::vector<PhysicsStepListener*>(m.listeners)) phys::guarded("a vehicle", [&] { l->beforePhysicsStep(dt); });
+    // The listeners as the step began (a callback may add or remove one), in a buffer kept
+    // from step to step.
+    std::vector<PhysicsStepListener*>& listeners = m.stepListeners;
+    listeners = m.listeners;
+    for (auto* l : listeners) phys::guarded("a vehicle", [&] { l->beforePhysicsStep(dt); });
     if (m.aroundBulletStep) m.aroundBulletStep(m.aroundBulletStepContext, true);
     m.world.stepSimulation(dt, 0, dt);
     if (m.aroundBulletStep) m.aroundBulletStep(m.aroundBulletStepContext, false);
     pullBodies(dt);
-    for (auto* l : std::vector<PhysicsStepListener*>(m.listeners)) phys::guarded("a vehicle", [&] { l->afterPhysicsStep(dt); });
+    listeners = m.listeners;
+    for (auto* l : listeners) phys::guarded("a vehicle", [&] { l->afterPhysicsStep(dt); });
     deliverContacts();
 }
 
