@@ -12,10 +12,16 @@
 //
 // Both sides keep their car in a known state and print it: mean speed (kmh), the share of
 // samples with the car's body touching a solid (contact), and the range it drove over (x_min ..
-// z_max). "moving" circles at half throttle from the spawn on the middle street and is put back
-// there every 30 s of play, so it never reaches a building; "wall" starts on the same street
+// z_max). "moving" circles at half throttle from a spawn 9 m west of the middle street's centre
+// line and is put back there every 30 s of play, so its circle (about 23 m across) stays clear of
+// the buildings on both sides; "wall" starts on the same street
 // facing the buildings' side and holds full throttle against the wall (it stays there). A bench whose car is not
 // in its state fails; scripts/bench_report.sh also fails when the two sides of a ratio part.
+//
+// Under callgrind (scripts/bench_report.sh runs it so, with collection off at the start), the
+// gameplay cases count instructions only inside what they time and dump them once per case, the
+// dump named after the case and its iterations; SKIDLINE_BENCH_ITERATIONS fixes their iterations,
+// so that both sides of a ratio drive the same steps.
 #include "../tests/platform/physics/physics_course.h"
 
 #include "runner/Launch.h"
@@ -24,14 +30,22 @@
 #include "platform/prefs/PreferenceStore.h"
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(what)
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -41,16 +55,32 @@ using Clock = std::chrono::steady_clock;
 
 enum class Drive { Moving, Wall };
 
+// Ends a case's callgrind count: "bench <case> iterations <n>".
+void dumpCount(const std::string& name, benchmark::State& state) {
+    const std::string what = "bench " + name + " iterations " + std::to_string(state.iterations());
+    CALLGRIND_DUMP_STATS_AT(what.c_str());
+    (void)what;
+}
+
+// SKIDLINE_BENCH_ITERATIONS=N runs each gameplay case once, N iterations.
+void fixedIterations(benchmark::internal::Benchmark* b) {
+    if (const char* n = std::getenv("SKIDLINE_BENCH_ITERATIONS"); n && std::atoi(n) > 0) b->Iterations(std::atoi(n));
+}
+
 // Bullet's own step, timed inside whatever runs it.
 struct BulletClock {
     Clock::time_point started;
     double seconds = 0.0;
+    bool counted = false; // the step is what the case times: callgrind counts it
     static void around(void* self, bool before) {
         auto& c = *static_cast<BulletClock*>(self);
-        if (before)
+        if (before) {
+            if (c.counted) CALLGRIND_TOGGLE_COLLECT;
             c.started = Clock::now();
-        else
+        } else {
             c.seconds += std::chrono::duration<double>(Clock::now() - c.started).count();
+            if (c.counted) CALLGRIND_TOGGLE_COLLECT;
+        }
     }
     void attach(sk::PhysicsWorld& world) {
         world.impl().aroundBulletStep = &BulletClock::around;
@@ -131,6 +161,7 @@ struct Gameplay {
         if (!car || !car->getComponent<sk::Rigidbody>()) throw std::runtime_error("no player car");
         // The wall case turns a quarter to face the block east of the street, 20 m away.
         if (drive == Drive::Wall) heading = glm::angleAxis(glm::radians(90.f), glm::vec3(0.f, 1.f, 0.f));
+        else spawn.x = -9.f;
         chassis = sk::bulletBodyOf(physics(), *car->getComponent<sk::Rigidbody>());
         for (int i = 0; i < boxes; ++i) {
             sk::SceneObject* b = course::box(r.scene(), "Crate", {130.f + 3.f * static_cast<float>(i % 14), 0.5f,
@@ -157,12 +188,15 @@ struct Gameplay {
         if (++steps % 5 == 0 && chassis) record.sample(*chassis, physics().impl().dispatcher);
         if (drive == Drive::Moving && steps >= kRespawnSteps) respawn();
     }
-    // One frame; returns its own time, without the book-keeping.
-    double frame(float dt = kStep) {
+    // One frame; returns its own time, without the book-keeping. A counted frame is also what
+    // callgrind counts.
+    double frame(float dt = kStep, bool counted = false) {
         hold();
         const auto before = physics().stepCount();
         const auto start = Clock::now();
+        if (counted) CALLGRIND_TOGGLE_COLLECT;
         rt().frame(dt);
+        if (counted) CALLGRIND_TOGGLE_COLLECT;
         const double took = std::chrono::duration<double>(Clock::now() - start).count();
         if (physics().stepCount() != before) afterStep();
         return took;
@@ -179,37 +213,51 @@ void BM_GameplayFrame(benchmark::State& state) {
     Gameplay g(driveOf(state), static_cast<int>(state.range(1)));
     BulletClock bullet;
     bullet.attach(g.physics());
-    for (auto _ : state) state.SetIterationTime(g.frame());
+    for (auto _ : state) state.SetIterationTime(g.frame(kStep, true));
+    dumpCount("BM_GameplayFrame/wall:" + std::to_string(state.range(0)) + "/boxes:" + std::to_string(state.range(1)), state);
     state.counters["bullet_in_frame"] = benchmark::Counter(bullet.seconds, benchmark::Counter::kAvgIterations);
     state.counters["asleep"] = g.physics().impl().sleeping;
     g.record.report(state, g.drive);
 }
-BENCHMARK(BM_GameplayFrame)->ArgsProduct({{0, 1}, {0}})->Args({0, 200})->ArgNames({"wall", "boxes"})->UseManualTime();
+BENCHMARK(BM_GameplayFrame)->ArgsProduct({{0, 1}, {0}})->Args({0, 200})->ArgNames({"wall", "boxes"})->UseManualTime()->Apply(fixedIterations);
 
 void BM_GameplayBullet(benchmark::State& state) {
     Gameplay g(driveOf(state), 0);
     BulletClock bullet;
+    bullet.counted = true;
     bullet.attach(g.physics());
     for (auto _ : state) {
         const double before = bullet.seconds;
         g.physicsStep();
         state.SetIterationTime(bullet.seconds - before);
     }
+    dumpCount("BM_GameplayBullet/wall:" + std::to_string(state.range(0)) + "/boxes:0", state);
     g.record.report(state, g.drive);
 }
-BENCHMARK(BM_GameplayBullet)->Args({0, 0})->Args({1, 0})->ArgNames({"wall", "boxes"})->UseManualTime();
+BENCHMARK(BM_GameplayBullet)->Args({0, 0})->Args({1, 0})->ArgNames({"wall", "boxes"})->UseManualTime()->Apply(fixedIterations);
+
+// The processor time of this thread so far.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Five minutes of play at the scenario runner's 60 frames a second, scene load excluded, the car
-// moving (put back at its spawn every 30 s); the counter is game seconds per wall second.
+// moving (put back at its spawn every 30 s); the counters are game seconds per wall second and
+// per second of this thread's processor time.
 void BM_FiveMinuteDrive(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         Gameplay g(Drive::Moving, static_cast<int>(state.range(0)));
         state.ResumeTiming();
         const auto start = Clock::now();
+        const double cpuStart = threadCpuSeconds();
         for (int i = 0; i < 300 * 60; ++i) g.frame(1.f / 60.f);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         state.counters["realtime_factor"] = 300.0 / wall;
+        // On a busy machine the wall clock also counts the time other work had the core.
+        state.counters["realtime_factor_cpu"] = 300.0 / (threadCpuSeconds() - cpuStart);
         state.PauseTiming(); // the scene's unload is not part of the drive either
         g.record.report(state, Drive::Moving);
         g.setup.reset();

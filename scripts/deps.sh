@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri xdotool
   desktop-file-utils appstream dpkg-dev
+  valgrind
   "$@"
 )
 missing=()

@@ -15,6 +15,7 @@
 # over the drive. --drive uses that up first (one short run into a temporary store), so that the
 # scene runs show the drive itself. The game runs use a store with the privacy policy accepted
 # and the first-start screens seen. Not part of ./test: times depend on the machine and its load.
+# SKIDLINE_XVFB_DISPLAY=N runs every Xvfb on display :N (one at a time) instead of any free one.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 runs=5 frames=600 scene=2 drive=0 mode=both
@@ -26,7 +27,7 @@ while [ $# -gt 0 ]; do
     -s) scene=$2; shift 2 ;;
     -m) mode=$2; shift 2 ;;
     --drive) drive=1; shift ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) binaries+=("$1"); shift ;;
   esac
 done
@@ -39,6 +40,13 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
   exit 0
 fi
 
+xvfb=(xvfb-run -a)
+[ -n "${SKIDLINE_XVFB_DISPLAY:-}" ] && xvfb=(xvfb-run -n "$SKIDLINE_XVFB_DISPLAY")
+# On a fixed display the last run's server must be gone before the next starts.
+free_display() {
+  [ -n "${SKIDLINE_XVFB_DISPLAY:-}" ] || return 0
+  for _ in $(seq 100); do [ -e "/tmp/.X${SKIDLINE_XVFB_DISPLAY}-lock" ] || return 0; sleep 0.05; done
+}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -46,9 +54,10 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # One run: prints "<median frame ms> <first frame ms>", or nothing when the game printed no times.
 run_once() {
   local bin=$1 how=$2 store=()
+  free_display
   if [ "$how" = game ]; then
     cp "$work/played.sqlite" "$work/run.sqlite"
-    xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" "$bin" --prefs "$work/run.sqlite" --mute --drive --frames "$frames" \
+    "${xvfb[@]}" -s "-screen 0 1280x720x24 -nolisten tcp" "$bin" --prefs "$work/run.sqlite" --mute --drive --frames "$frames" \
       >"$work/run.log" 2>&1
     sed -n 's/.*median frame time \([0-9.]*\) ms, first frame \([0-9.]*\) ms after start.*/\1 \2/p' "$work/run.log"
     return
@@ -59,7 +68,7 @@ run_once() {
   else
     store=(--fresh)
   fi
-  xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" "$bin" "${store[@]}" --mute --scene "$scene" --frames "$frames" \
+  "${xvfb[@]}" -s "-screen 0 1280x720x24 -nolisten tcp" "$bin" "${store[@]}" --mute --scene "$scene" --frames "$frames" \
     >"$work/run.log" 2>&1
   sed -n 's/.*median frame time \([0-9.]*\) ms, first frame \([0-9.]*\) ms after start.*/\1 \2/p' "$work/run.log"
 }
@@ -72,7 +81,8 @@ if [[ " ${modes[*]} " == *" game "* ]]; then
     { echo "window_bench: the store for the game runs could not be made:"; cat "$work/played.log"; exit 1; }
 fi
 if [ "$drive" = 1 ]; then
-  xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" "${binaries[0]}" --prefs "$work/used.sqlite" --mute --scene 2 --frames 3 \
+  free_display
+  "${xvfb[@]}" -s "-screen 0 1280x720x24 -nolisten tcp" "${binaries[0]}" --prefs "$work/used.sqlite" --mute --scene 2 --frames 3 \
     >"$work/first.log" 2>&1 || { echo "window_bench: the first run failed:"; cat "$work/first.log"; exit 1; }
 fi
 

@@ -209,15 +209,24 @@ struct TellWindow {
     ~TellWindow() { (*this)(std::nullopt); }
 };
 
-// What the window draws with: the world, the interface and the ads.
+// What the window draws with: the world, the interface and the ads. The world's programs are
+// built when the world is first drawn, or right after the first picture where that leaves the
+// world out (the first start's loading screen covers it): tens of milliseconds off the way to
+// the first picture on a software driver.
 struct Drawing {
     desktop::Renderer renderer;
     desktop::DrawList2D draw2d; // the one 2D batcher of the interface and the ads
     desktop::UiRenderer ui;
     desktop::AdRenderer ads;
     desktop::GraphicsQuality quality; // the saved level, or the one timed on this machine
+    std::optional<bool> worldReady; // the world's programs: not built yet, built, or failed
+    std::string worldError;
     explicit Drawing(desktop::SpriteAtlas sprites) : ui(draw2d, std::move(sprites)), ads(draw2d) {}
-    bool init(std::string& error) { return renderer.init(error) && draw2d.init(error) && ui.init(error); }
+    bool init(std::string& error) { return draw2d.init(error) && ui.init(error); }
+    bool world() {
+        if (!worldReady) worldReady = renderer.init(worldError);
+        return *worldReady;
+    }
 };
 
 // Each frame's picture. The first leaves out what the interface hides entirely (the world and
@@ -234,7 +243,7 @@ void drawEachFrame(sk::Runtime& runtime, Drawing& d, const desktop::Window& wind
         for (const desktop::PixelRect& r : desktop::adSlotAreas(rt.scene(), window.width(), window.height())) covered.push_back(r);
         desktop::UiScreen::reserveAreas(std::move(covered));
         d.ui.setOnScreenControlsAlpha(input.onScreenControlsAlpha());
-        if (firstPicture && d.ui.coversWindow(rt.scene(), window.width(), window.height()))
+        if ((firstPicture && d.ui.coversWindow(rt.scene(), window.width(), window.height())) || !d.world())
             d.renderer.skipWorld(window.width(), window.height());
         else
             d.renderer.drawWorldScaled(rt.scene(), window.width(), window.height(),
@@ -364,6 +373,12 @@ struct FrameLoop {
         firstPicture = false;
         if (index == 0)
             firstFrame = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart()).count();
+        if (!drawing.world()) {
+            std::fprintf(stderr, "Skidline: the drawing could not start (%s)\n", drawing.worldError.c_str());
+            result = kNoWindow;
+            running = false;
+            return false;
+        }
         audio.update(runtime.audio(), engineSound(runtime));
         if (counts)
             frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

@@ -28,12 +28,19 @@ float Emissionsetter::linearToGamma(float v) {
 
 void Emissionsetter::onCreate() { instance = sk::refTo(this); }
 
-void Emissionsetter::onUpdate() { fadeStep(time().deltaTime); }
+// Faded all the way and written so: the material has its colour until the day flag turns.
+bool Emissionsetter::settled() const {
+    const float target = isday ? 0.f : 1.f;
+    return currentEmissionFrequency == target && written_ && writtenFrequency_ == target && writtenMat_ == mat.get();
+}
+
+void Emissionsetter::onUpdate() {
+    if (settled()) return; // most of the night and the day: the many lamps ask no more
+    fadeStep(time().deltaTime);
+}
 
 void Emissionsetter::fadeStep(float dt) {
-    // Faded all the way and written so: the material has its colour until the day flag turns.
-    const float target = isday ? 0.f : 1.f;
-    if (currentEmissionFrequency == target && written_ && writtenFrequency_ == target && writtenMat_ == mat.get()) return;
+    if (settled()) return;
     const float change = dt * pingFrequency;
     currentEmissionFrequency += isday ? -change : change;
     currentEmissionFrequency = std::clamp(std::isfinite(currentEmissionFrequency) ? currentEmissionFrequency : 0.f, 0.f, 1.f);

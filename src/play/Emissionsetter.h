@@ -34,6 +34,7 @@ private:
     glm::vec4 baseColor{1.f};
     glm::vec4 finalColor{0.f};
     // What the last fade step wrote, so that a finished fade is not written again each frame.
+    bool settled() const;
     bool written_ = false;
     float writtenFrequency_ = 0.f;
     const sk::Material* writtenMat_ = nullptr;

@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 void TyreEffects::describe(sk::Describe<TyreEffects>& d) {
@@ -111,7 +112,15 @@ void TyreEffects::layMark(int, const glm::vec3& from, const glm::vec3& to) {
     m->setLocalScale({1.f, 1.f, len + 0.05f});
     mark.age = 0.f;
     if (auto* r = m->getComponent<sk::MeshRenderer>()) r->sharedMaterial().color = kMark;
+    const std::optional<std::uint64_t> before = switches();
+    const bool wasOn = m->activeSelf();
     m->setActive(true);
+    // Still knowing which marks are on: this one is among them now.
+    if (before && *before == knownSwitches_) {
+        knownSwitches_ = switches().value_or(~std::uint64_t{0});
+        const std::size_t index = static_cast<std::size_t>(&mark - marks_.data());
+        if (!wasOn) liveMarks_.insert(std::lower_bound(liveMarks_.begin(), liveMarks_.end(), index), index);
+    }
     ++marksLaid;
 }
 
@@ -126,20 +135,43 @@ void TyreEffects::puff(const glm::vec3& at, float grow) {
     ++puffsMade;
 }
 
-// The marks fade out over the last third of their life.
+// The scene's count of objects switched on or off, or nothing without one.
+std::optional<std::uint64_t> TyreEffects::switches() const {
+    const sk::SceneObject* r = root_.get();
+    const sk::Scene* s = r ? r->scene() : nullptr;
+    if (!s) return std::nullopt;
+    return s->activeSelfChanges();
+}
+
+// The marks fade out over the last third of their life. Those on the ground are the ones laid
+// here and not yet gone out, in pool order, while no other object was switched on or off since
+// (a mark switched from elsewhere would count); otherwise the pool is looked through again.
 void TyreEffects::ageMarks(float dt) {
+    const std::optional<std::uint64_t> before = switches();
+    if (!before || *before != knownSwitches_) {
+        liveMarks_.clear();
+        for (std::size_t i = 0; i < marks_.size(); ++i)
+            if (const sk::SceneObject* o = marks_[i].object.get(); o && o->activeSelf()) liveMarks_.push_back(i);
+    }
     const float life = std::max(markLife, 0.1f);
-    for (Mark& m : marks_) {
+    std::size_t kept = 0;
+    for (std::size_t i : liveMarks_) {
+        Mark& m = marks_[i];
         sk::SceneObject* o = m.object.get();
         if (!o || !o->activeSelf()) continue;
         m.age += dt;
         const float left = 1.f - m.age / life;
         if (left <= 0.f) {
             o->setActive(false);
-        } else if (left < 1.f / 3.f) {
+            continue;
+        }
+        if (left < 1.f / 3.f) {
             if (auto* r = o->getComponent<sk::MeshRenderer>()) r->sharedMaterial().color.a = kMark.a * left * 3.f;
         }
+        liveMarks_[kept++] = i;
     }
+    liveMarks_.resize(kept);
+    knownSwitches_ = switches().value_or(~std::uint64_t{0});
 }
 
 // The puffs in the air rise, spread and thin out.

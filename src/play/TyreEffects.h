@@ -16,6 +16,8 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 class TyreEffects : public sk::Component {
@@ -61,6 +63,7 @@ private:
     void layMark(int wheel, const glm::vec3& from, const glm::vec3& to);
     void puff(const glm::vec3& at, float grow = 1.f);
     void ageMarks(float dt);
+    std::optional<std::uint64_t> switches() const;
     void agePuffs(float dt);
     void ageSparks(float dt);
     void watchForHits(float dt);
@@ -79,4 +82,8 @@ private:
     std::array<glm::vec3, 4> lastMark_{};
     std::array<float, 2> sincePuff_{};
     std::size_t nextMark_ = 0, nextPuff_ = 0;
+    // The marks on the ground (indices, in pool order), right while the scene's count of objects
+    // switched on or off is `knownSwitches_`.
+    std::vector<std::size_t> liveMarks_;
+    std::uint64_t knownSwitches_ = ~std::uint64_t{0};
 };

@@ -9,10 +9,22 @@ if ! command -v xvfb-run >/dev/null 2>&1 && ! command -v Xvfb >/dev/null 2>&1; t
 fi
 export LIBGL_ALWAYS_SOFTWARE=1
 
+# xvfb-run on any free display, or on display :N with SKIDLINE_XVFB_DISPLAY=N (then run the
+# window tests one at a time: ctest -j1 -R window/); on a fixed display the last run's server
+# must be gone before the next starts.
+xvfb_run() {
+  if [ -n "${SKIDLINE_XVFB_DISPLAY:-}" ]; then
+    for _ in $(seq 100); do [ -e "/tmp/.X${SKIDLINE_XVFB_DISPLAY}-lock" ] || break; sleep 0.05; done
+    xvfb-run -n "$SKIDLINE_XVFB_DISPLAY" "$@"
+  else
+    xvfb-run -a "$@"
+  fi
+}
+
 # Runs the game on a private 1280x720x24 display.
 run_on_display() {
   if command -v xvfb-run >/dev/null 2>&1; then
-    xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" "$@"
+    xvfb_run -s "-screen 0 1280x720x24 -nolisten tcp" "$@"
   else
     Xvfb :97 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
     local xpid=$!
@@ -29,7 +41,7 @@ run_on_display() {
 run_on_sized_display() {
   local size=$1; shift
   if command -v xvfb-run >/dev/null 2>&1; then
-    xvfb-run -a -s "-screen 0 ${size}x24 -nolisten tcp" "$@"
+    xvfb_run -s "-screen 0 ${size}x24 -nolisten tcp" "$@"
   else
     Xvfb :97 -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
     local xpid=$!

@@ -238,6 +238,7 @@ void Scene::destroyNow(SceneObject& o) {
     if (o.destroyed_) return;
     std::shared_ptr<SceneObject> keep = o.shared_from_this();
     // Disable everything under it first (the hooks see the tree intact), then destroy hooks.
+    if (o.activeSelf_) ++activeSelfChanges_;
     o.activeSelf_ = false;
     o.propagateActive(false);
     std::vector<SceneObject*> all;

@@ -111,6 +111,11 @@ public:
         return nullptr;
     }
 
+    // Counts the objects switched on or off (their own active flag) in this scene: a component
+    // that keeps a list of its objects that are on knows it is still right while the count is
+    // what its own switching left it at.
+    std::uint64_t activeSelfChanges() const { return activeSelfChanges_; }
+
     // While deferred (a scene being built by a loader), objects are added without running any
     // hook; activate() then creates and enables everything in scene order.
     void deferActivation() { activationDeferred_ = true; }
@@ -171,6 +176,7 @@ private:
     std::vector<std::weak_ptr<SceneObject>> pendingObjects_;
     std::vector<std::weak_ptr<Component>> pendingComponents_;
     bool activationDeferred_ = false;
+    std::uint64_t activeSelfChanges_ = 0;
     int spawnDepth_ = 0;
     std::size_t spawnedObjects_ = 0; // by the outermost instantiate running now
 };

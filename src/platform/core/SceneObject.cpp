@@ -20,6 +20,7 @@ bool SceneObject::componentGone(const Component& c) { return c.destroyed_; }
 void SceneObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    if (scene_) ++scene_->activeSelfChanges_;
     if (!scene_ || scene_->activationDeferred_) return;
     propagateActive(parent_ ? parent_->activeInHierarchy_ : true);
 }

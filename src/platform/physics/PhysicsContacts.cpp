@@ -92,18 +92,24 @@ void gatherTouching(PhysicsWorld::Impl& m, bool carry, std::uint64_t delivery, s
     now.erase(std::unique(now.begin(), now.end(), [](const auto& a, const auto& b) { return a.key == b.key; }), now.end());
 }
 
-// The last step's pairs whose objects are both still at rest, merged into `now` in order (no
-// pair is both found and carried: a pair's points all come from the manifold of the same two
-// objects).
-void mergeResting(PhysicsWorld::Impl& m, std::uint64_t delivery, std::vector<Contact>& now) {
-    std::vector<Contact>& kept = m.contactsResting;
-    kept.clear();
-    for (const Contact& c : m.contacts)
-        if (restingFor(c.a, delivery) && restingFor(c.b, delivery)) kept.push_back(c);
-    if (kept.empty()) return;
-    const std::size_t found = now.size();
-    now.insert(now.end(), kept.begin(), kept.end());
-    std::inplace_merge(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(found), now.end(), byKey);
+// The pairs of two objects still at rest, carried over from the last step into `carried` (sorted
+// by pair): those it found whose objects have come to rest, and those it carried already. While
+// nothing that rested has stirred since (`still`: no body woke, no static collider moved), the
+// latter all stay and are taken over whole; `restingBefore` is then left empty.
+void carryResting(std::uint64_t delivery, bool still, const std::vector<Contact>& foundBefore,
+                  std::vector<Contact>& restingBefore, std::vector<Contact>& carried) {
+    carried.clear();
+    if (still) {
+        carried.swap(restingBefore);
+    } else {
+        for (const Contact& c : restingBefore)
+            if (restingFor(c.a, delivery) && restingFor(c.b, delivery)) carried.push_back(c);
+    }
+    const std::size_t kept = carried.size();
+    for (const Contact& c : foundBefore)
+        if (restingFor(c.a, delivery) && restingFor(c.b, delivery)) carried.push_back(c);
+    if (carried.size() > kept)
+        std::inplace_merge(carried.begin(), carried.begin() + static_cast<std::ptrdiff_t>(kept), carried.end(), byKey);
 }
 
 // Hands the changes between two steps' pairs to the components of both colliders' objects.
@@ -111,23 +117,29 @@ class ContactDelivery {
 public:
     explicit ContactDelivery(PhysicsWorld::Impl& m) : m_(m) {}
 
-    // Trigger pairs of `previous` no longer in `now` whose colliders both still exist.
-    void exits(const std::vector<Contact>& previous, const std::vector<Contact>& now) {
-        for (const Contact& e : previous) {
+    // Trigger pairs of the last step (`a` and `b`, each sorted, taken in the order of pairs) no
+    // longer among this step's (`found`, `carried`) whose colliders both still exist.
+    void exits(const std::vector<Contact>& a, const std::vector<Contact>& b, const std::vector<Contact>& found,
+               const std::vector<Contact>& carried) {
+        std::size_t i = 0, j = 0;
+        while (i < a.size() || j < b.size()) {
+            const Contact& e = j == b.size() || (i < a.size() && a[i].key < b[j].key) ? a[i++] : b[j++];
             const auto& key = e.key;
-            if (e.info.trigger && !hasPair(now, key) && m_.colliderById.count(key.first) && m_.colliderById.count(key.second)) {
+            if (e.info.trigger && !hasPair(found, key) && !hasPair(carried, key) && m_.colliderById.count(key.first) &&
+                m_.colliderById.count(key.second)) {
                 trigger(key.first, key.second, false);
                 trigger(key.second, key.first, false);
             }
         }
     }
 
-    // Pairs of `now` not in `previous`: trigger enters and collision enters.
-    void enters(const std::vector<Contact>& previous, const std::vector<Contact>& now) {
-        for (const Contact& e : now) {
+    // Pairs found this step that the last step had in neither `a` nor `b`: trigger enters and
+    // collision enters. (Pairs carried over were all there.)
+    void enters(const std::vector<Contact>& a, const std::vector<Contact>& b, const std::vector<Contact>& found) {
+        for (const Contact& e : found) {
             const auto& key = e.key;
             const PhysicsWorld::Impl::Pair& info = e.info;
-            if (hasPair(previous, key)) continue;
+            if (hasPair(a, key) || hasPair(b, key)) continue;
             if (info.trigger) {
                 trigger(key.first, key.second, true);
                 trigger(key.second, key.first, true);
@@ -198,30 +210,45 @@ private:
 // enters and collision enters, each to both colliders' objects.
 void PhysicsWorld::deliverContacts() {
     Impl& m = *impl_;
-    // Contacts of this step, into the spare buffer.
-    std::vector<Impl::Contact> now = std::move(m.contactsSpare);
-    now.clear();
+    // Contacts of this step, into the spare buffers.
+    std::vector<Impl::Contact> found = std::move(m.contactsSpare);
+    std::vector<Impl::Contact> carried = std::move(m.restingSpare);
+    found.clear();
     // Two objects at rest since before this step (bodies asleep, static colliders not moved)
     // touch as they did: Bullet left their manifold alone, so its pairs are the last step's.
     // That holds while no collider or body came, went or changed since the last delivery.
     const std::uint64_t structure = m.structure; // callbacks below may change it
+    const std::uint64_t stirred = m.stirred;
     const bool carry = m.structureDelivered == structure;
+    const bool still = carry && m.stirredDelivered == stirred;
     const std::uint64_t delivery = m.deliveries;
-    gatherTouching(m, carry, delivery, now);
-    if (carry) mergeResting(m, delivery, now);
+    gatherTouching(m, carry, delivery, found);
 
-    std::vector<Impl::Contact> previous = std::move(m.contacts);
+    std::vector<Impl::Contact> foundBefore = std::move(m.contacts);
+    std::vector<Impl::Contact> restingBefore = std::move(m.contactsResting);
+    if (carry)
+        carryResting(delivery, still, foundBefore, restingBefore, carried);
+    else
+        carried.clear();
+    // Taken over whole, the pairs carried before are all among `carried` now (with some of
+    // `foundBefore`): the last step's pairs are `foundBefore` and `carried` as far as this
+    // step's changes can tell, and none of them leaves.
+    const std::vector<Impl::Contact>& before = still ? carried : restingBefore;
     const std::uint64_t clears = m.contactsCleared;
     ContactDelivery deliver(m);
-    deliver.exits(previous, now);
-    deliver.enters(previous, now);
+    static const std::vector<Impl::Contact> none;
+    deliver.exits(foundBefore, still ? none : restingBefore, found, carried);
+    deliver.enters(foundBefore, before, found);
     // The next step compares with these, unless a scene unloaded during the callbacks.
     if (m.contactsCleared == clears) {
-        m.contacts = std::move(now);
+        m.contacts = std::move(found);
+        m.contactsResting = std::move(carried);
         m.structureDelivered = structure;
+        m.stirredDelivered = stirred;
     }
     ++m.deliveries;
-    m.contactsSpare = std::move(previous);
+    m.contactsSpare = std::move(foundBefore);
+    m.restingSpare = std::move(restingBefore);
 }
 
 } // namespace sk

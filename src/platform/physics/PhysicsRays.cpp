@@ -31,46 +31,10 @@ bool within(const SceneObject& o, const SceneObject* root) {
 
 } // namespace
 
-// --- the static grid ---------------------------------------------------------------------------
-
-void phys::StaticGrid::place(ColliderRec& c) {
-    remove(c);
+// Solid standalone colliders in the static grid; rays never hit triggers.
+void phys::gridPlace(PhysicsWorld::Impl& m, ColliderRec& c) {
     const btBroadphaseProxy* proxy = c.standalone ? c.standalone->getBroadphaseHandle() : nullptr;
-    if (!proxy || c.col->isTrigger) return; // rays never hit triggers
-    c.gridded = true;
-    // Bounds that are no numbers belong to no cell: such a collider is looked at by every ray.
-    if (!placeable(proxy->m_aabbMin.x(), proxy->m_aabbMax.x()) || !placeable(proxy->m_aabbMin.z(), proxy->m_aabbMax.z())) {
-        c.gridLarge = true;
-        large.push_back(&c);
-        return;
-    }
-    const int x0 = cellOf(proxy->m_aabbMin.x()), x1 = cellOf(proxy->m_aabbMax.x());
-    const int z0 = cellOf(proxy->m_aabbMin.z()), z1 = cellOf(proxy->m_aabbMax.z());
-    if (static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCellsPerCollider) {
-        c.gridLarge = true;
-        large.push_back(&c);
-        return;
-    }
-    c.gridLarge = false;
-    c.cellX0 = x0, c.cellX1 = x1, c.cellZ0 = z0, c.cellZ1 = z1;
-    for (int x = x0; x <= x1; ++x)
-        for (int z = z0; z <= z1; ++z) cells[key(x, z)].push_back(&c);
-}
-
-void phys::StaticGrid::remove(ColliderRec& c) {
-    if (!c.gridded) return;
-    c.gridded = false;
-    if (c.gridLarge) {
-        std::erase(large, &c);
-        return;
-    }
-    for (int x = c.cellX0; x <= c.cellX1; ++x)
-        for (int z = c.cellZ0; z <= c.cellZ1; ++z) {
-            auto it = cells.find(key(x, z));
-            if (it == cells.end()) continue;
-            std::erase(it->second, &c);
-            if (it->second.empty()) cells.erase(it);
-        }
+    m.grid.place(c, c.col->isTrigger ? nullptr : proxy);
 }
 
 // --- queries -----------------------------------------------------------------------------------
@@ -177,7 +141,7 @@ std::pair<int, std::uint64_t> registrationOrder(const btCollisionObject* o) {
 // and every body, each kept when the ray meets its broadphase bounds (as the trees would).
 // False for a ray that crosses too many cells.
 bool gridCandidates(PhysicsWorld::Impl& m, const btVector3& from, const btVector3& to, Candidates& out) {
-    using phys::StaticGrid;
+    using StaticGrid = phys::CellGrid<ColliderRec>;
     // A ray that is no numbers is left to the trees.
     if (!StaticGrid::placeable(from.x(), to.x()) || !StaticGrid::placeable(from.z(), to.z())) return false;
     const int x0 = StaticGrid::cellOf(std::min(from.x(), to.x())), x1 = StaticGrid::cellOf(std::max(from.x(), to.x()));
@@ -193,16 +157,27 @@ bool gridCandidates(PhysicsWorld::Impl& m, const btVector3& from, const btVector
             out.process(proxy);
     };
     auto considerCollider = [&](ColliderRec* c) {
-        if (c->rayStamp == stamp) return; // met in another cell already
-        c->rayStamp = stamp;
+        if (c->cells.rayStamp == stamp) return; // met in another cell already
+        c->cells.rayStamp = stamp;
         consider(c->standalone.get());
     };
+    auto considerSleeper = [&](BodyRec* b) {
+        if (b->cells.rayStamp == stamp) return;
+        b->cells.rayStamp = stamp;
+        if (!b->alive.expired()) consider(b->body.get()); // the next step's sync drops a body gone
+    };
     for (ColliderRec* c : m.grid.large) considerCollider(c);
+    for (BodyRec* b : m.sleepers.large) considerSleeper(b);
     for (int x = x0; x <= x1; ++x)
-        for (int z = z0; z <= z1; ++z)
+        for (int z = z0; z <= z1; ++z) {
             if (auto it = m.grid.cells.find(StaticGrid::key(x, z)); it != m.grid.cells.end())
                 for (ColliderRec* c : it->second) considerCollider(c);
-    for (const auto& b : m.bodies)
+            if (m.sleepers.cells.empty()) continue;
+            if (auto it = m.sleepers.cells.find(StaticGrid::key(x, z)); it != m.sleepers.cells.end())
+                for (BodyRec* b : it->second) considerSleeper(b);
+        }
+    // The bodies awake; the sleeping ones stand in the grid of sleepers.
+    for (BodyRec* b : m.awake)
         if (b->inWorld) consider(b->body.get());
     return true;
 }
@@ -295,7 +270,10 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
                            const SceneObject* ignore, unsigned layerMask) {
     const float len = glm::length(direction);
     if (len < 1e-6f || !(length > 0.f)) return false;
-    sync(); // what code moved since the last step
+    if (rayBatches_ == 0 || !batchSynced_) {
+        syncForRays(); // what code moved since the last step
+        batchSynced_ = rayBatches_ > 0;
+    }
     const glm::vec3 dir = direction / len;
     phys::RayResult r;
     if (!impl_->rayTest(bt::v(origin), bt::v(origin + dir * length), r, nullptr, ignore, layerMask)) return false;

@@ -7,6 +7,8 @@
 #include "platform/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace sk {
@@ -15,6 +17,16 @@ using phys::BodyRec;
 using phys::ColliderRec;
 
 namespace {
+
+// The bits of a vector (zero for +0 only), and the bits in which two vectors differ.
+std::uint32_t bitsOf(const glm::vec3& v) {
+    return std::bit_cast<std::uint32_t>(v.x) | std::bit_cast<std::uint32_t>(v.y) | std::bit_cast<std::uint32_t>(v.z);
+}
+std::uint32_t bitsApart(const glm::vec3& a, const glm::vec3& b) {
+    return (std::bit_cast<std::uint32_t>(a.x) ^ std::bit_cast<std::uint32_t>(b.x)) |
+           (std::bit_cast<std::uint32_t>(a.y) ^ std::bit_cast<std::uint32_t>(b.y)) |
+           (std::bit_cast<std::uint32_t>(a.z) ^ std::bit_cast<std::uint32_t>(b.z));
+}
 
 // Body frame: the object's pose moved to its centre of mass.
 btTransform bodyFrame(const Rigidbody& rb) {
@@ -32,6 +44,46 @@ btTransform colliderFrame(const Collider& c) {
 }
 
 } // namespace
+
+void phys::RestingWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
+void phys::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!a->isActive() && !b->isActive()) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+void phys::attend(PhysicsWorld::Impl& m, BodyRec& b) {
+    if (!b.asleep || b.attending) return;
+    b.attending = true;
+    m.touched.push_back(&b);
+}
+
+void phys::setAsleep(PhysicsWorld::Impl& m, BodyRec& b, bool asleep) {
+    if (b.asleep == asleep) return;
+    b.asleep = asleep;
+    if (asleep) {
+        ++m.sleeping;
+        b.justSlept = true;
+        m.resting.push_back(&b);
+        std::erase(m.awake, &b);
+        m.sleepers.place(b, b.inWorld ? b.body->getBroadphaseHandle() : nullptr);
+    } else {
+        --m.sleeping;
+        ++m.stirred;
+        std::erase(m.resting, &b);
+        m.sleepers.remove(b);
+        m.awake.insert(std::lower_bound(m.awake.begin(), m.awake.end(), &b, [](const BodyRec* x, const BodyRec* y) { return x->id < y->id; }), &b);
+    }
+}
 
 // --- lookups -----------------------------------------------------------------------------------
 
@@ -71,6 +123,7 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(&runtime), impl_(std::ma
     impl_->world.setForceUpdateAllAabbs(false);
     // Same inputs, same results: no random order in the solver.
     impl_->world.getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+    impl_->dispatcher.setNearCallback(&phys::nearCallback);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -106,6 +159,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     // Bullet's own sleeping thresholds and deactivation time: a body that has rested for two
     // seconds sleeps until something wakes it (see wake()).
     rb.hasPose_ = false;
+    impl_->awake.push_back(rec.get());
     impl_->bodies.push_back(std::move(rec));
     impl_->topologyDirty = true;
 }
@@ -113,8 +167,10 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
 namespace {
 void dropBody(PhysicsWorld::Impl& impl, BodyRec& b) {
     ++impl.structure;
-    if (b.asleep) --impl.sleeping;
-    b.asleep = false;
+    phys::setAsleep(impl, b, false);
+    std::erase(impl.awake, &b);
+    if (b.attending) std::erase(impl.touched, &b);
+    b.attending = false;
     for (auto* l : std::vector<PhysicsStepListener*>(impl.listeners))
         if (!b.alive.expired()) l->bodyRemoved(*b.rb);
     if (b.inWorld) impl.world.removeRigidBody(b.body.get());
@@ -133,6 +189,7 @@ void dropCollider(PhysicsWorld::Impl& impl, ColliderRec& c) {
         if (c.owner->inWorld) impl.world.removeRigidBody(c.owner->body.get());
         c.owner->inWorld = false;
         c.owner->dirty = true;
+        phys::attend(impl, *c.owner);
         std::erase(c.owner->parts, &c);
         c.owner->compound = std::make_unique<btCompoundShape>();
         c.owner->body->setCollisionShape(c.owner->compound.get());
@@ -211,10 +268,7 @@ namespace {
 
 // A sleeping body that something changed (a pose, a velocity, a force) takes part again.
 void wake(PhysicsWorld::Impl& m, BodyRec& b) {
-    if (b.asleep) {
-        b.asleep = false;
-        --m.sleeping;
-    }
+    phys::setAsleep(m, b, false);
     if (!b.kinematic && !b.body->isActive()) b.body->activate(true);
 }
 
@@ -244,9 +298,10 @@ void placeStandalone(PhysicsWorld::Impl& m, ColliderRec& c) {
     c.writtenPos = p;
     c.writtenRot = r;
     c.placedFor = m.deliveries;
+    ++m.stirred;
     if (c.placed) {
         m.world.updateSingleAabb(c.standalone.get());
-        m.grid.place(c);
+        phys::gridPlace(m, c);
         wakeAround(m, *c.standalone);
     }
     c.placed = true;
@@ -275,7 +330,7 @@ void buildStandalone(PhysicsWorld::Impl& m, ColliderRec& c) {
     world.addCollisionObject(c.standalone.get(), group, phys::kBodies);
     // Static objects never move by themselves: Bullet skips them until we move them.
     c.standalone->forceActivationState(ISLAND_SLEEPING);
-    m.grid.place(c);
+    phys::gridPlace(m, c);
     wakeAround(m, *c.standalone);
 }
 
@@ -341,8 +396,7 @@ void rebuildBody(PhysicsWorld::Impl& impl, BodyRec& b, const glm::vec3& gravity)
     else
         b.body->forceActivationState(ACTIVE_TAG);
     b.body->setDeactivationTime(0);
-    if (b.asleep) --impl.sleeping;
-    b.asleep = false;
+    phys::setAsleep(impl, b, false);
     (void)gravity;
     b.inWorld = true;
     b.dirty = false;
@@ -364,6 +418,7 @@ void assignOwner(PhysicsWorld::Impl& m, ColliderRec& c) {
         if (c.owner->inWorld) m.world.removeRigidBody(c.owner->body.get());
         c.owner->inWorld = false;
         c.owner->dirty = true;
+        phys::attend(m, *c.owner);
         std::erase(c.owner->parts, &c);
     }
     c.owner = want;
@@ -373,6 +428,7 @@ void assignOwner(PhysicsWorld::Impl& m, ColliderRec& c) {
         c.standalone.reset();
         want->parts.push_back(&c);
         want->dirty = true;
+        phys::attend(m, *want);
     } else {
         buildStandalone(m, c);
     }
@@ -381,6 +437,62 @@ void assignOwner(PhysicsWorld::Impl& m, ColliderRec& c) {
 } // namespace
 
 void PhysicsWorld::sync() {
+    syncScene();
+    listBodies(BodyList::All, impl_->live);
+    syncBodies(impl_->live);
+}
+
+void PhysicsWorld::syncForRays() {
+    syncScene();
+    listBodies(BodyList::ForRays, impl_->live);
+    syncBodies(impl_->live);
+}
+
+// The bodies a sync looks at, in registration order. All of them; or those awake and the sleeping
+// ones whose objects moved or whose shape changed since (the sync before a ray: the fields of a
+// sleeping body are the step's to read, since a body frozen or released where it sleeps meets a
+// ray just as it did, and one that went without saying goodbye is skipped by the rays); or, for
+// the step, those and the sleeping ones whose fields code changed, that went, or that fell asleep
+// in the last step (its first step asleep takes note of that). A sleeping body left out is one
+// that the sync and the step would leave as it is.
+void PhysicsWorld::listBodies(BodyList which, std::vector<BodyRec*>& list) {
+    Impl& m = *impl_;
+    list.clear();
+    if (which == BodyList::All) {
+        for (auto& bp : m.bodies) list.push_back(bp.get());
+    } else {
+        list = m.awake;
+        const std::size_t awake = list.size();
+        if (which == BodyList::ForRays) {
+            for (BodyRec* b : m.touched)
+                if (b->asleep) list.push_back(b);
+        } else {
+            for (BodyRec* b : m.resting) {
+                if (b->alive.expired()) {
+                    list.push_back(b);
+                    continue;
+                }
+                const Rigidbody& rb = *b->rb;
+                // Bits compared: what was written back is written as it was read, and a sleeping
+                // body's velocities are zero (a difference in sign only sends it the long way).
+                const bool asApplied = !(b->justSlept | b->attending | b->dirty) && rb.mass == b->massApplied &&
+                                       (rb.freezeRotation ? 1 : 0) == b->freezeApplied && (rb.useGravity ? 1 : 0) == b->gravityApplied &&
+                                       rb.isKinematic == b->kinematic &&
+                                       (bitsApart(rb.velocity, b->writtenVel) | bitsApart(rb.angularVelocity, b->writtenAngVel) |
+                                        bitsOf(rb.pendingForce_) | bitsOf(rb.pendingImpulse_) | bitsOf(rb.pendingTorque_) |
+                                        bitsOf(rb.pendingAngularImpulse_)) == 0;
+                b->justSlept = false;
+                if (!asApplied) list.push_back(b);
+            }
+        }
+        if (list.size() > awake)
+            std::sort(list.begin(), list.end(), [](const BodyRec* x, const BodyRec* y) { return x->id < y->id; });
+    }
+    for (BodyRec* b : m.touched) b->attending = false;
+    m.touched.clear();
+}
+
+void PhysicsWorld::syncScene() {
     Impl& m = *impl_;
     // Colliders whose object (or a parent) moved since the last sync; their objects' poses are
     // read here, so the next move is seen again.
@@ -393,12 +505,14 @@ void PhysicsWorld::sync() {
         o->worldPose();
         for (ColliderRec* c : it->second) {
             queue(*c);
-            if (c->owner) c->owner->moved = true;
+            if (c->owner) {
+                c->owner->moved = true;
+                phys::attend(m, *c->owner);
+            }
         }
     }
     placeQueued();
     if (m.topologyDirty) assignOwners();
-    syncBodies();
 }
 
 // Shapes: built on first use and again when the object's scale or the trigger flag changes;
@@ -418,6 +532,7 @@ void PhysicsWorld::placeQueued() {
                 if (c.owner->inWorld) m.world.removeRigidBody(c.owner->body.get());
                 c.owner->inWorld = false;
                 c.owner->dirty = true;
+                phys::attend(m, *c.owner);
             }
             if (c.standalone) {
                 m.grid.remove(c);
@@ -446,17 +561,20 @@ void PhysicsWorld::assignOwners() {
 }
 
 // Bodies rebuilt where needed, then their poses: kinematic bodies follow their objects; dynamic
-// ones only when code moved them.
-void PhysicsWorld::syncBodies() {
+// ones only when code moved them. A body that went is dropped and its place in `list` emptied.
+void PhysicsWorld::syncBodies(std::vector<BodyRec*>& list) {
     Impl& m = *impl_;
     // Bodies that went without saying goodbye.
-    for (std::size_t i = m.bodies.size(); i-- > 0;)
-        if (m.bodies[i]->alive.expired()) {
-            dropBody(m, *m.bodies[i]);
-            m.bodies.erase(m.bodies.begin() + static_cast<std::ptrdiff_t>(i));
+    for (std::size_t i = list.size(); i-- > 0;)
+        if (list[i]->alive.expired()) {
+            BodyRec* gone = list[i];
+            dropBody(m, *gone);
+            list[i] = nullptr;
+            std::erase_if(m.bodies, [gone](const auto& bp) { return bp.get() == gone; });
             m.topologyDirty = true;
         }
-    for (auto& bp : m.bodies) {
+    for (BodyRec* bp : list) {
+        if (!bp) continue;
         BodyRec& b = *bp;
         if (b.rb->isKinematic != b.kinematic) {
             // Freezing stops the body. Releasing starts it with the velocity it holds: at rest,
@@ -469,7 +587,8 @@ void PhysicsWorld::syncBodies() {
         }
         if (b.dirty) rebuildBody(m, b, gravity_);
     }
-    for (auto& bp : m.bodies) {
+    for (BodyRec* bp : list) {
+        if (!bp) continue;
         BodyRec& b = *bp;
         // A sleeping body whose objects nobody moved is where it fell asleep.
         if (b.asleep && !std::exchange(b.moved, false)) continue;
@@ -506,22 +625,31 @@ void PhysicsWorld::syncBodies() {
 
 void PhysicsWorld::fixedStep(float dt) {
     Impl& m = *impl_;
-    sync();
+    syncScene();
+    listBodies(BodyList::ForStep, m.stepBodies);
+    syncBodies(m.stepBodies);
     ++steps_;
     pushBodies();
-    for (auto* l : std::vector<PhysicsStepListener*>(m.listeners)) phys::guarded("a vehicle", [&] { l->beforePhysicsStep(dt); });
+    // The listeners as the step began (a callback may add or remove one), in a buffer kept
+    // from step to step.
+    std::vector<PhysicsStepListener*>& listeners = m.stepListeners;
+    listeners = m.listeners;
+    for (auto* l : listeners) phys::guarded("a vehicle", [&] { l->beforePhysicsStep(dt); });
     if (m.aroundBulletStep) m.aroundBulletStep(m.aroundBulletStepContext, true);
     m.world.stepSimulation(dt, 0, dt);
     if (m.aroundBulletStep) m.aroundBulletStep(m.aroundBulletStepContext, false);
     pullBodies(dt);
-    for (auto* l : std::vector<PhysicsStepListener*>(m.listeners)) phys::guarded("a vehicle", [&] { l->afterPhysicsStep(dt); });
+    listeners = m.listeners;
+    for (auto* l : listeners) phys::guarded("a vehicle", [&] { l->afterPhysicsStep(dt); });
     deliverContacts();
 }
 
 // Fields and forces of the Rigidbody components into their Bullet bodies.
+// Those of the step's list: a sleeping body left out has its fields as applied.
 void PhysicsWorld::pushBodies() {
     Impl& m = *impl_;
-    for (auto& bp : m.bodies) {
+    for (BodyRec* bp : m.stepBodies) {
+        if (!bp) continue;
         BodyRec& b = *bp;
         Rigidbody& rb = *b.rb;
         btRigidBody& body = *b.body;
@@ -572,20 +700,27 @@ void PhysicsWorld::pushBodies() {
 // Drag, then poses and velocities back into the scene.
 void PhysicsWorld::pullBodies(float dt) {
     Impl& m = *impl_;
-    for (auto& bp : m.bodies) {
+    // The bodies awake, and the sleeping ones that Bullet woke in the step.
+    std::vector<BodyRec*>& list = m.stepBodies;
+    list = m.awake;
+    const std::size_t awake = list.size();
+    for (BodyRec* b : m.resting)
+        if (b->inWorld && b->body->isActive()) list.push_back(b);
+    if (list.size() > awake)
+        std::sort(list.begin(), list.end(), [](const BodyRec* x, const BodyRec* y) { return x->id < y->id; });
+    for (BodyRec* bp : list) {
         BodyRec& b = *bp;
         if (b.kinematic || !b.inWorld) continue;
         Rigidbody& rb = *b.rb;
         btRigidBody& body = *b.body;
+        bool fellAsleep = false;
         if (b.asleep) {
             if (!body.isActive()) continue;
-            b.asleep = false; // woken in the step by a body that touched it
-            --m.sleeping;
+            phys::setAsleep(m, b, false); // woken in the step by a body that touched it
         } else if (!body.isActive()) {
             // Fallen asleep in this step: Bullet stopped it; the scene takes its resting pose
             // once, and nothing more until it wakes.
-            b.asleep = true;
-            ++m.sleeping;
+            fellAsleep = true;
         }
         btVector3 v = body.getLinearVelocity() / (1.f + std::max(rb.drag, 0.f) * dt);
         btVector3 w = body.getAngularVelocity() / (1.f + std::max(rb.angularDrag, 0.f) * dt);
@@ -604,11 +739,12 @@ void PhysicsWorld::pullBodies(float dt) {
         rb.prevRot_ = rb.currRot_;
         rb.currPos_ = b.writtenPos;
         rb.currRot_ = b.writtenRot;
-        if (b.asleep) {
+        if (fellAsleep) {
             rb.prevPos_ = rb.currPos_;
             rb.prevRot_ = rb.currRot_;
         }
         m.world.updateSingleAabb(&body); // rays until the next step find it where it ended
+        if (fellAsleep) phys::setAsleep(m, b, true);
     }
 
 }
@@ -616,6 +752,7 @@ void PhysicsWorld::pullBodies(float dt) {
 void PhysicsWorld::sceneUnloading() {
     // Contacts do not carry over into the next scene; what survives the load meets anew.
     impl_->contacts.clear();
+    impl_->contactsResting.clear();
     ++impl_->contactsCleared;
     ++impl_->structure;
 }

@@ -18,10 +18,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace sk {
 
 namespace phys {
+struct BodyRec;
 struct ColliderRec;
 }
 
@@ -70,6 +72,23 @@ public:
     bool raycast(const glm::vec3& origin, const glm::vec3& direction, float length, RaycastHit* hit = nullptr,
                  const SceneObject* ignore = nullptr, unsigned layerMask = kDefaultRaycastLayers);
 
+    // Ray casts in a row with nothing changed between them (one component's, within one of its
+    // calls): the first brings Bullet up to date with the scene, the others take it as it is.
+    class RayBatch {
+    public:
+        explicit RayBatch(PhysicsWorld* world) : world_(world) {
+            if (world_) ++world_->rayBatches_;
+        }
+        ~RayBatch() {
+            if (world_ && --world_->rayBatches_ == 0) world_->batchSynced_ = false;
+        }
+        RayBatch(const RayBatch&) = delete;
+        RayBatch& operator=(const RayBatch&) = delete;
+
+    private:
+        PhysicsWorld* world_;
+    };
+
     // The pose to draw for an object: interpolated for dynamic bodies, the transform otherwise.
     void drawPose(const SceneObject& object, glm::vec3& position, glm::quat& rotation) const;
 
@@ -86,6 +105,8 @@ public:
     void removeListener(PhysicsStepListener* listener);
     // Brings Bullet up to date with the scene now (bodies, shapes, static poses).
     void sync();
+    // The same, as far as a ray cast can tell.
+    void syncForRays();
 
     struct Impl;
     Impl& impl() { return *impl_; }
@@ -94,7 +115,10 @@ private:
     void queue(phys::ColliderRec& c);
     void placeQueued();
     void assignOwners();
-    void syncBodies();
+    void syncScene();
+    enum class BodyList { All, ForRays, ForStep };
+    void listBodies(BodyList which, std::vector<phys::BodyRec*>& list);
+    void syncBodies(std::vector<phys::BodyRec*>& list);
     // The step's parts: fields and forces in, poses and velocities out, contacts to components.
     void pushBodies();
     void pullBodies(float dt);
@@ -104,6 +128,8 @@ private:
     std::unique_ptr<Impl> impl_;
     glm::vec3 gravity_{0.f, -9.81f, 0.f};
     std::uint64_t steps_ = 0;
+    int rayBatches_ = 0;      // open RayBatch scopes
+    bool batchSynced_ = false; // their first ray has synced
 };
 
 } // namespace sk

@@ -338,11 +338,21 @@ void CarController::applyDownforce(int onGround) {
         chassis.applyCentralForce(-up * (downforce * vel.length2() * static_cast<float>(onGround) * 0.25f));
 }
 
-bool CarController::touchesWall() const {
+// One pass over the world's manifolds (there is one for every pair of touching bounds, those of
+// sleeping bodies included) for the chassis's own, in the world's order.
+void CarController::gatherChassisManifolds() {
+    chassisManifolds_.clear();
     btDispatcher* d = vehicle_->world->getDispatcher();
+    const btCollisionObject* chassis = vehicle_->chassis;
+    const int n = d->getNumManifolds();
+    btPersistentManifold* const* all = n > 0 ? d->getInternalManifoldPointer() : nullptr;
+    for (int i = 0; i < n; ++i)
+        if (all[i]->getBody0() == chassis || all[i]->getBody1() == chassis) chassisManifolds_.push_back(all[i]);
+}
+
+bool CarController::touchesWall() const {
     const btRigidBody* chassis = vehicle_->chassis;
-    for (int i = 0; i < d->getNumManifolds(); ++i) {
-        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+    for (const btPersistentManifold* m : chassisManifolds_) {
         const bool first = m->getBody0() == chassis;
         if (!first && m->getBody1() != chassis) continue;
         const btCollisionObject* other = first ? m->getBody1() : m->getBody0();
@@ -356,10 +366,8 @@ bool CarController::touchesWall() const {
 }
 
 bool CarController::touchesAnything() const {
-    btDispatcher* d = vehicle_->world->getDispatcher();
     const btRigidBody* chassis = vehicle_->chassis;
-    for (int i = 0; i < d->getNumManifolds(); ++i) {
-        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+    for (const btPersistentManifold* m : chassisManifolds_) {
         const bool first = m->getBody0() == chassis;
         if (!first && m->getBody1() != chassis) continue;
         const btCollisionObject* other = first ? m->getBody1() : m->getBody0();
@@ -375,13 +383,11 @@ bool CarController::touchesAnything() const {
 // the hit is counted and heard.
 void CarController::reboundFromWalls() {
     constexpr float kMinImpact = 3.f; // m/s into the wall: slower is a nudge, not a hit
-    btDispatcher* d = vehicle_->world->getDispatcher();
     btRigidBody* chassis = vehicle_->chassis;
     const btVector3 before = bt::v(stepStartVelocity_);
     float bestInto = kMinImpact;
     btVector3 normal(0, 0, 0), point(0, 0, 0);
-    for (int i = 0; i < d->getNumManifolds(); ++i) {
-        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+    for (const btPersistentManifold* m : chassisManifolds_) {
         const bool first = m->getBody0() == chassis;
         if (!first && m->getBody1() != chassis) continue;
         const btCollisionObject* other = first ? m->getBody1() : m->getBody0();
@@ -490,6 +496,7 @@ void CarController::afterPhysicsStep(float dt) {
 
     if (!rb->isKinematic) {
         readWheels();
+        gatherChassisManifolds();
         stretch_.step(dt, wheelsOnGround() > 0, touchesWall());
         bodyInContact_ = touchesAnything();
         impactCooldown_ = std::max(impactCooldown_ - dt, 0.f);

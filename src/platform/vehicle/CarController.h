@@ -41,6 +41,9 @@
 
 #include <array>
 #include <memory>
+#include <vector>
+
+class btPersistentManifold;
 
 namespace sk {
 
@@ -172,6 +175,7 @@ private:
     void placeWheelObjects();
     SlideModel::Settings slideSettings() const;
     Gearbox::Settings gearboxSettings() const;
+    void gatherChassisManifolds();
     bool touchesWall() const;
     bool touchesAnything() const;
     void reboundFromWalls();
@@ -185,6 +189,8 @@ private:
     glm::vec3 stepStartVelocity_{0.f}; // the chassis velocity the step began with
     float impactCooldown_ = 0.f;       // s before another hit is counted
     std::unique_ptr<Vehicle> vehicle_;
+    // The manifolds of the chassis after the step, gathered once for the checks that read them.
+    std::vector<const btPersistentManifold*> chassisManifolds_;
     std::array<WheelState, 4> wheels_{};
     PhysicsWorld* world_ = nullptr;
 };

@@ -109,6 +109,7 @@ void ChaseCamera::onLateUpdate() {
     }
     if (!t) return;
     PhysicsWorld* world = PhysicsWorld::find(runtime());
+    const PhysicsWorld::RayBatch rays(world); // nothing below moves anything before the last ray
     glm::vec3 pos;
     glm::quat rot;
     if (world)

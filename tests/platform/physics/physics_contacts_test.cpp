@@ -296,7 +296,32 @@ TEST_F(Physics, RestingBodiesSleepAndWakeOnAnyChange) {
     }
 }
 
-// A trigger moved onto a sleeping body still sees it enter, on both sides.
+// Rays meet a sleeping body where it sleeps, where code moved it between two steps (at once,
+// before the next step), and not once it is gone.
+TEST_F(Physics, RaysMeetSleepingBodiesWhereTheyAre) {
+    sk::SceneObject* box = course::box(c.rt.scene(), "Crate", {-100.f, 0.5f, 20.f}, {1.f, 1.f, 1.f});
+    box->addComponent<sk::Rigidbody>();
+    sk::SceneObject* other = course::box(c.rt.scene(), "Other", {-110.f, 0.5f, 20.f}, {1.f, 1.f, 1.f});
+    other->addComponent<sk::Rigidbody>();
+    step(150);
+    ASSERT_FALSE(awake(c.physics(), box));
+    ASSERT_FALSE(awake(c.physics(), other));
+    auto down = [&](float x, float z) {
+        sk::RaycastHit hit;
+        return c.physics().raycast({x, 5.f, z}, {0.f, -1.f, 0.f}, 10.f, &hit) ? hit.object() : nullptr;
+    };
+    EXPECT_EQ(down(-100.f, 20.f), box);
+    EXPECT_EQ(down(-110.f, 20.f), other);
+    box->setLocalPosition({-100.f, 0.5f, 40.f}); // 20 m on, past a ground cell's edge
+    EXPECT_EQ(down(-100.f, 40.f), box);
+    EXPECT_NE(down(-100.f, 20.f), box);
+    c.rt.scene().destroy(other); // at the end of the frame
+    step(2);
+    EXPECT_NE(down(-110.f, 20.f), other);
+}
+
+// A trigger moved onto a sleeping body still sees it enter, on both sides, and moved away again
+// sees it leave.
 TEST_F(Physics, ATriggerMovedOntoASleepingBodyReportsTheEnter) {
     sk::SceneObject* box = course::box(c.rt.scene(), "Crate", {course::kTriggerLane, 0.5f, 60.f}, {1.f, 1.f, 1.f});
     box->addComponent<sk::Rigidbody>();
@@ -308,6 +333,12 @@ TEST_F(Physics, ATriggerMovedOntoASleepingBodyReportsTheEnter) {
     c.trigger->setLocalPosition({course::kTriggerLane, 1.5f, 60.f});
     step(2);
     EXPECT_EQ(take(), (Journal{"zone enter Crate", "crate enter Zone"}));
+    step(150);
+    ASSERT_FALSE(awake(c.physics(), box));
+    take();
+    c.trigger->setLocalPosition({course::kTriggerLane, 1.5f, 30.f});
+    step(2);
+    EXPECT_EQ(take(), (Journal{"zone exit Crate", "crate exit Zone"}));
 }
 
 // A sleeping box keeps touching the ground as far as the callbacks know: asleep it hears
