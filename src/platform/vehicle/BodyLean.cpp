@@ -29,6 +29,11 @@ void BodyLean::onEnable() {
     pose();
 }
 
+void BodyLean::onDisable() {
+    model_.reset();
+    pose();
+}
+
 void BodyLean::onLateUpdate() {
     CarController* c = target();
     const Rigidbody* rb = c ? c->rigidbody() : nullptr;

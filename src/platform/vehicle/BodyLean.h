@@ -4,7 +4,7 @@
 // centre, low in the middle of the car) by the lean the car's acceleration asks for. The car is
 // the CarController on a parent (or `car`); its acceleration is read from its body's velocity at
 // each physics step. Only this object moves: the car's body, its colliders and its wheels are
-// the physics' and stay as they are. With no car, or a car without a body, it stands upright.
+// the physics' and stay as they are. With no car, or a car without a body, or switched off, it stands upright.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/vehicle/BodyLeanModel.h"
@@ -30,6 +30,7 @@ public:
     float pitch() const { return model_.pitch(); }
 
     void onEnable() override;
+    void onDisable() override; // upright again
     void onLateUpdate() override;
 
 private:
