@@ -222,7 +222,7 @@ def vehicle_look(index):
             work.append(part(f"HeadLight{n}", (side * (hx - W * 0.1), head_y, nose_z - 0.01), (W * 0.22, 0.1, 0.06), "#f4efd8"))
     tail_w = W * (0.3 if index in (5, 6) else 0.2)
     for side, n in [(-1, "L"), (1, "R")]:
-        work.append(part(f"TailLight{n}", (side * (tx - tail_w / 2), tail_y, tail_z - 0.01), (tail_w, 0.12, 0.05), "#7a0c0c"))
+        work.append(part(f"TailLight{n}", (side * (tx - tail_w / 2), tail_y, tail_z - 0.01), (tail_w, 0.12, 0.05), "#a3161a"))
     work.append(part("BrakeLights", (0, tail_y, tail_z - 0.015), (W * 0.3, 0.05, 0.04), "#400000"))
 
     # Mirrors at the foot of the windscreen.

@@ -90,7 +90,11 @@ public:
     float taper = 1.f;          // a Profile's width at the top, against its width at the bottom
 
     Material& sharedMaterial();
-    void onCreate() override { sharedMaterial(); }
+    void onCreate() override;
+
+private:
+    bool created_ = false;
+    bool madeEarly_ = false; // the material was made before creation (for a reference while loading)
 };
 
 class Camera : public Component {

@@ -1,5 +1,6 @@
 // The player cars' bodies as content: every drawn outline is a shape (no edge crosses another,
-// so it can be filled), and each body's wheel arches leave its tyres room to turn and bounce.
+// so it can be filled), and each body's wheel arches leave its tyres room to turn and bounce;
+// the materials content names come out in their own colours.
 #include "player_car_course.h"
 
 #include "platform/render/Render.h"
@@ -84,6 +85,19 @@ TEST(CarBodies, OutlinesAreShapesAndTheArchesClearTheTyres) {
             EXPECT_GT(nearest, wheelRadius + room) << "the arch at z " << z << " grazes the tyre";
         }
     }
+}
+
+// The brake-light strip's material is named by the car's root, which loads before the strip
+// itself: the material still comes out in the strip's own colour, not the default white.
+TEST(CarBodies, AMaterialNamedWhileLoadingTakesItsRenderersColour) {
+    carcourse::CarOnCourse c(0);
+    ASSERT_TRUE(c.car) << c.error;
+    const sk::SceneObject* strip = c.car->find("Bodywork/BrakeLights");
+    ASSERT_TRUE(strip);
+    const auto* r = strip->getComponent<sk::MeshRenderer>();
+    ASSERT_TRUE(r && r->material);
+    EXPECT_EQ(r->material->color, r->color);
+    EXPECT_LT(r->color.g, 0.1f) << "a dark red strip";
 }
 
 } // namespace
