@@ -43,7 +43,7 @@ TRIM = "#161616"
 CHROME = "#b8bcc2"
 BODIES = [
     # Hatch: short and upright, a steep hatch at the very back.
-    dict(length=3.9, width=1.74, under=0.3, nose=0.74, belt=0.95, ws=0.95, deck=0.98, roof=1.45, roofF=0.12,
+    dict(length=3.9, width=1.74, under=0.34, nose=0.74, belt=0.95, ws=0.95, deck=0.98, roof=1.45, roofF=0.12,
          roofR=-1.66, rw=-1.86, arch=0.42, taper=0.9, glass_taper=0.8, rims="#c9ccd1", bumpers=TRIM,
          extras={"hatch", "roofspoiler"}),
     # Coupe: low nose, long sloping rear window onto a short boot with a lip.
@@ -198,8 +198,8 @@ def vehicle_look(index):
     bumper = b["bumpers"] or color
     bw = 2 * half_width(under + 0.1) + 0.02
     work += [
-        part("BumperF", (0, under + 0.11, nose_z - 0.05), (bw, 0.2, 0.2), bumper, shadows=True),
-        part("BumperR", (0, under + 0.11, tail_z + 0.05), (bw, 0.2, 0.2), bumper, shadows=True),
+        part("BumperF", (0, under + 0.12, nose_z - 0.05), (bw, 0.2, 0.2), bumper, shadows=True),
+        part("BumperR", (0, under + 0.12, tail_z + 0.05), (bw, 0.2, 0.2), bumper, shadows=True),
         part("Grille", (0, (under + b["nose"]) / 2 + 0.04, nose_z + 0.005), (W * 0.42, (b["nose"] - under) * 0.32, 0.03), TRIM),
         part("PlateF", (0, under + 0.12, nose_z + 0.055), (0.5, 0.11, 0.02), "#e6e6dc"),
         part("PlateR", (0, under + 0.3, tail_z - 0.005), (0.5, 0.11, 0.02), "#e6e6dc"),
