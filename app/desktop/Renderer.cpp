@@ -112,6 +112,126 @@ MeshData carCabinMesh() {
     return profileMesh({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.05f, 0.5f}, {-0.32f, 0.5f}}, 0.8f);
 }
 
+// The triangles of a simple polygon (anticlockwise), by clipping off its ears one at a time:
+// a car's flank with its arches cut out is concave. Collinear corners are dropped.
+std::vector<std::array<std::size_t, 3>> triangulate(const std::vector<glm::vec2>& p) {
+    auto cross = [](glm::vec2 a, glm::vec2 b, glm::vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+    std::vector<std::size_t> left(p.size());
+    for (std::size_t k = 0; k < p.size(); ++k) left[k] = k;
+    std::vector<std::array<std::size_t, 3>> out;
+    while (left.size() > 3) {
+        const std::size_t m = left.size();
+        bool clipped = false;
+        for (std::size_t k = 0; k < m && !clipped; ++k) {
+            const std::size_t ia = left[(k + m - 1) % m], ib = left[k], ic = left[(k + 1) % m];
+            const glm::vec2 a = p[ia], b = p[ib], c = p[ic];
+            const float turn = cross(a, b, c);
+            if (std::abs(turn) < 1e-7f) { // a straight run: the corner adds nothing
+                left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
+                clipped = true;
+                break;
+            }
+            if (turn < 0.f) continue; // a notch, not an ear
+            bool empty = true;
+            for (std::size_t j : left) {
+                if (j == ia || j == ib || j == ic) continue;
+                if (cross(a, b, p[j]) >= 0.f && cross(b, c, p[j]) >= 0.f && cross(c, a, p[j]) >= 0.f) {
+                    empty = false;
+                    break;
+                }
+            }
+            if (!empty) continue;
+            out.push_back({ia, ib, ic});
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
+            clipped = true;
+        }
+        if (!clipped) break; // not a simple polygon: what is left is dropped
+    }
+    if (left.size() == 3) out.push_back({left[0], left[1], left[2]});
+    return out;
+}
+
+// The solid of a side outline (z, y pairs in the unit square, either way round) drawn across x,
+// its half-width shrinking from 0.5 at the bottom to 0.5 * taper at the top. Empty when the
+// outline is not a shape.
+MeshData outlineMesh(const std::vector<float>& pairs, float taper) {
+    MeshData m;
+    std::vector<glm::vec2> p;
+    for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
+        const glm::vec2 q = glm::clamp(glm::vec2(pairs[k], pairs[k + 1]), glm::vec2(-0.5f), glm::vec2(0.5f));
+        if (p.empty() || glm::length(q - p.back()) > 1e-5f) p.push_back(q);
+    }
+    while (p.size() > 1 && glm::length(p.front() - p.back()) <= 1e-5f) p.pop_back();
+    if (p.size() < 3) return m;
+    float area = 0.f;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        const glm::vec2 a = p[k], b = p[(k + 1) % p.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    if (std::abs(area) < 1e-6f) return m;
+    if (area < 0.f) std::reverse(p.begin(), p.end());
+    taper = std::clamp(taper, 0.05f, 2.f);
+    auto at = [&](glm::vec2 q, float side) { return glm::vec3(side * 0.5f * (1.f + (taper - 1.f) * (q.y + 0.5f)), q.y, q.x); };
+    const auto tris = triangulate(p);
+    for (float side : {1.f, -1.f}) {
+        // The flank is flat: one normal, leaning in with the taper.
+        const glm::vec3 normal = glm::normalize(glm::vec3(side, 0.5f * (1.f - taper), 0.f));
+        for (const auto& t : tris) m.tri(at(p[t[0]], side), at(p[t[1]], side), at(p[t[2]], side), normal);
+    }
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        const glm::vec2 a = p[k], b = p[(k + 1) % p.size()];
+        const glm::vec3 qa = at(a, -1.f), qb = at(a, 1.f), qc = at(b, 1.f), qd = at(b, -1.f);
+        glm::vec3 normal = glm::cross(qb - qa, qd - qa);
+        if (glm::length(normal) < 1e-9f) continue;
+        normal = glm::normalize(normal);
+        // Outward from an anticlockwise outline (seen from +x: z right, y up).
+        if (glm::dot(normal, glm::vec3(0.f, -(b - a).x, (b - a).y)) < 0.f) normal = -normal;
+        m.quad(qa, qb, qc, qd, normal);
+    }
+    return m;
+}
+
+// A wheel's face round the y axis, within the unit cube: the rim's outer ring and the hub joined
+// by five spokes, with the tyre showing between them.
+MeshData rimMesh() {
+    MeshData m;
+    const float h = 0.5f;
+    // A convex polygon in the xz plane drawn as a slab through the cube's height.
+    auto prism = [&](const std::vector<glm::vec2>& poly) {
+        const std::size_t n = poly.size();
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            m.tri({poly[0].x, h, poly[0].y}, {poly[k].x, h, poly[k].y}, {poly[k + 1].x, h, poly[k + 1].y}, {0, 1, 0});
+            m.tri({poly[0].x, -h, poly[0].y}, {poly[k + 1].x, -h, poly[k + 1].y}, {poly[k].x, -h, poly[k].y}, {0, -1, 0});
+        }
+        glm::vec2 centre(0.f);
+        for (glm::vec2 q : poly) centre += q / static_cast<float>(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const glm::vec2 a = poly[k], b = poly[(k + 1) % n];
+            glm::vec2 out(b.y - a.y, a.x - b.x);
+            if (glm::dot(out, 0.5f * (a + b) - centre) < 0.f) out = -out;
+            const glm::vec3 normal = glm::normalize(glm::vec3(out.x, 0.f, out.y));
+            m.quad({a.x, -h, a.y}, {b.x, -h, b.y}, {b.x, h, b.y}, {a.x, h, a.y}, normal);
+        }
+    };
+    auto polar = [](float r, float a) { return glm::vec2(r * std::cos(a), r * std::sin(a)); };
+    const float tau = 6.2831853f;
+    const int ring = 20;
+    for (int s = 0; s < ring; ++s) {
+        const float a0 = tau * static_cast<float>(s) / ring, a1 = tau * static_cast<float>(s + 1) / ring;
+        prism({polar(0.4f, a0), polar(0.5f, a0), polar(0.5f, a1), polar(0.4f, a1)});
+    }
+    std::vector<glm::vec2> hub;
+    for (int s = 0; s < 10; ++s) hub.push_back(polar(0.14f, tau * static_cast<float>(s) / 10.f));
+    prism(hub);
+    for (int s = 0; s < 5; ++s) {
+        const float a = tau * static_cast<float>(s) / 5.f;
+        const glm::vec2 along = polar(1.f, a), across = polar(1.f, a + 0.25f * tau);
+        prism({along * 0.12f - across * 0.06f, along * 0.42f - across * 0.035f, along * 0.42f + across * 0.035f,
+               along * 0.12f + across * 0.06f});
+    }
+    return m;
+}
+
 // A square facing -z (towards a camera looking along +z), for camera-facing sprites.
 MeshData spriteMesh() {
     MeshData m;
@@ -261,15 +381,19 @@ int Renderer::textureId(const std::string& name) {
     if (name == "pavement") return 10;
     if (name == "bays") return 11;
     if (name == "street") return 12;
+    if (name == "glass") return 13;
+    if (name == "paint") return 14;
     return 0;
 }
 
 Renderer::~Renderer() {
-    for (auto& m : meshes_) {
+    auto drop = [](Mesh& m) {
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
-    }
+    };
+    for (auto& m : meshes_) drop(m);
+    for (auto& [key, m] : profiles_) drop(m);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (colorTex_) glDeleteTextures(1, &colorTex_);
@@ -331,33 +455,40 @@ bool Renderer::buildPasses(std::string& error) {
     // The shadow sampler always has a depth texture behind it, a texel of one when shadows are off.
     return prepareShadowMap(1);
 }
-void Renderer::buildMeshes() {
-    std::array<MeshData, std::tuple_size_v<decltype(meshes_)>> data = {boxMesh(),  cylinderMesh(), roundMesh(0.f), planeMesh(),
-                        rampMesh(), roundMesh(1.f), carBodyMesh(),  carCabinMesh(), spriteMesh()};
-    // Every triangle anticlockwise seen from outside (the side its normals point to), so that
-    // the back faces of closed meshes can be culled.
-    for (MeshData& d : data)
-        for (std::size_t t = 0; t + 2 < d.i.size(); t += 3) {
-            const Vertex &a = d.v[d.i[t]], &b = d.v[d.i[t + 1]], &c = d.v[d.i[t + 2]];
-            if (glm::dot(glm::cross(b.pos - a.pos, c.pos - a.pos), a.normal + b.normal + c.normal) < 0.f) std::swap(d.i[t + 1], d.i[t + 2]);
-        }
-    for (std::size_t k = 0; k < meshes_.size(); ++k) {
-        Mesh& m = meshes_[k];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data[k].v.size() * sizeof(Vertex)), data[k].v.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &m.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data[k].i.size() * sizeof(unsigned)), data[k].i.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(sizeof(glm::vec3)));
-        m.indexCount = static_cast<GLsizei>(data[k].i.size());
+namespace {
+
+// Every triangle anticlockwise seen from outside (the side its normals point to), so that the
+// back faces of closed meshes can be culled; then into GL buffers.
+template <class Mesh>
+Mesh upload(MeshData& d) {
+    for (std::size_t t = 0; t + 2 < d.i.size(); t += 3) {
+        const Vertex &a = d.v[d.i[t]], &b = d.v[d.i[t + 1]], &c = d.v[d.i[t + 2]];
+        if (glm::dot(glm::cross(b.pos - a.pos, c.pos - a.pos), a.normal + b.normal + c.normal) < 0.f) std::swap(d.i[t + 1], d.i[t + 2]);
     }
+    Mesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.v.size() * sizeof(Vertex)), d.v.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.i.size() * sizeof(unsigned)), d.i.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(sizeof(glm::vec3)));
+    m.indexCount = static_cast<GLsizei>(d.i.size());
+    return m;
+}
+
+} // namespace
+
+void Renderer::buildMeshes() {
+    // A Profile without an outline draws as a box.
+    std::array<MeshData, std::tuple_size_v<decltype(meshes_)>> data = {boxMesh(),  cylinderMesh(), roundMesh(0.f), planeMesh(),
+                        rampMesh(), roundMesh(1.f), carBodyMesh(),  carCabinMesh(), spriteMesh(), boxMesh(), rimMesh()};
+    for (std::size_t k = 0; k < meshes_.size(); ++k) meshes_[k] = upload<Mesh>(data[k]);
     const float tri[6] = {-1.f, -1.f, 3.f, -1.f, -1.f, 3.f};
     GLuint vbo = 0;
     glGenVertexArrays(1, &skyVao_);
@@ -368,6 +499,16 @@ void Renderer::buildMeshes() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindVertexArray(0);
+}
+
+const Renderer::Mesh& Renderer::meshFor(const sk::MeshRenderer& r) {
+    const auto kind = static_cast<std::size_t>(std::clamp(static_cast<int>(r.mesh), 0, static_cast<int>(meshes_.size()) - 1));
+    if (r.mesh != sk::MeshKind::Profile || r.outline.size() < 6) return meshes_[kind];
+    auto found = profiles_.find(ProfileLess::View{&r.outline, r.taper});
+    if (found != profiles_.end()) return found->second;
+    MeshData d = outlineMesh(r.outline, r.taper);
+    if (d.i.empty()) d = boxMesh();
+    return profiles_.emplace(std::make_pair(r.outline, r.taper), upload<Mesh>(d)).first->second;
 }
 
 bool Renderer::prepareTarget(int width, int height) {
@@ -559,6 +700,7 @@ void Renderer::skipWorld(int width, int height) {
 
 struct Renderer::Item {
     const sk::MeshRenderer* r;
+    const Renderer::Mesh* mesh;
     glm::mat4 model;
     float distance;
     int layer = 0;       // depth-bias steps towards the camera
@@ -593,7 +735,7 @@ struct Renderer::Frame {
     // GL state of the pass.
     std::array<bool, kPrograms> prepared{};
     std::size_t current = kPrograms;
-    int boundMesh = -1;
+    GLuint boundMesh = 0;
 };
 
 void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
@@ -614,7 +756,7 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
     for (const Item& it : f.opaque) drawItem(f, it, true);
     glDisable(GL_CULL_FACE);
     drawSky(f);
-    f.boundMesh = -1;
+    f.boundMesh = 0;
     f.current = kPrograms;
     if (!f.transparent.empty()) {
         glEnable(GL_BLEND);
@@ -695,7 +837,7 @@ void Renderer::collectItems(Frame& f) {
             model = r->object().worldMatrix() * glm::scale(glm::mat4(1.f), r->size);
         }
         const float d = glm::length(glm::vec3(model[3]) - f.camPos);
-        (see ? f.transparent : f.opaque).push_back({r, model, d});
+        (see ? f.transparent : f.opaque).push_back({r, &meshFor(*r), model, d});
     }
     std::sort(f.transparent.begin(), f.transparent.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
     layerFlatSlabs(f.opaque);
@@ -784,15 +926,14 @@ void Renderer::drawShadowMap(Frame& f) {
     glPolygonOffset(1.5f, 3.f);
     glUseProgram(shadowProgram_);
     f.shadowPlanes = frustumPlanes(lightViewProj);
-    int bound = -1;
+    GLuint bound = 0;
     for (const Item& it : f.opaque) {
         // The ground only receives; what lies flat on it would only shadow itself.
         if (it.ground || !it.r->castShadows || !inFrustum(f.shadowPlanes, it.model)) continue;
-        const int kind = std::clamp(static_cast<int>(it.r->mesh), 0, static_cast<int>(meshes_.size()) - 1);
         glUniformMatrix4fv(shadowMvp_, 1, GL_FALSE, glm::value_ptr(lightViewProj * it.model));
-        if (kind != bound) glBindVertexArray(meshes_[static_cast<std::size_t>(kind)].vao);
-        bound = kind;
-        glDrawElements(GL_TRIANGLES, meshes_[static_cast<std::size_t>(kind)].indexCount, GL_UNSIGNED_INT, nullptr);
+        if (it.mesh->vao != bound) glBindVertexArray(it.mesh->vao);
+        bound = it.mesh->vao;
+        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -883,7 +1024,7 @@ void Renderer::drawItem(Frame& f, const Item& it, bool opaquePass) {
     // triangle set-up anew for every offset it meets.
     const float topY = r.mesh == sk::MeshKind::Plane ? 0.f : 0.5f; // a plane is its own top
     glUniform1f(u.depthBias, it.layer > 0 ? static_cast<float>(it.layer) * layerDepthStep(it.model, topY, f.inv, f.width, f.height) : 0.f);
-    const int kind = std::clamp(static_cast<int>(r.mesh), 0, static_cast<int>(meshes_.size()) - 1);
+    const int kind = static_cast<int>(r.mesh);
     // The back faces of a solid seen from outside are always hidden behind its front; the
     // view's Z flip mirrors the winding, and so does a mirroring model matrix. A see-through
     // solid shows its far side, a plane has no other side, and from inside there is no front.
@@ -894,11 +1035,11 @@ void Renderer::drawItem(Frame& f, const Item& it, bool opaquePass) {
     } else {
         glDisable(GL_CULL_FACE);
     }
-    if (kind != f.boundMesh) {
-        glBindVertexArray(meshes_[static_cast<std::size_t>(kind)].vao);
-        f.boundMesh = kind;
+    if (it.mesh->vao != f.boundMesh) {
+        glBindVertexArray(it.mesh->vao);
+        f.boundMesh = it.mesh->vao;
     }
-    glDrawElements(GL_TRIANGLES, meshes_[static_cast<std::size_t>(kind)].indexCount, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
 }
 

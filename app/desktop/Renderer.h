@@ -12,6 +12,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace sk {
@@ -68,6 +71,8 @@ private:
         GLsizei indexCount = 0;
     };
     void buildMeshes();
+    // The mesh a renderer draws: its kind's, or for a Profile the one made (once) from its outline.
+    const Mesh& meshFor(const sk::MeshRenderer& r);
     bool buildPasses(std::string& error);
     bool prepareTarget(int width, int height);
     bool prepareShadowMap(int size);
@@ -82,7 +87,7 @@ private:
     void drawItem(Frame& f, const Item& it, bool opaquePass);
     void drawSky(const Frame& f);
     void putOnWindow(int w, int h, int width, int height, GLuint window);
-    static constexpr std::size_t kTextures = 13; // 0 plain, then the textureId()s
+    static constexpr std::size_t kTextures = 15; // 0 plain, then the textureId()s
     // World programs by variant (1: sun shadows, 2: local lights, 3: both), then texture; made
     // on first use beyond the plain and shadowed ones.
     static constexpr std::size_t kVariants = 4;
@@ -91,7 +96,20 @@ private:
     std::array<GLuint, kPrograms> programs_{};
     GLuint skyProgram_ = 0, skyVao_ = 0;
     // One per MeshKind, in its order.
-    std::array<Mesh, static_cast<std::size_t>(sk::MeshKind::Sprite) + 1> meshes_{};
+    std::array<Mesh, enumNames(sk::MeshKind{}).size()> meshes_{};
+    // Profiles by outline and taper, made as they are first drawn; looked up without a copy.
+    struct ProfileLess {
+        using is_transparent = void;
+        using View = std::pair<const std::vector<float>*, float>;
+        static View view(const std::pair<std::vector<float>, float>& k) { return {&k.first, k.second}; }
+        static View view(const View& v) { return v; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const View x = view(a), y = view(b);
+            return *x.first != *y.first ? *x.first < *y.first : x.second < y.second;
+        }
+    };
+    std::map<std::pair<std::vector<float>, float>, Mesh, ProfileLess> profiles_;
     int drawCalls_ = 0;
     WorldView view_;
     WorldQuality quality_;

@@ -291,7 +291,10 @@ void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
 #if SHADOWS
-    diffuse *= sunLight();
+    float sunLit = sunLight();
+    diffuse *= sunLit;
+#else
+    float sunLit = 1.0;
 #endif
     vec3 ambient = mix(uGroundAmbient, uAmbient, 0.5 + 0.5 * n.y);
     glowTint = uColor.rgb / max(max(uColor.r, uColor.g), max(uColor.b, 0.001));
@@ -301,6 +304,18 @@ void main() {
     light += localLights(n);
 #endif
     vec3 col = albedo * light + uEmission * glowTint;
+#if TEX == 13 || TEX == 14
+    // Glass (13) and car paint (14) mirror the sky, more so at a glancing angle, and catch a
+    // highlight of the sun: glass all over, paint a little.
+    vec3 toEye = normalize(uCameraPos - vWorld);
+    vec3 mirrored = reflect(-toEye, n);
+    float glancing = 1.0 - max(dot(n, toEye), 0.0);
+    glancing *= glancing;
+    vec3 skyseen = mix(uGroundAmbient * 0.5, uAmbient * 1.25 + uLightColor * 0.12, smoothstep(-0.15, 0.35, mirrored.y));
+    float highlight = pow(max(dot(mirrored, -uLightDir), 0.0), TEX == 13 ? 60.0 : 30.0) * sunLit;
+    if (TEX == 13) col = mix(col, skyseen, 0.22 + 0.5 * glancing) + uLightColor * highlight * 0.9;
+    else col = mix(col, skyseen, 0.08 + 0.3 * glancing * glancing) + uLightColor * highlight * 0.3;
+#endif
     if (uFog != 0) {
         float d = length(vWorld - uCameraPos);
         col = mix(col, uFogColor, clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0));

@@ -48,10 +48,10 @@ for i in range(7):
         a, b = shapes[i], shapes[j]
         overlap = len(a & b) / max(len(a | b), 1)
         print('cars %d and %d: silhouettes overlap %.2f' % (i, j, overlap))
-        # Two compact cars seen straight from behind share most of their outline (the hatch and
-        # the rally differ by the wing and the ride height, about 7 % of it); one shape drawn
-        # for every car leaves next to nothing apart.
-        if overlap > 0.95:
+        # Seen straight from behind, the closest two (the coupe and the GT, both low with a
+        # sloping rear window) share about four fifths of their outline; two cars drawn with
+        # the same body, or one shape for every car, leave next to nothing apart.
+        if overlap > 0.9:
             failures.append('cars %d and %d look alike (overlap %.2f)' % (i, j, overlap))
 if failures:
     print('FAIL: ' + '; '.join(failures))

@@ -3,6 +3,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/registry/Registry.h"
+#include "platform/vehicle/BodyLean.h"
 #include "platform/vehicle/BrakeLight.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/CarDashboard.h"
@@ -95,6 +96,12 @@ void registerPhysicsTypes(Registry& r) {
         d.field("car", &BrakeLight::car).field("lightRenderer", &BrakeLight::lightRenderer)
             .field("brakeMaterial", &BrakeLight::brakeMaterial)
             .field("onColor", &BrakeLight::onColor).field("offColor", &BrakeLight::offColor);
+    });
+    r.add<BodyLean>("BodyLean", [](Describe<BodyLean>& d) {
+        d.field("car", &BodyLean::car).field("pivot", &BodyLean::pivot).field("rollPerG", &BodyLean::rollPerG)
+            .field("pitchPerG", &BodyLean::pitchPerG).field("maxRoll", &BodyLean::maxRoll)
+            .field("maxPitch", &BodyLean::maxPitch).field("frequency", &BodyLean::frequency)
+            .field("damping", &BodyLean::damping);
     });
     r.add<MobileControls>("MobileControls", [](Describe<MobileControls>& d) {
         d.staticField("controlMode", &MobileControls::controlMode);

@@ -48,7 +48,8 @@ void registerEngineTypes(Registry& r) {
     r.add<MeshRenderer>("MeshRenderer", [](Describe<MeshRenderer>& d) {
         d.field("mesh", &MeshRenderer::mesh).field("size", &MeshRenderer::size).field("color", &MeshRenderer::color)
             .field("texture", &MeshRenderer::texture).field("transparent", &MeshRenderer::transparent)
-            .field("castShadows", &MeshRenderer::castShadows).field("cullDistance", &MeshRenderer::cullDistance);
+            .field("castShadows", &MeshRenderer::castShadows).field("cullDistance", &MeshRenderer::cullDistance)
+            .field("outline", &MeshRenderer::outline).field("taper", &MeshRenderer::taper);
     });
     r.add<Camera>("Camera", [](Describe<Camera>& d) {
         d.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip)

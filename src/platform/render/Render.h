@@ -66,9 +66,16 @@ using MaterialRef = std::shared_ptr<Material>;
 // glasshouse) with a raked windscreen and rear window. Like the others they fill the unit cube
 // (nose towards +z); the size stretches them into each car's proportions. A Sprite is a flat
 // square that always faces the camera (smoke, dust, sparks), its size giving width and height.
-enum class MeshKind { Box, Cylinder, Sphere, Plane, Ramp, Capsule, CarBody, CarCabin, Sprite };
+// A Profile is the solid of the renderer's `outline`: a side view (z, y pairs in the unit
+// square, in order round the shape; it may be concave, a car's flank with its wheel arches cut
+// out) drawn across x, its half-width shrinking from 0.5 at the bottom to 0.5 * `taper` at the
+// top. A Rim is a wheel's face round its axle (y, like the Cylinder's): an outer ring and a hub
+// joined by five spokes, open between them, so that a turning wheel shows it turns.
+enum class MeshKind { Box, Cylinder, Sphere, Plane, Ramp, Capsule, CarBody, CarCabin, Sprite, Profile, Rim };
 // The names content writes its values with (index = value).
-constexpr std::array<std::string_view, 9> enumNames(MeshKind) { return {"Box", "Cylinder", "Sphere", "Plane", "Ramp", "Capsule", "CarBody", "CarCabin", "Sprite"}; }
+constexpr std::array<std::string_view, 11> enumNames(MeshKind) {
+    return {"Box", "Cylinder", "Sphere", "Plane", "Ramp", "Capsule", "CarBody", "CarCabin", "Sprite", "Profile", "Rim"};
+}
 
 class MeshRenderer : public Component {
 public:
@@ -83,9 +90,15 @@ public:
     // distance) unless it glows: far off it covers a pixel or two and still costs a draw.
     // 0 draws it as far as the fog lets anything be seen.
     float cullDistance = 0.f;
+    std::vector<float> outline; // a Profile's side view: z0, y0, z1, y1, ... (see MeshKind)
+    float taper = 1.f;          // a Profile's width at the top, against its width at the bottom
 
     Material& sharedMaterial();
-    void onCreate() override { sharedMaterial(); }
+    void onCreate() override;
+
+private:
+    bool created_ = false;
+    bool madeEarly_ = false; // the material was made before creation (for a reference while loading)
 };
 
 class Camera : public Component {
