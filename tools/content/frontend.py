@@ -185,13 +185,21 @@ def showroom():
         model = obj(f"Model{i}", (0, 0, 0), (0, 0, 0), active=(i == 0), children=vehicle_look(i))
         stands.append(obj(f"Stand{i}", STAND, (0, -8, 0), children=[model]))
     return obj("Showroom", children=[
-        obj("Floor", (0, -0.05, 0), comps=[mesh("Box", [60, 0.1, 60], "#23272f")]),
-        obj("Turntable", (0, 0.17, 0), comps=[mesh("Cylinder", [6.4, 0.34, 6.4], "#3a404c")]),
+        obj("Floor", (0, -0.05, 0), comps=[mesh("Box", [60, 0.1, 60], "#2c313b", texture="paint")]),
+        obj("Turntable", (0, 0.17, 0), comps=[mesh("Cylinder", [6.4, 0.34, 6.4], "#4a515e", texture="paint")]),
         obj("TurntableRim", (0, 0.12, 0), comps=[mesh("Cylinder", [6.7, 0.24, 6.7], "#f39a1e")]),
-        obj("BackWall", (0, 5, -9), comps=[mesh("Box", [40, 10, 0.4], "#1b2230")]),
-        obj("LeftWall", (-14, 5, 4), comps=[mesh("Box", [0.4, 10, 30], "#1e2633")]),
+        obj("BackWall", (0, 5, -9), comps=[mesh("Box", [40, 10, 0.4], "#262e3d")]),
+        obj("LeftWall", (-14, 5, 4), comps=[mesh("Box", [0.4, 10, 30], "#283040")]),
         obj("LightBar1", (-4, 7.5, -8.7), comps=[mesh("Box", [6, 0.25, 0.1], "#fff3d6")]),
         obj("LightBar2", (4, 7.5, -8.7), comps=[mesh("Box", [6, 0.25, 0.1], "#fff3d6")]),
+        # Studio lamps: two warm spots from high in front on the turntable, and a cool one from
+        # behind that draws the car's outline against the dark wall.
+        obj("SpotLeft", (-5, 7, 5), look_rotation((-5, 7, 5), (0, 0.5, 0)), comps=[
+            {"type": "Light", "kind": "Spot", "color": [1.0, 0.93, 0.8, 1], "intensity": 2.2, "range": 16, "spotAngle": 50}]),
+        obj("SpotRight", (6, 7, 4), look_rotation((6, 7, 4), (0, 0.5, 0)), comps=[
+            {"type": "Light", "kind": "Spot", "color": [1.0, 0.93, 0.8, 1], "intensity": 2.0, "range": 16, "spotAngle": 50}]),
+        obj("RimLight", (0, 5, -7), look_rotation((0, 5, -7), (0, 0.6, 0)), comps=[
+            {"type": "Light", "kind": "Spot", "color": [0.7, 0.8, 1.0, 1], "intensity": 1.6, "range": 14, "spotAngle": 60}]),
         obj("Stands", children=stands),
         # What the close-up view's camera orbits.
         obj("ViewTarget", (0, 0.9, 0)),
