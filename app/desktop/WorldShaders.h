@@ -4,12 +4,17 @@
 
 namespace desktop::shaders {
 
-// Both world shaders come after a "#version" line and the defines TEX (the texture), SHADOWS
-// and LIGHTS (0 or 1): a software renderer pays for every branch of a shader, taken or not, so
+// Both world shaders come after a "#version" line and the defines TEX (the texture), SHADOWS,
+// LIGHTS and BATCHED (0 or 1): a software renderer pays for every branch of a shader, taken or not, so
 // each surface runs only the code of what lights it.
 inline const char* kWorldVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+#if BATCHED
+// The static batch: positions and normals in the world, with each object's colour.
+layout(location = 2) in vec4 aColor;
+flat out vec4 vColor;
+#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -25,9 +30,15 @@ out vec3 vNormal;
 out vec3 vLocal;
 out vec3 vLocalNormal;
 void main() {
+#if BATCHED
+    vec4 w = vec4(aPos, 1.0);
+    vNormal = aNormal;
+    vColor = aColor;
+#else
     vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
+#endif
+    vWorld = w.xyz;
     vLocal = aPos * uExtent;
     vLocalNormal = aNormal;
 #if SHADOWS
@@ -54,6 +65,12 @@ in vec3 vLocalNormal;
 in vec3 vShadow;
 #endif
 uniform vec4 uColor;
+#if BATCHED
+flat in vec4 vColor;
+#define COLOR vColor
+#else
+#define COLOR uColor
+#endif
 uniform vec3 uEmission;
 uniform vec2 uOffset;
 uniform vec3 uExtent;
@@ -297,8 +314,8 @@ void main() {
     float sunLit = 1.0;
 #endif
     vec3 ambient = mix(uGroundAmbient, uAmbient, 0.5 + 0.5 * n.y);
-    glowTint = uColor.rgb / max(max(uColor.r, uColor.g), max(uColor.b, 0.001));
-    vec3 albedo = surface(uColor.rgb);
+    glowTint = COLOR.rgb / max(max(COLOR.r, COLOR.g), max(COLOR.b, 0.001));
+    vec3 albedo = surface(COLOR.rgb);
     vec3 light = ambient + uLightColor * diffuse;
 #if LIGHTS
     light += localLights(n);
@@ -320,7 +337,7 @@ void main() {
         float d = length(vWorld - uCameraPos);
         col = mix(col, uFogColor, clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0));
     }
-    fragColor = vec4(col, uColor.a * coverage);
+    fragColor = vec4(col, COLOR.a * coverage);
 }
 )";
 
