@@ -417,7 +417,7 @@ Renderer::~Renderer() {
 
 bool Renderer::buildWorldProgram(std::size_t index, std::string& error) {
     const bool batched = index >= kPrograms;
-    const std::size_t t = batched ? 0 : index % kTextures, variant = batched ? index - kPrograms : index / kTextures;
+    const std::size_t t = index % kTextures, variant = (index % kPrograms) / kTextures;
     const std::string defines = "#version 330 core\n#define TEX " + std::to_string(t) + "\n#define SHADOWS " +
                                 std::to_string(variant & 1) + "\n#define LIGHTS " + std::to_string((variant >> 1) & 1) +
                                 "\n#define BATCHED " + (batched ? "1" : "0") + "\n";
@@ -439,7 +439,7 @@ bool Renderer::init(std::string& error) {
     // The plain and the sunlit programs are needed by day; those with lamps wait for the night.
     for (std::size_t k = 0; k < 2 * kTextures; ++k)
         if (!buildWorldProgram(k, error)) return false;
-    for (std::size_t k = kPrograms; k < kPrograms + 2; ++k)
+    for (std::size_t k : {kPrograms, kPrograms + kTextures})
         if (!buildWorldProgram(k, error)) return false;
     skyProgram_ = buildProgram(kSkyVertex, kSkyFragment, error);
     if (!skyProgram_) return false;
@@ -749,7 +749,7 @@ struct Renderer::Frame {
     // The ranges of the static batch to draw: by program variant, back faces culled or not;
     // and for the sun's depth map.
     using Ranges = std::vector<std::pair<GLsizei, GLsizei>>;
-    std::array<Ranges, 2 * kVariants> batchRanges;
+    std::array<Ranges, 2 * kPrograms> batchRanges;
     Ranges shadowRanges;
 };
 
@@ -887,16 +887,18 @@ template <class Item>
 bool batchable(const Item& it) {
     const sk::MeshRenderer& r = *it.r;
     if (it.slab || it.ground || it.layer != 0 || r.mesh == sk::MeshKind::Sprite || r.mesh == sk::MeshKind::Plane) return false;
-    const sk::Material* mat = r.material.get();
-    if (Renderer::textureId(mat ? mat->texture : r.texture) != 0) return false;
-    if (mat) {
+    if (const sk::Material* mat = r.material.get()) {
         const glm::vec4 glow = mat->getColor("_EmissionColor");
-        if (glow.r != 0.f || glow.g != 0.f || glow.b != 0.f) return false;
+        if (glow.r != 0.f || glow.g != 0.f || glow.b != 0.f || mat->getTextureOffset("_MainTex") != glm::vec2(0.f)) return false;
     }
     return true;
 }
 
 glm::vec4 colorOf(const sk::MeshRenderer& r) { return r.material ? r.material->color : r.color; }
+// The world program's texture for a renderer.
+int textureOf(const sk::MeshRenderer& r) {
+    return std::clamp(Renderer::textureId(r.material ? r.material->texture : r.texture), 0, 14);
+}
 
 } // namespace
 
@@ -921,7 +923,7 @@ void Renderer::matchBatch(Frame& f) {
         }
         const BatchMember& m = batch_.members[found->second];
         if (m.mesh == it.mesh && m.castShadows == it.r->castShadows && m.model == it.model && m.color == colorOf(*it.r) &&
-            batchable(it)) {
+            m.texture == textureOf(*it.r) && batchable(it)) {
             it.batch = static_cast<long>(found->second);
         } else { // moved or changed: on its own from now on
             batch_.left[it.r] = true;
@@ -959,6 +961,7 @@ void Renderer::buildBatch(Frame& f) {
     struct Baked {
         glm::vec3 pos, normal;
         glm::vec4 color;
+        glm::vec3 local, localNormal, extent;
     };
     std::vector<Baked> vertices;
     std::vector<unsigned> indices;
@@ -980,8 +983,10 @@ void Renderer::buildBatch(Frame& f) {
         // Wound as an unmirrored object is, so that one front face serves the whole batch.
         const bool mirrored = glm::determinant(glm::mat3(model)) < 0.f;
         const glm::vec4 color = colorOf(*it->r);
+        const glm::vec3 extent = glm::abs(it->r->size * it->r->object().lossyScale());
         const auto base = static_cast<unsigned>(vertices.size());
-        for (const Vertex& v : src.v) vertices.push_back({glm::vec3(model * glm::vec4(v.pos, 1.f)), normalMat * v.normal, color});
+        for (const Vertex& v : src.v)
+            vertices.push_back({glm::vec3(model * glm::vec4(v.pos, 1.f)), normalMat * v.normal, color, v.pos * extent, v.normal, extent});
         const auto first = static_cast<GLsizei>(indices.size());
         for (std::size_t t = 0; t + 2 < src.i.size(); t += 3) {
             indices.push_back(base + src.i[t]);
@@ -990,7 +995,7 @@ void Renderer::buildBatch(Frame& f) {
         }
         batch_.index[it->r] = batch_.members.size();
         it->batch = static_cast<long>(batch_.members.size());
-        batch_.members.push_back({it->mesh, model, color, it->r->castShadows, first, static_cast<GLsizei>(indices.size()) - first});
+        batch_.members.push_back({it->mesh, model, color, textureOf(*it->r), it->r->castShadows, first, static_cast<GLsizei>(indices.size()) - first});
     }
     if (!batch_.vao) {
         glGenVertexArrays(1, &batch_.vao);
@@ -1008,6 +1013,12 @@ void Renderer::buildBatch(Frame& f) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Baked), reinterpret_cast<void*>(offsetof(Baked, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Baked), reinterpret_cast<void*>(offsetof(Baked, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Baked), reinterpret_cast<void*>(offsetof(Baked, local)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, sizeof(Baked), reinterpret_cast<void*>(offsetof(Baked, localNormal)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 3, GL_FLOAT, GL_FALSE, sizeof(Baked), reinterpret_cast<void*>(offsetof(Baked, extent)));
     glBindVertexArray(0);
 }
 
@@ -1039,6 +1050,7 @@ void Renderer::drawBatch(Frame& f) {
     for (std::size_t k = 0; k < f.batchRanges.size(); ++k) {
         if (f.batchRanges[k].empty()) continue;
         useProgram(f, kPrograms + k / 2);
+        if (!programs_[f.current]) continue;
         const Uniforms& u = u_[f.current];
         glUniform3f(u.extent, 1.f, 1.f, 1.f);
         glUniform3f(u.emission, 0.f, 0.f, 0.f);
@@ -1161,7 +1173,10 @@ void Renderer::useProgram(Frame& f, std::size_t t) {
     if (!programs_[t]) {
         std::string error;
         // The plain variant of the texture (or of the batch), built at start.
-        if (!buildWorldProgram(t, error)) t = t >= kPrograms ? kPrograms : t % kTextures;
+        if (!buildWorldProgram(t, error)) {
+            t = t >= kPrograms ? kPrograms + t % kTextures : t % kTextures;
+            if (!programs_[t]) buildWorldProgram(t, error);
+        }
     }
     f.current = t;
     glUseProgram(programs_[t]);
@@ -1235,7 +1250,7 @@ void Renderer::drawItem(Frame& f, const Item& it, bool opaquePass) {
                       outsideUnitCube(it.model, f.camPos);
     if (it.batch >= 0) {
         const BatchMember& m = batch_.members[static_cast<std::size_t>(it.batch)];
-        f.batchRanges[variant * 2 + (cull ? 1 : 0)].emplace_back(m.first, m.count);
+        f.batchRanges[(variant * kTextures + static_cast<std::size_t>(m.texture)) * 2 + (cull ? 1 : 0)].emplace_back(m.first, m.count);
         return;
     }
     useProgram(f, variant * kTextures + static_cast<std::size_t>(std::clamp(textureId(texture), 0, static_cast<int>(kTextures) - 1)));

@@ -94,9 +94,9 @@ private:
     // on first use beyond the plain and shadowed ones.
     static constexpr std::size_t kVariants = 4;
     static constexpr std::size_t kPrograms = kVariants * kTextures;
-    // Then the variants of the plain program for the static batch: colour per vertex, positions
-    // and normals already in the world.
-    static constexpr std::size_t kBatchPrograms = kPrograms + kVariants;
+    // Then the same for the static batch: colour, extent and the object's own coordinates per
+    // vertex, positions and normals already in the world.
+    static constexpr std::size_t kBatchPrograms = 2 * kPrograms;
     bool buildWorldProgram(std::size_t index, std::string& error);
     std::array<GLuint, kBatchPrograms> programs_{};
     GLuint skyProgram_ = 0, skyVao_ = 0;
@@ -151,6 +151,7 @@ private:
         const Mesh* mesh;
         glm::mat4 model;
         glm::vec4 color;
+        int texture;
         bool castShadows;
         GLsizei first, count; // in indices
     };

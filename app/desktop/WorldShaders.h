@@ -11,9 +11,16 @@ inline const char* kWorldVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 #if BATCHED
-// The static batch: positions and normals in the world, with each object's colour.
+// The static batch: positions and normals in the world, with each object's colour, and its
+// own metric coordinates, normals and extent for the textures.
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aLocal;
+layout(location = 4) in vec3 aLocalNormal;
 flat out vec4 vColor;
+#if TEX != 0
+layout(location = 5) in vec3 aExtent;
+flat out vec3 vExtent;
+#endif
 #endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
@@ -34,13 +41,18 @@ void main() {
     vec4 w = vec4(aPos, 1.0);
     vNormal = aNormal;
     vColor = aColor;
+    vLocal = aLocal;
+    vLocalNormal = aLocalNormal;
+#if TEX != 0
+    vExtent = aExtent;
+#endif
 #else
     vec4 w = uModel * vec4(aPos, 1.0);
     vNormal = uNormalMat * aNormal;
-#endif
-    vWorld = w.xyz;
     vLocal = aPos * uExtent;
     vLocalNormal = aNormal;
+#endif
+    vWorld = w.xyz;
 #if SHADOWS
     // Where the sun's depth map saw this point, pushed a little along the normal so that a lit
     // surface does not shadow itself.
@@ -70,6 +82,12 @@ flat in vec4 vColor;
 #define COLOR vColor
 #else
 #define COLOR uColor
+#endif
+#if BATCHED && TEX != 0
+flat in vec3 vExtent;
+#define EXTENT vExtent
+#else
+#define EXTENT uExtent
 #endif
 uniform vec3 uEmission;
 uniform vec2 uOffset;
@@ -142,9 +160,9 @@ vec3 surface(vec3 base) {
     vec3 n = abs(vLocalNormal);
     vec2 uv; vec2 size;
     bool top = n.y >= n.x && n.y >= n.z;
-    if (top) { uv = vLocal.xz; size = uExtent.xz; }
-    else if (n.x >= n.z) { uv = vLocal.zy; size = uExtent.zy; }
-    else { uv = vLocal.xy; size = uExtent.xy; }
+    if (top) { uv = vLocal.xz; size = EXTENT.xz; }
+    else if (n.x >= n.z) { uv = vLocal.zy; size = EXTENT.zy; }
+    else { uv = vLocal.xy; size = EXTENT.xy; }
     vec2 metres = uv; // before any scrolling
     uv += uOffset * 4.0;
     // Long flat things (roads, runways, tracks) run along their longer side.
@@ -156,7 +174,7 @@ vec3 surface(vec3 base) {
     // A software renderer builds (and compiles) a triangle set-up for each set of shader inputs
     // it meets, at several milliseconds each: the plain surface reads the same inputs as the
     // textured ones, under a test that never holds (extents are never negative).
-    if (TEX == 0 && uExtent.x < 0.0) return vLocal + vLocalNormal;
+    if (TEX == 0 && EXTENT.x < 0.0) return vLocal + vLocalNormal;
     if (TEX == 1) { // checker: stone flags of 2 m in two tones, a border of darker setts
         vec2 cell = floor(uv * 0.5);
         vec2 f = uv - 2.0 * cell;
@@ -219,7 +237,7 @@ vec3 surface(vec3 base) {
         return mix(base, glass, pane);
     }
     if (TEX == 9) { // soft puff: a round blob, densest in the middle, ragged at its rim
-        vec2 p = vLocal.xy / max(uExtent.xy, vec2(1e-3)) * 2.0;
+        vec2 p = vLocal.xy / max(EXTENT.xy, vec2(1e-3)) * 2.0;
         float r = length(p) + 0.18 * (vnoise(p * 2.5 + uOffset * 7.0) - 0.5);
         coverage = clamp(1.0 - r, 0.0, 1.0);
         coverage *= coverage;
