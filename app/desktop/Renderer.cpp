@@ -930,10 +930,10 @@ void Renderer::matchBatch(Frame& f) {
             batch_.index.erase(found);
         }
     }
-    if (scene.activeSelfChanges() != batch_.activeChanges) {
-        if (outside == 0) batch_.activeChanges = scene.activeSelfChanges();
-        else if (batch_.framesSinceBuild >= 30) buildBatch(f);
-    }
+    // Made again (at most every 30 frames) once objects switched on, or many that appeared
+    // otherwise, could join it; those that moved stay out.
+    if (outside == 0) batch_.activeChanges = scene.activeSelfChanges();
+    else if (batch_.framesSinceBuild >= 30 && (scene.activeSelfChanges() != batch_.activeChanges || outside >= 16)) buildBatch(f);
 }
 
 void Renderer::buildBatch(Frame& f) {
