@@ -776,7 +776,7 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         }
         drawItem(f, it, true);
     }
-    if (!batchDrawn) drawBatch(f);
+    drawBatch(f); // what is left of it: the ground it holds
     glDisable(GL_CULL_FACE);
     drawSky(f);
     f.boundMesh = 0;
@@ -879,14 +879,13 @@ void Renderer::collectItems(Frame& f) {
 
 namespace {
 
-// Whether an opaque item may be drawn from the static batch as it is now: plain (the plain
-// surface reads no per-object extent or offset), not glowing, neither a slab lifted over
-// others nor ground (drawn last, in their own order), nor a sprite or plane (turned to the
-// camera, or never culled).
+// Whether an opaque item may be drawn from the static batch as it is now: not glowing, its
+// texture not scrolled, not a slab lifted over others (its depth offset follows the view), nor
+// a sprite (turned to the camera). The ground that lies lowest needs no order of its own.
 template <class Item>
 bool batchable(const Item& it) {
     const sk::MeshRenderer& r = *it.r;
-    if (it.slab || it.ground || it.layer != 0 || r.mesh == sk::MeshKind::Sprite || r.mesh == sk::MeshKind::Plane) return false;
+    if (it.layer != 0 || r.mesh == sk::MeshKind::Sprite) return false;
     if (const sk::Material* mat = r.material.get()) {
         const glm::vec4 glow = mat->getColor("_EmissionColor");
         if (glow.r != 0.f || glow.g != 0.f || glow.b != 0.f || mat->getTextureOffset("_MainTex") != glm::vec2(0.f)) return false;
