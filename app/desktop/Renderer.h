@@ -3,7 +3,8 @@
 // a sun that casts shadows (a depth map fitted round the view), sky and ground ambient light,
 // lamps and head lights, fog and a sky gradient. The world is drawn into a picture of its own,
 // at the render scale, and put on the window smoothed along its edges. One vertex array per
-// mesh kind, built once; per object only a handful of uniforms change.
+// mesh kind, built once; per object only a handful of uniforms change. What stands still and
+// does not glow is baked into one static batch and drawn a few calls per pass.
 #include "WorldView.h"
 
 #include "platform/render/Render.h"
