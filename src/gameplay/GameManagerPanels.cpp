@@ -109,6 +109,9 @@ void GameManager::Restart() {
     if (auto* rb = carBody()) rb->isKinematic = false;
     startEngine();
     startByMode();
+    // The last try's time, count and bars would otherwise show through the new try's start
+    // display; its third step shows them again, fresh, as after NEXT.
+    hideEventDisplays();
 }
 
 void GameManager::leave() {
