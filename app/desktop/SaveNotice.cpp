@@ -28,10 +28,10 @@ void SaveNotice::show(const std::string& text, bool good) {
                     : sk::Color{0xd9 / 255.f, 0x53 / 255.f, 0x4f / 255.f, 1.f});
 }
 
-void SaveNotice::show(const std::string& text, sk::Color color) {
+void SaveNotice::show(const std::string& text, sk::Color color, float seconds) {
     text_->text = text;
     text_->color = color;
-    remaining_ = kShowSeconds;
+    remaining_ = seconds;
 }
 
 const sk::Scene* SaveNotice::scene(float dt) {

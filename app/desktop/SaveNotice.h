@@ -19,13 +19,15 @@ public:
     explicit SaveNotice(sk::Runtime& runtime);
     // Shows `text` from now on, for kShowSeconds of real time; `good` news in green, else red.
     void show(const std::string& text, bool good = false);
-    // The same with a colour of its own (a screenshot's path in white, not the losses' red).
-    void show(const std::string& text, sk::Color color);
+    // The same with a colour of its own (a screenshot's path in white, not the losses' red), for
+    // `seconds` (a screenshot's notice is gone sooner: it covers the event's timer meanwhile).
+    void show(const std::string& text, sk::Color color, float seconds = kShowSeconds);
     // The banner's scene while it is shown (nullptr otherwise); `dt` is the frame's real time.
     const sk::Scene* scene(float dt);
     const sk::Gui& gui() const { return gui_; }
 
     static constexpr float kShowSeconds = 8.f;
+    static constexpr float kShortSeconds = 3.f;
 
 private:
     sk::Scene scene_;

@@ -406,7 +406,7 @@ struct FrameLoop {
         const std::string saved = desktop::saveScreenshotToPictures(dw, dh, error);
         if (saveNotice) {
             if (saved.empty()) saveNotice->show("Screenshot not saved: " + error);
-            else saveNotice->show("Screenshot saved to " + saved, sk::Color{1.f});
+            else saveNotice->show("Screenshot saved to " + saved, sk::Color{1.f}, desktop::SaveNotice::kShortSeconds);
         }
         std::fprintf(stderr, "Skidline: %s\n",
                      saved.empty() ? ("screenshot not saved: " + error).c_str() : ("screenshot saved to " + saved).c_str());
