@@ -2,6 +2,7 @@
 
 #include "frontend/AppAnalyticsHandler.h"
 #include "frontend/AudioManager.h"
+#include "frontend/ChallengeCard.h"
 #include "frontend/DailyRewardTile.h"
 #include "frontend/ExitPanel.h"
 #include "frontend/Garage.h"
@@ -24,6 +25,7 @@ void registerFrontendTypes(sk::Registry& registry) {
         [](sk::Runtime&) -> AppEventSink* { return AppAnalyticsHandler::instance.get(); });
     registry.add<MenuScreen>("MenuScreen");
     registry.add<MenuScreensController>("MenuScreensController");
+    registry.add<ChallengeCard>("ChallengeCard");
     registry.addRecord<Vehicles>("Vehicles");
     registry.add<Garage>("Garage");
     registry.provideService<Showroom>([](sk::Runtime&) -> Showroom* { return Garage::Instance.get(); });

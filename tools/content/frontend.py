@@ -401,10 +401,11 @@ def menu_canvas():
         ]),
     ])
     kinds = [
-        ("Drift", "drift", "Slide through the turns and bank drift points before the clock runs out."),
-        ("Parking", "parking", "Reach the marked spot and stop in it in time."),
-        ("Destruction", "destruction", "Smash the green targets for points; red ones take points away."),
-        ("Checkpoints", "checkpoint", "Drive through every checkpoint of the course in time."),
+        ("Drift", "drift", "CurrentDriftLevel", "Slide through the turns and bank drift points before the clock runs out."),
+        ("Parking", "parking", "CurrentParkingLevel", "Reach the marked spot and stop in it in time."),
+        ("Destruction", "destruction", "CurrentDestructionLevel",
+         "Smash the green targets for points; red ones take points away."),
+        ("Checkpoints", "checkpoint", "CurrentCheckpointLevel", "Drive through every checkpoint of the course in time."),
     ]
     levels = screen("LevelSelection", "LevelSelection", [
         label("Title", "CHALLENGES", (0, -100), (700, 70), TITLE, WHITE, anchor=(0.5, 1)),
@@ -415,12 +416,14 @@ def menu_canvas():
         {"type": "Image", "sprite": "rounded", "color": SLATE},
         {"type": "Button", "onClick": [call(MENU, "MenuScreensController", "ChooseEvent", mode),
                                        garage("freemode", 2)]},
+        {"type": "ChallengeCard", "levelKey": key, "levels": 5, "levelText": "./Level"},
     ], children=[
         label("Title", k.upper(), (0, 80), (260, 50), HEADING - 4, ORANGE),
+        label("Level", "LEVEL 1 OF 5", (0, 48), (260, 30), SMALL, WHITE),
         label("Body", d, (0, -10), (250, 130), SMALL + 1, LIGHT),
         image("Icon", "play", (-34, -95), (30, 30), WHITE),
         label("Play", "PLAY", (14, -95), (100, 40), BODY - 2, WHITE),
-    ]) for i, (k, mode, d) in enumerate(kinds)] + [
+    ]) for i, (k, mode, key, d) in enumerate(kinds)] + [
         button("Go", "START", (0, -240), (300, 76), color=ORANGE, font=HEADING, icon="play",
                calls=[garage("freemode", 2)]),
     ])
