@@ -259,6 +259,22 @@ sk::SceneObject* GameManager::briefingZone(const ModeInfo& kind) const {
     return nullptr;
 }
 
+std::array<sk::SceneObject*, std::tuple_size_v<decltype(ModeCatalogue::kinds)>> GameManager::briefingZones() const {
+    std::array<sk::SceneObject*, std::tuple_size_v<decltype(ModeCatalogue::kinds)>> found{};
+    sk::SceneObject* zones = LevelStartCheckpoints.get();
+    if (!zones || !zones->activeInHierarchy()) return found;
+    for (std::size_t i = 0; i < zones->childCount(); ++i) {
+        sk::SceneObject* z = zones->child(i);
+        if (!z) continue;
+        const ModeInfo* kind = ModeCatalogue::byBriefingTag(z->tag);
+        if (!kind) continue;
+        // The first of a kind's tag that is shown, as briefingZone takes it.
+        sk::SceneObject*& slot = found[static_cast<std::size_t>(kind - ModeCatalogue::kinds.data())];
+        if (!slot && z->activeInHierarchy()) slot = z;
+    }
+    return found;
+}
+
 void GameManager::spawnPlayer() {
     if (PlayerVehicles.empty()) {
         sk::Log::write("GameManager: no player vehicles in the scene; nothing to drive");

@@ -131,6 +131,9 @@ public:
 
     // The briefing zone of a kind, while the zones are shown; null otherwise.
     sk::SceneObject* briefingZone(const ModeInfo& kind) const;
+    // The briefing zone of every kind, in the order of ModeCatalogue::kinds, in one look at the
+    // zones: each as briefingZone gives it.
+    std::array<sk::SceneObject*, std::tuple_size_v<decltype(ModeCatalogue::kinds)>> briefingZones() const;
 
     // Linear drag of the car for a driving button: strong while it runs straight, light while
     // it steers or when nothing is held.

@@ -58,7 +58,7 @@ struct ModeInfo {
     };
 
     const char* mode;            // "drift", saved under "Mode" while it is played
-    const char* briefingTag;     // tag of the briefing zone
+    std::string_view briefingTag; // tag of the briefing zone
     const char* levelKey;        // saved level index of the kind
     const char* musicClip;       // the sound manager's clip field played through an event
     const char* musicLabel;      // the music label shown meanwhile; the log names the kind by it

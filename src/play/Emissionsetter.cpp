@@ -8,6 +8,7 @@
 
 sk::Ref<Emissionsetter> Emissionsetter::instance;
 bool Emissionsetter::isday = false;
+std::vector<sk::Ref<Emissionsetter>> Emissionsetter::resting_;
 
 void Emissionsetter::describe(sk::Describe<Emissionsetter>& d) {
     d.staticField("instance", &Emissionsetter::instance)
@@ -35,7 +36,12 @@ bool Emissionsetter::settled() const {
 }
 
 void Emissionsetter::onUpdate() {
-    if (settled()) return; // most of the night and the day: the many lamps ask no more
+    if (settled()) {
+        // Most of the night and the day: off the update list until the flag turns.
+        restUpdate();
+        resting_.push_back(sk::refTo(this));
+        return;
+    }
     fadeStep(time().deltaTime);
 }
 
@@ -52,4 +58,14 @@ void Emissionsetter::fadeStep(float dt) {
     writtenMat_ = mat.get();
 }
 
-void Emissionsetter::ShiftToDayMode(bool isDay) { isday = isDay; }
+void Emissionsetter::ShiftToDayMode(bool isDay) { setDay(isDay); }
+
+void Emissionsetter::setDay(bool day) {
+    if (isday == day) return;
+    isday = day;
+    // Those created after the one turning the flag fade in this same frame's updates.
+    std::vector<sk::Ref<Emissionsetter>> woken = std::move(resting_);
+    resting_.clear();
+    for (const auto& r : woken)
+        if (Emissionsetter* e = r.get()) e->wakeUpdate();
+}

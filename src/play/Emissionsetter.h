@@ -1,9 +1,10 @@
 #pragma once
 // Fades the emission of one material in at night and out by day: street lamps, lit windows,
 // the cars' head and tail lights. `isday` is shared by all of them; the scene's day-night cycle
-// writes it on each of its updates (through ShiftToDayMode). The fade takes 1 / pingFrequency
-// seconds of game time, so it stands still while the game is paused. Once a fade is complete
-// the material keeps its colour and the fader does nothing until the flag turns.
+// writes it on each of its updates (through ShiftToDayMode; code sets it with setDay). The fade
+// takes 1 / pingFrequency seconds of game time, so it stands still while the game is paused.
+// Once a fade is complete the material keeps its colour and the fader rests from the frame's
+// updates (the scene's many lamps cost nothing) until the flag turns.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/registry/Describe.h"
@@ -11,11 +12,12 @@
 
 #include <glm/glm.hpp>
 
+#include <vector>
+
 class Emissionsetter : public sk::Component {
 public:
     static sk::Ref<Emissionsetter> instance;
     sk::MaterialRef mat;
-    static bool isday;
     float currentEmissionFrequency = 0.f;
     float pingFrequency = 1.f;
 
@@ -24,6 +26,9 @@ public:
     // The fade of one frame of `dt` game seconds.
     void fadeStep(float dt);
     void ShiftToDayMode(bool isDay);
+    // The day flag shared by all faders; turning it wakes those at rest.
+    static bool isDay() { return isday; }
+    static void setDay(bool day);
 
     // sRGB encoding of a linear value in 0..1.
     static float linearToGamma(float v);
@@ -31,6 +36,9 @@ public:
     static void describe(sk::Describe<Emissionsetter>& d);
 
 private:
+    static bool isday;
+    // The faders at rest (their fade complete) until the day flag turns.
+    static std::vector<sk::Ref<Emissionsetter>> resting_;
     glm::vec4 baseColor{1.f};
     glm::vec4 finalColor{0.f};
     // What the last fade step wrote, so that a finished fade is not written again each frame.

@@ -38,8 +38,7 @@ sk::SceneObject* nearestZone(const GameManager& gm) {
     const glm::vec3 from = car->object().position();
     sk::SceneObject* best = nullptr;
     float bestDistance = 0.f;
-    for (const ModeInfo& kind : ModeCatalogue::kinds) {
-        sk::SceneObject* zone = gm.briefingZone(kind);
+    for (sk::SceneObject* zone : gm.briefingZones()) {
         if (!zone) continue;
         const glm::vec3 d = zone->position() - from;
         const float distance = d.x * d.x + d.z * d.z;

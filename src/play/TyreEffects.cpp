@@ -131,8 +131,19 @@ void TyreEffects::puff(const glm::vec3& at, float grow) {
     p.age = 0.f;
     p.at = at;
     p.grow = grow;
-    if (sk::SceneObject* o = p.object.get()) o->setActive(true);
+    if (sk::SceneObject* o = p.object.get()) puffsUp_ += switchOn(*o);
     ++puffsMade;
+}
+
+// Switches a pooled object on; 1 when that put one more in the air as counted here (the counts
+// were right and it was off), else 0.
+int TyreEffects::switchOn(sk::SceneObject& o) {
+    const std::optional<std::uint64_t> before = switches();
+    const bool wasOn = o.activeSelf();
+    o.setActive(true);
+    if (!before || *before != knownSwitches_) return 0;
+    knownSwitches_ = switches().value_or(~std::uint64_t{0});
+    return wasOn ? 0 : 1;
 }
 
 // The scene's count of objects switched on or off, or nothing without one.
@@ -143,16 +154,28 @@ std::optional<std::uint64_t> TyreEffects::switches() const {
     return s->activeSelfChanges();
 }
 
-// The marks fade out over the last third of their life. Those on the ground are the ones laid
-// here and not yet gone out, in pool order, while no other object was switched on or off since
-// (a mark switched from elsewhere would count); otherwise the pool is looked through again.
+// The marks on the ground and the puffs and sparks in the air are the ones switched on here and
+// not yet gone out, while no other object was switched on or off since (one of ours switched
+// from elsewhere would count); otherwise the pools are looked through again.
+void TyreEffects::countPools() {
+    const std::optional<std::uint64_t> now = switches();
+    if (now && *now == knownSwitches_) return;
+    liveMarks_.clear();
+    for (std::size_t i = 0; i < marks_.size(); ++i)
+        if (const sk::SceneObject* o = marks_[i].object.get(); o && o->activeSelf()) liveMarks_.push_back(i);
+    auto up = [](const auto& pool) {
+        int n = 0;
+        for (const auto& p : pool)
+            if (const sk::SceneObject* o = p.object.get(); o && o->activeSelf()) ++n;
+        return n;
+    };
+    puffsUp_ = up(puffs_);
+    sparksUp_ = up(sparks_);
+    knownSwitches_ = now.value_or(~std::uint64_t{0});
+}
+
+// The marks fade out over the last third of their life.
 void TyreEffects::ageMarks(float dt) {
-    const std::optional<std::uint64_t> before = switches();
-    if (!before || *before != knownSwitches_) {
-        liveMarks_.clear();
-        for (std::size_t i = 0; i < marks_.size(); ++i)
-            if (const sk::SceneObject* o = marks_[i].object.get(); o && o->activeSelf()) liveMarks_.push_back(i);
-    }
     const float life = std::max(markLife, 0.1f);
     std::size_t kept = 0;
     for (std::size_t i : liveMarks_) {
@@ -171,11 +194,11 @@ void TyreEffects::ageMarks(float dt) {
         liveMarks_[kept++] = i;
     }
     liveMarks_.resize(kept);
-    knownSwitches_ = switches().value_or(~std::uint64_t{0});
 }
 
 // The puffs in the air rise, spread and thin out.
 void TyreEffects::agePuffs(float dt) {
+    if (puffsUp_ == 0) return;
     for (Puff& p : puffs_) {
         sk::SceneObject* o = p.object.get();
         if (!o || !o->activeSelf()) continue;
@@ -183,6 +206,7 @@ void TyreEffects::agePuffs(float dt) {
         const float t = p.age / std::max(puffLife, 0.05f);
         if (t >= 1.f) {
             o->setActive(false);
+            --puffsUp_;
             continue;
         }
         const float spread = 1.f - (1.f - t) * (1.f - t); // quick at first, then slowing
@@ -197,6 +221,7 @@ void TyreEffects::agePuffs(float dt) {
 }
 
 void TyreEffects::ageSparks(float dt) {
+    if (sparksUp_ == 0) return;
     for (Spark& s : sparks_) {
         sk::SceneObject* o = s.object.get();
         if (!o || !o->activeSelf()) continue;
@@ -204,6 +229,7 @@ void TyreEffects::ageSparks(float dt) {
         const float t = s.age / std::max(sparkLife, 0.05f);
         if (t >= 1.f || s.at.y < 0.f) {
             o->setActive(false);
+            --sparksUp_;
             continue;
         }
         s.velocity.y -= 9.81f * dt;
@@ -238,7 +264,7 @@ void TyreEffects::burst(const glm::vec3& at, const glm::vec3& away) {
         s.age = 0.f;
         s.at = at;
         s.velocity = away * (2.f + 3.f * random()) + side + glm::vec3(0.f, 2.f + 3.f * random(), 0.f);
-        if (sk::SceneObject* o = s.object.get()) o->setActive(true);
+        if (sk::SceneObject* o = s.object.get()) sparksUp_ += switchOn(*o);
     }
     for (int k = 0; k < kDustPerHit; ++k)
         puff(at + glm::vec3(random() - 0.5f, -0.3f, random() - 0.5f), 1.4f);
@@ -246,9 +272,11 @@ void TyreEffects::burst(const glm::vec3& at, const glm::vec3& away) {
 
 void TyreEffects::onLateUpdate() {
     const float dt = time().deltaTime;
+    countPools();
     ageMarks(dt);
     agePuffs(dt);
     ageSparks(dt);
+    knownSwitches_ = switches().value_or(~std::uint64_t{0}); // what the ageing switched off was ours
     watchForHits(dt);
 
     const sk::CarController* car = object().getComponent<sk::CarController>();

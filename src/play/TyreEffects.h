@@ -62,6 +62,8 @@ private:
     };
     void layMark(int wheel, const glm::vec3& from, const glm::vec3& to);
     void puff(const glm::vec3& at, float grow = 1.f);
+    int switchOn(sk::SceneObject& o);
+    void countPools();
     void ageMarks(float dt);
     std::optional<std::uint64_t> switches() const;
     void agePuffs(float dt);
@@ -82,8 +84,9 @@ private:
     std::array<glm::vec3, 4> lastMark_{};
     std::array<float, 2> sincePuff_{};
     std::size_t nextMark_ = 0, nextPuff_ = 0;
-    // The marks on the ground (indices, in pool order), right while the scene's count of objects
-    // switched on or off is `knownSwitches_`.
+    // The marks on the ground (indices, in pool order) and how many puffs and sparks are in the
+    // air, right while the scene's count of objects switched on or off is `knownSwitches_`.
     std::vector<std::size_t> liveMarks_;
+    int puffsUp_ = 0, sparksUp_ = 0;
     std::uint64_t knownSwitches_ = ~std::uint64_t{0};
 };

@@ -53,6 +53,13 @@ void Component::enableNow() {
     onEnable();
 }
 
+void Component::wakeUpdate() {
+    if (!(restingHooks_ & kUpdateHook)) return;
+    restingHooks_ &= static_cast<std::uint8_t>(~kUpdateHook);
+    // Off, it joins the lists when it is switched on again.
+    if (Scene* scene = object_ ? object_->scene() : nullptr; scene && enableCalled_ && !destroyed_) scene->joinPasses(*this);
+}
+
 void Component::disableNow() {
     if (!enableCalled_) return;
     enableCalled_ = false;

@@ -76,6 +76,15 @@ public:
     // The per-frame hooks, as bits.
     enum : std::uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kGuiHook = 8 };
 
+protected:
+    // For a component whose onUpdate has nothing to do until something it is told of changes:
+    // restUpdate() takes it off the scene's update list after the running pass, wakeUpdate()
+    // puts it back in its place in creation order (woken during a pass by a component created
+    // before it, it is called in that same pass).
+    void restUpdate() { restingHooks_ |= kUpdateHook; }
+    void wakeUpdate();
+    bool updateResting() const { return (restingHooks_ & kUpdateHook) != 0; }
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -94,6 +103,8 @@ private:
     bool destroyed_ = false;
     bool awaitingStart_ = false;   // on its scene's list of components to start
     std::uint8_t unusedHooks_ = 0; // per-frame hooks left to the empty default
+    std::uint8_t restingHooks_ = 0; // per-frame hooks resting until woken
+    std::uint8_t skippedHooks() const { return unusedHooks_ | restingHooks_; }
     std::uint8_t inPasses_ = 0;    // the scene's pass lists it is on
     std::uint64_t creationOrder_ = 0;
 };

@@ -119,7 +119,7 @@ void Scene::joinPasses(Component& c) {
     if (!c.started_ || c.destroyed_) return;
     for (std::size_t p = 0; p < kPasses; ++p) {
         const std::uint8_t bit = passBit(static_cast<Pass>(p));
-        if ((c.unusedHooks_ & bit) || (c.inPasses_ & bit)) continue;
+        if ((c.skippedHooks() & bit) || (c.inPasses_ & bit)) continue;
         std::vector<Component*>& list = passes_[p];
         const auto at = std::upper_bound(list.begin(), list.end(), c.creationOrder_,
                                          [](std::uint64_t order, const Component* x) { return order < x->creationOrder_; });
@@ -137,7 +137,7 @@ void Scene::prunePass(Pass pass) {
     const std::uint8_t bit = passBit(pass);
     prune_[p] = false;
     std::erase_if(passes_[p], [bit](Component* c) {
-        if (!c->destroyed_ && c->enableCalled_ && !(c->unusedHooks_ & bit)) return false;
+        if (!c->destroyed_ && c->enableCalled_ && !(c->skippedHooks() & bit)) return false;
         c->inPasses_ &= static_cast<std::uint8_t>(~bit);
         return true;
     });

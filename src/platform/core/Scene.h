@@ -77,8 +77,9 @@ public:
     // enabled components whose class has that hook. A pass's list holds only started components
     // switched on (they join when they start or come back on, in creation order, and leave after
     // a pass once switched off or destroyed); a class that leaves the hook to the empty default
-    // drops off that list at its first call. Components are freed only after every list has let
-    // go of them (the graveyard).
+    // drops off that list at its first call, and a component resting from its update (see
+    // Component::restUpdate) after the pass it rested in. Components are freed only after every
+    // list has let go of them (the graveyard).
     enum class Pass : std::size_t { FixedUpdate, Update, LateUpdate, Gui, Count };
     template <class F>
     void runPass(Pass pass, F&& call) {
@@ -94,7 +95,7 @@ public:
             assert(c->enableCalled_ == c->isActiveAndEnabled() || c->destroyed_);
             if (c->enableCalled_ && !c->destroyed_) {
                 call(*c);
-                if (c->unusedHooks_ & passBit(pass)) prune_[p] = true;
+                if (c->skippedHooks() & passBit(pass)) prune_[p] = true;
             }
         }
         cursor_[p] = kNoCursor;

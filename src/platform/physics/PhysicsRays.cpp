@@ -217,13 +217,14 @@ bool PhysicsWorld::Impl::rayTest(const btVector3& from, const btVector3& to, phy
     btVector3 bestNormal(0, 1, 0);
     const btCollisionObject* bestObject = nullptr;
     int bestChild = -1;
-    const btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
     auto test = [&](const btCollisionObject* o, const btCollisionShape* shape, const btTransform& pose, int child) {
         float f = 2.f;
         btVector3 n;
         if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
             if (!rayBox(from, to, *static_cast<const btBoxShape*>(shape), pose, f, n)) return;
         } else {
+            // Bullet's own test, for the shapes other than boxes (most rays meet boxes only).
+            const btTransform fromT(btMatrix3x3::getIdentity(), from), toT(btMatrix3x3::getIdentity(), to);
             btCollisionWorld::ClosestRayResultCallback one(from, to);
             btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(o), shape, pose, one);
             if (!one.hasHit()) return;

@@ -433,8 +433,7 @@ void CarController::playImpactSound(float impulse) {
     audio.notePlayed(clip->name);
 }
 
-// Ground contact and sideways slip of each wheel, from this step's wheel rays (updating the
-// wheel pose clears them).
+// Ground contact and sideways slip of each wheel, from this step's wheel rays.
 void CarController::readWheels() {
     const Vehicle& v = *vehicle_;
     const btRaycastVehicle& car = *v.car;
@@ -478,6 +477,8 @@ void CarController::updateSpeed(const Rigidbody& rb) {
     if (speed < 0.3f) speed = 0.f;
 }
 
+// The wheel meshes at the poses Bullet gave the wheels in this step, before its wheel rays: on
+// the chassis where the step moved it, with the suspension and the spin the step before left.
 void CarController::placeWheelObjects() {
     const btRaycastVehicle& car = *vehicle_->car;
     const Ref<SceneObject>* visuals[4] = {&wheelFL, &wheelFR, &wheelRL, &wheelRR};
@@ -492,7 +493,6 @@ void CarController::afterPhysicsStep(float dt) {
     if (!isActiveAndEnabled() || !vehicle_) return;
     Rigidbody* rb = rigidbody();
     if (!rb) return;
-    btRaycastVehicle& car = *vehicle_->car;
 
     if (!rb->isKinematic) {
         readWheels();
@@ -513,8 +513,6 @@ void CarController::afterPhysicsStep(float dt) {
     // The drift state read by the game: the rear right tyre sliding sideways.
     drifting_ = std::abs(wheels_[3].sidewaysSlip) > kDriftSlip;
 
-    if (!rb->isKinematic)
-        for (int i = 0; i < 4; ++i) car.updateWheelTransform(i, false);
     placeWheelObjects();
 }
 

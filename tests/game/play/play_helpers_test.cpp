@@ -24,7 +24,7 @@ using sk::SceneObject;
 class Helpers : public ::testing::Test {
 protected:
     void TearDown() override {
-        Emissionsetter::isday = false;
+        Emissionsetter::setDay(false);
         Emissionsetter::instance.reset();
         ResolutionScaler::instance.reset();
     }
@@ -42,12 +42,12 @@ TEST_F(Helpers, EmissionFadesInAtNightOutByDayAndStandsStillWhenPaused) {
     EXPECT_EQ(Emissionsetter::instance.get(), fader);
     const auto emission = [&] { return look->material->getColor("_EmissionColor"); };
 
-    Emissionsetter::isday = true; // by day an unlit lamp stays unlit
+    Emissionsetter::setDay(true); // by day an unlit lamp stays unlit
     frames(5);
     EXPECT_EQ(fader->currentEmissionFrequency, 0.f);
     EXPECT_EQ(emission(), glm::vec4(0.f));
 
-    Emissionsetter::isday = false; // night: one second to full, at the default rate
+    Emissionsetter::setDay(false); // night: one second to full, at the default rate
     frames(5);
     EXPECT_NEAR(fader->currentEmissionFrequency, 0.5f, 1e-5f);
     EXPECT_NEAR(emission().r, Emissionsetter::linearToGamma(0.5f), 1e-5f);
@@ -61,7 +61,7 @@ TEST_F(Helpers, EmissionFadesInAtNightOutByDayAndStandsStillWhenPaused) {
     EXPECT_EQ(emission(), glm::vec4(1.f));
 
     fader->pingFrequency = 4.f; // a faster fader is out in a quarter second
-    Emissionsetter::isday = true;
+    Emissionsetter::setDay(true);
     frames(1);
     EXPECT_NEAR(fader->currentEmissionFrequency, 0.6f, 1e-5f);
     frames(2);

@@ -384,7 +384,64 @@ public:
     }
 };
 
+// Rests from its update after `left` more updates, until a Rouser wakes it.
+class Rester : public sk::Component {
+public:
+    std::string id;
+    int left = 0;
+    explicit Rester(std::string name) : id(std::move(name)) {}
+    void onUpdate() override {
+        note(id + ".update");
+        if (left-- <= 0) restUpdate();
+    }
+    void wake() { wakeUpdate(); }
+};
+class Rouser : public sk::Component {
+public:
+    Rester* other = nullptr;
+    void onUpdate() override {
+        note("rouser.update");
+        if (other) other->wake();
+    }
+};
+
 } // namespace
+
+TEST_F(CoreTest, ComponentRestingFromItsUpdateIsCalledAgainInItsPlaceOnceWoken) {
+    SceneObject* o = rt.scene().createObject("O");
+    auto* early = o->addComponent<Rouser>();
+    auto* r = o->addComponent<Rester>("r");
+    auto* late = o->addComponent<Rouser>();
+    r->left = 1;
+    frame();
+    frame(); // r rests after this update
+    take();
+    frame();
+    EXPECT_EQ(take(), (Lines{"rouser.update", "rouser.update"}));
+    // Woken by a component before it: called in this same pass, in its place.
+    early->other = r;
+    frame();
+    EXPECT_EQ(take(), (Lines{"rouser.update", "r.update", "rouser.update"}));
+    early->other = nullptr;
+    frame();
+    take();
+    // Woken by one after it: its turn has gone by, it is called in the next frame.
+    late->other = r;
+    frame();
+    EXPECT_EQ(take(), (Lines{"rouser.update", "rouser.update"}));
+    late->other = nullptr;
+    frame();
+    EXPECT_EQ(take(), (Lines{"rouser.update", "r.update", "rouser.update"}));
+    // Woken while switched off: it comes back when switched on, not before.
+    r->setEnabled(false);
+    r->wake();
+    frame();
+    EXPECT_EQ(take(), (Lines{"rouser.update", "rouser.update"}));
+    r->left = 5;
+    r->setEnabled(true);
+    frame();
+    EXPECT_EQ(take(), (Lines{"rouser.update", "r.update", "rouser.update"}));
+}
 
 TEST_F(CoreTest, PassesCallOnlySwitchedOnComponentsInCreationOrderAsTheyComeAndGo) {
     SceneObject* o = rt.scene().createObject("O");
