@@ -14,9 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstddef>
-#include <cstdint>
-#include <unordered_map>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -397,7 +394,6 @@ Renderer::~Renderer() {
     };
     for (auto& m : meshes_) drop(m);
     for (auto& [key, m] : profiles_) drop(m);
-    dropBatchBuffers();
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (colorTex_) glDeleteTextures(1, &colorTex_);
@@ -416,11 +412,9 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::buildWorldProgram(std::size_t index, std::string& error) {
-    const bool batched = index >= kPrograms;
-    const std::size_t t = index % kTextures, variant = (index % kPrograms) / kTextures;
+    const std::size_t t = index % kTextures, variant = index / kTextures;
     const std::string defines = "#version 330 core\n#define TEX " + std::to_string(t) + "\n#define SHADOWS " +
-                                std::to_string(variant & 1) + "\n#define LIGHTS " + std::to_string((variant >> 1) & 1) +
-                                "\n#define BATCHED " + (batched ? "1" : "0") + "\n";
+                                std::to_string(variant & 1) + "\n#define LIGHTS " + std::to_string((variant >> 1) & 1) + "\n";
     const std::string vertex = defines + kWorldVertex, fragment = defines + kWorldFragment;
     const GLuint program = buildProgram(vertex.c_str(), fragment.c_str(), error);
     if (!program) return false;
@@ -438,8 +432,6 @@ bool Renderer::buildWorldProgram(std::size_t index, std::string& error) {
 bool Renderer::init(std::string& error) {
     // The plain and the sunlit programs are needed by day; those with lamps wait for the night.
     for (std::size_t k = 0; k < 2 * kTextures; ++k)
-        if (!buildWorldProgram(k, error)) return false;
-    for (std::size_t k : {kPrograms, kPrograms + kTextures})
         if (!buildWorldProgram(k, error)) return false;
     skyProgram_ = buildProgram(kSkyVertex, kSkyFragment, error);
     if (!skyProgram_) return false;
@@ -715,12 +707,10 @@ struct Renderer::Item {
     bool slab = false;   // a flat slab lying on the ground (road, field, ground plate)
     bool ground = false; // drawn with the ground: a slab, or a thicker block much wider than high
     float top = 0.f;     // a ground item's top height
-    long batch = -1;     // its member of the static batch, drawn from there
 };
 
 struct Renderer::Frame {
     static constexpr int kMaxLights = 8; // as in the world shader
-    const sk::Scene* scene = nullptr;
     const sk::RenderSettings* look = nullptr;
     int width = 0, height = 0;
     const sk::Camera* camera = nullptr;
@@ -743,14 +733,9 @@ struct Renderer::Frame {
     std::array<glm::vec4, kMaxLights> lightPos{}, lightAxis{};
     std::array<glm::vec3, kMaxLights> lightTint{};
     // GL state of the pass.
-    std::array<bool, kBatchPrograms> prepared{};
-    std::size_t current = kBatchPrograms;
+    std::array<bool, kPrograms> prepared{};
+    std::size_t current = kPrograms;
     GLuint boundMesh = 0;
-    // The ranges of the static batch to draw: by program variant, back faces culled or not;
-    // and for the sun's depth map.
-    using Ranges = std::vector<std::pair<GLsizei, GLsizei>>;
-    std::array<Ranges, 2 * kPrograms> batchRanges;
-    Ranges shadowRanges;
 };
 
 void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
@@ -768,19 +753,11 @@ void Renderer::drawWorld(const sk::Scene& scene, int width, int height) {
         if (a.top != b.top) return a.top > b.top;
         return a.layer > b.layer;
     });
-    bool batchDrawn = false;
-    for (const Item& it : f.opaque) {
-        if (it.ground && !batchDrawn) { // the static batch with the rest of what stands on the ground
-            drawBatch(f);
-            batchDrawn = true;
-        }
-        drawItem(f, it, true);
-    }
-    drawBatch(f); // what is left of it: the ground it holds
+    for (const Item& it : f.opaque) drawItem(f, it, true);
     glDisable(GL_CULL_FACE);
     drawSky(f);
     f.boundMesh = 0;
-    f.current = kBatchPrograms;
+    f.current = kPrograms;
     if (!f.transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -800,7 +777,6 @@ bool Renderer::beginFrame(const sk::Scene& scene, int width, int height, Frame& 
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     const sk::RenderSettings& look = scene.render;
-    f.scene = &scene;
     f.look = &look;
     f.width = width;
     f.height = height;
@@ -873,197 +849,6 @@ void Renderer::collectItems(Frame& f) {
         if (std::min(extent.x, extent.z) < 1.f || extent.y > 0.05f * std::min(extent.x, extent.z)) continue;
         it.ground = true;
         it.top = glm::vec3(it.model * glm::vec4(0.f, 0.5f, 0.f, 1.f)).y;
-    }
-    matchBatch(f);
-}
-
-namespace {
-
-// Whether an opaque item may be drawn from the static batch as it is now: not glowing, its
-// texture not scrolled, not a slab lifted over others (its depth offset follows the view), nor
-// a sprite (turned to the camera). The ground that lies lowest needs no order of its own.
-template <class Item>
-bool batchable(const Item& it) {
-    const sk::MeshRenderer& r = *it.r;
-    if (it.layer != 0 || r.mesh == sk::MeshKind::Sprite) return false;
-    if (const sk::Material* mat = r.material.get()) {
-        const glm::vec4 glow = mat->getColor("_EmissionColor");
-        if (glow.r != 0.f || glow.g != 0.f || glow.b != 0.f || mat->getTextureOffset("_MainTex") != glm::vec2(0.f)) return false;
-    }
-    return true;
-}
-
-glm::vec4 colorOf(const sk::MeshRenderer& r) { return r.material ? r.material->color : r.color; }
-// The world program's texture for a renderer.
-int textureOf(const sk::MeshRenderer& r) {
-    return std::clamp(Renderer::textureId(r.material ? r.material->texture : r.texture), 0, 14);
-}
-
-} // namespace
-
-void Renderer::matchBatch(Frame& f) {
-    const sk::Scene& scene = *f.scene;
-    if (batch_.scene != &scene || batch_.buildIndex != scene.buildIndex) {
-        batch_.members.clear();
-        batch_.index.clear();
-        batch_.left.clear();
-        batch_.scene = &scene;
-        batch_.buildIndex = scene.buildIndex;
-        buildBatch(f);
-        return;
-    }
-    ++batch_.framesSinceBuild;
-    int outside = 0; // what the batch could take in but does not hold
-    for (Item& it : f.opaque) {
-        const auto found = batch_.index.find(it.r);
-        if (found == batch_.index.end()) {
-            if (!batch_.left.count(it.r) && batchable(it)) ++outside;
-            continue;
-        }
-        const BatchMember& m = batch_.members[found->second];
-        if (m.mesh == it.mesh && m.castShadows == it.r->castShadows && m.model == it.model && m.color == colorOf(*it.r) &&
-            m.texture == textureOf(*it.r) && batchable(it)) {
-            it.batch = static_cast<long>(found->second);
-        } else { // moved or changed: on its own from now on
-            batch_.left[it.r] = true;
-            batch_.index.erase(found);
-        }
-    }
-    // Made again (at most every 30 frames) once objects switched on, or many that appeared
-    // otherwise, could join it; those that moved stay out.
-    if (outside == 0) batch_.activeChanges = scene.activeSelfChanges();
-    else if (batch_.framesSinceBuild >= 30 && (scene.activeSelfChanges() != batch_.activeChanges || outside >= 16)) buildBatch(f);
-}
-
-void Renderer::buildBatch(Frame& f) {
-    batch_.activeChanges = f.scene->activeSelfChanges();
-    batch_.framesSinceBuild = 0;
-    batch_.members.clear();
-    batch_.index.clear();
-    std::vector<Item*> chosen;
-    for (Item& it : f.opaque) {
-        it.batch = -1;
-        if (!batch_.left.count(it.r) && batchable(it)) chosen.push_back(&it);
-    }
-    if (chosen.empty()) return;
-    // By 100 m cell, so that what is drawn together mostly lies together in the buffer.
-    auto cell = [](const Item* it) {
-        return std::pair(std::floor(it->model[3].x / 100.f), std::floor(it->model[3].z / 100.f));
-    };
-    std::stable_sort(chosen.begin(), chosen.end(), [&](const Item* a, const Item* b) { return cell(a) < cell(b); });
-    // The meshes' own vertices, read back from their buffers once each.
-    struct Source {
-        std::vector<Vertex> v;
-        std::vector<unsigned> i;
-    };
-    std::unordered_map<const Mesh*, Source> sources;
-    struct Baked {
-        glm::vec3 pos, normal;
-        glm::vec4 color;
-        glm::vec3 local, localNormal, extent;
-    };
-    std::vector<Baked> vertices;
-    std::vector<unsigned> indices;
-    for (Item* it : chosen) {
-        auto [at, fresh] = sources.try_emplace(it->mesh);
-        Source& src = at->second;
-        if (fresh) {
-            GLint bytes = 0;
-            glBindVertexArray(it->mesh->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, it->mesh->vbo);
-            glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &bytes);
-            src.v.resize(static_cast<std::size_t>(bytes) / sizeof(Vertex));
-            glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(src.v.size() * sizeof(Vertex)), src.v.data());
-            src.i.resize(static_cast<std::size_t>(it->mesh->indexCount));
-            glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(src.i.size() * sizeof(unsigned)), src.i.data());
-        }
-        const glm::mat4& model = it->model;
-        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
-        // Wound as an unmirrored object is, so that one front face serves the whole batch.
-        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.f;
-        const glm::vec4 color = colorOf(*it->r);
-        const glm::vec3 extent = glm::abs(it->r->size * it->r->object().lossyScale());
-        const auto base = static_cast<unsigned>(vertices.size());
-        for (const Vertex& v : src.v)
-            vertices.push_back({glm::vec3(model * glm::vec4(v.pos, 1.f)), normalMat * v.normal, color, v.pos * extent, v.normal, extent});
-        const auto first = static_cast<GLsizei>(indices.size());
-        for (std::size_t t = 0; t + 2 < src.i.size(); t += 3) {
-            indices.push_back(base + src.i[t]);
-            indices.push_back(base + src.i[t + (mirrored ? 2 : 1)]);
-            indices.push_back(base + src.i[t + (mirrored ? 1 : 2)]);
-        }
-        batch_.index[it->r] = batch_.members.size();
-        it->batch = static_cast<long>(batch_.members.size());
-        batch_.members.push_back({it->mesh, model, color, textureOf(*it->r), it->r->castShadows, first, static_cast<GLsizei>(indices.size()) - first});
-    }
-    if (!batch_.vao) {
-        glGenVertexArrays(1, &batch_.vao);
-        glGenBuffers(1, &batch_.vbo);
-        glGenBuffers(1, &batch_.ibo);
-    }
-    glBindVertexArray(batch_.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, batch_.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Baked)), vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch_.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)), indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Baked), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Baked), reinterpret_cast<void*>(offsetof(Baked, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Baked), reinterpret_cast<void*>(offsetof(Baked, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(Baked), reinterpret_cast<void*>(offsetof(Baked, local)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 3, GL_FLOAT, GL_FALSE, sizeof(Baked), reinterpret_cast<void*>(offsetof(Baked, localNormal)));
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 3, GL_FLOAT, GL_FALSE, sizeof(Baked), reinterpret_cast<void*>(offsetof(Baked, extent)));
-    glBindVertexArray(0);
-}
-
-void Renderer::dropBatchBuffers() {
-    if (batch_.vao) glDeleteVertexArrays(1, &batch_.vao);
-    if (batch_.vbo) glDeleteBuffers(1, &batch_.vbo);
-    if (batch_.ibo) glDeleteBuffers(1, &batch_.ibo);
-    batch_.vao = batch_.vbo = batch_.ibo = 0;
-}
-
-void Renderer::drawRanges(std::vector<std::pair<GLsizei, GLsizei>>& ranges) {
-    std::sort(ranges.begin(), ranges.end());
-    std::vector<GLsizei> counts;
-    std::vector<const void*> offsets;
-    for (const auto& [first, count] : ranges) {
-        if (!counts.empty() && first == static_cast<GLsizei>(reinterpret_cast<std::uintptr_t>(offsets.back()) / sizeof(unsigned)) + counts.back())
-            counts.back() += count;
-        else {
-            counts.push_back(count);
-            offsets.push_back(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(unsigned)));
-        }
-    }
-    glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, offsets.data(), static_cast<GLsizei>(counts.size()));
-    ++drawCalls_;
-    ranges.clear();
-}
-
-void Renderer::drawBatch(Frame& f) {
-    for (std::size_t k = 0; k < f.batchRanges.size(); ++k) {
-        if (f.batchRanges[k].empty()) continue;
-        useProgram(f, kPrograms + k / 2);
-        if (!programs_[f.current]) continue;
-        const Uniforms& u = u_[f.current];
-        glUniform3f(u.extent, 1.f, 1.f, 1.f);
-        glUniform3f(u.emission, 0.f, 0.f, 0.f);
-        glUniform2f(u.offset, 0.f, 0.f);
-        glUniform1f(u.depthBias, 0.f);
-        if (k % 2) {
-            glEnable(GL_CULL_FACE);
-            glFrontFace(GL_CW);
-        } else {
-            glDisable(GL_CULL_FACE);
-        }
-        glBindVertexArray(batch_.vao);
-        f.boundMesh = batch_.vao;
-        drawRanges(f.batchRanges[k]);
     }
 }
 
@@ -1145,21 +930,11 @@ void Renderer::drawShadowMap(Frame& f) {
     for (const Item& it : f.opaque) {
         // The ground only receives; what lies flat on it would only shadow itself.
         if (it.ground || !it.r->castShadows || !inFrustum(f.shadowPlanes, it.model)) continue;
-        if (it.batch >= 0) {
-            const BatchMember& m = batch_.members[static_cast<std::size_t>(it.batch)];
-            f.shadowRanges.emplace_back(m.first, m.count);
-            continue;
-        }
         glUniformMatrix4fv(shadowMvp_, 1, GL_FALSE, glm::value_ptr(lightViewProj * it.model));
         if (it.mesh->vao != bound) glBindVertexArray(it.mesh->vao);
         bound = it.mesh->vao;
         glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawCalls_;
-    }
-    if (!f.shadowRanges.empty()) {
-        glUniformMatrix4fv(shadowMvp_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-        glBindVertexArray(batch_.vao);
-        drawRanges(f.shadowRanges);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
@@ -1171,11 +946,7 @@ void Renderer::useProgram(Frame& f, std::size_t t) {
     if (t == f.current) return;
     if (!programs_[t]) {
         std::string error;
-        // The plain variant of the texture (or of the batch), built at start.
-        if (!buildWorldProgram(t, error)) {
-            t = t >= kPrograms ? kPrograms + t % kTextures : t % kTextures;
-            if (!programs_[t]) buildWorldProgram(t, error);
-        }
+        if (!buildWorldProgram(t, error)) t %= kTextures; // the plain variant of the texture, built at start
     }
     f.current = t;
     glUseProgram(programs_[t]);
@@ -1241,17 +1012,6 @@ void Renderer::drawItem(Frame& f, const Item& it, bool opaquePass) {
     // Only what the sun's depth map covers looks it up.
     const bool shaded = f.shadowStrength > 0.f && inFrustum(f.shadowPlanes, it.model);
     const std::size_t variant = (shaded ? 1u : 0u) | (reached ? 2u : 0u);
-    const int kind = static_cast<int>(r.mesh);
-    // The back faces of a solid seen from outside are always hidden behind its front; the
-    // view's Z flip mirrors the winding, and so does a mirroring model matrix. A see-through
-    // solid shows its far side, a plane has no other side, and from inside there is no front.
-    const bool cull = opaquePass && kind != static_cast<int>(sk::MeshKind::Plane) && kind != static_cast<int>(sk::MeshKind::Sprite) &&
-                      outsideUnitCube(it.model, f.camPos);
-    if (it.batch >= 0) {
-        const BatchMember& m = batch_.members[static_cast<std::size_t>(it.batch)];
-        f.batchRanges[(variant * kTextures + static_cast<std::size_t>(m.texture)) * 2 + (cull ? 1 : 0)].emplace_back(m.first, m.count);
-        return;
-    }
     useProgram(f, variant * kTextures + static_cast<std::size_t>(std::clamp(textureId(texture), 0, static_cast<int>(kTextures) - 1)));
     const Uniforms& u = u_[f.current];
     glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(it.model));
@@ -1264,7 +1024,12 @@ void Renderer::drawItem(Frame& f, const Item& it, bool opaquePass) {
     // triangle set-up anew for every offset it meets.
     const float topY = r.mesh == sk::MeshKind::Plane ? 0.f : 0.5f; // a plane is its own top
     glUniform1f(u.depthBias, it.layer > 0 ? static_cast<float>(it.layer) * layerDepthStep(it.model, topY, f.inv, f.width, f.height) : 0.f);
-    if (cull) {
+    const int kind = static_cast<int>(r.mesh);
+    // The back faces of a solid seen from outside are always hidden behind its front; the
+    // view's Z flip mirrors the winding, and so does a mirroring model matrix. A see-through
+    // solid shows its far side, a plane has no other side, and from inside there is no front.
+    if (opaquePass && kind != static_cast<int>(sk::MeshKind::Plane) && kind != static_cast<int>(sk::MeshKind::Sprite) &&
+        outsideUnitCube(it.model, f.camPos)) {
         glEnable(GL_CULL_FACE);
         glFrontFace(glm::determinant(glm::mat3(it.model)) > 0.f ? GL_CW : GL_CCW);
     } else {

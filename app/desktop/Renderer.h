@@ -3,8 +3,7 @@
 // a sun that casts shadows (a depth map fitted round the view), sky and ground ambient light,
 // lamps and head lights, fog and a sky gradient. The world is drawn into a picture of its own,
 // at the render scale, and put on the window smoothed along its edges. One vertex array per
-// mesh kind, built once; per object only a handful of uniforms change. What stands still and
-// does not glow is baked into one static batch and drawn a few calls per pass.
+// mesh kind, built once; per object only a handful of uniforms change.
 #include "WorldView.h"
 
 #include "platform/render/Render.h"
@@ -12,13 +11,11 @@
 #include <epoxy/gl.h>
 
 #include <array>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <utility>
 #include <vector>
 #include <string>
-#include <unordered_map>
 
 namespace sk {
 class Scene;
@@ -95,11 +92,8 @@ private:
     // on first use beyond the plain and shadowed ones.
     static constexpr std::size_t kVariants = 4;
     static constexpr std::size_t kPrograms = kVariants * kTextures;
-    // Then the same for the static batch: colour, extent and the object's own coordinates per
-    // vertex, positions and normals already in the world.
-    static constexpr std::size_t kBatchPrograms = 2 * kPrograms;
     bool buildWorldProgram(std::size_t index, std::string& error);
-    std::array<GLuint, kBatchPrograms> programs_{};
+    std::array<GLuint, kPrograms> programs_{};
     GLuint skyProgram_ = 0, skyVao_ = 0;
     // One per MeshKind, in its order.
     std::array<Mesh, enumNames(sk::MeshKind{}).size()> meshes_{};
@@ -141,40 +135,7 @@ private:
             cameraPos, fog, fogColor, fogRange, depthBias, shadowMatrix, shadowNormalOffset, shadowMap, shadowStrength,
             shadowTexel, shadowTaps, lightCount, lightPos, lightAxis, lightTint;
     };
-    std::array<Uniforms, kBatchPrograms> u_{};
-    // The static batch: the plain, opaque, unlit-by-itself renderers that stood still when it
-    // was made, baked into one vertex buffer in the world's frame, ordered by 100 m cell. Each
-    // frame a member is checked against what it was baked from (its world matrix, colour, mesh)
-    // and, still the same, drawn as a range of the buffer: its pass's ranges go in one call.
-    // One that has moved or changed leaves the batch and draws on its own; one switched off is
-    // simply not among the frame's renderers.
-    struct BatchMember {
-        const Mesh* mesh;
-        glm::mat4 model;
-        glm::vec4 color;
-        int texture;
-        bool castShadows;
-        GLsizei first, count; // in indices
-    };
-    struct Batch {
-        const sk::Scene* scene = nullptr;
-        int buildIndex = -1;
-        std::uint64_t activeChanges = 0;
-        int framesSinceBuild = 0;
-        GLuint vao = 0, vbo = 0, ibo = 0;
-        std::vector<BatchMember> members;
-        std::unordered_map<const sk::MeshRenderer*, std::size_t> index;
-        std::unordered_map<const sk::MeshRenderer*, bool> left; // moved or changed: not baked again
-    } batch_;
-    // Matches the frame's opaque items with the batch's members, (re)making the batch for a new
-    // scene, or once objects have been switched on that it could take in.
-    void matchBatch(Frame& f);
-    void buildBatch(Frame& f);
-    void dropBatchBuffers();
-    // The batch's ranges gathered by drawItem, one call per variant and culling.
-    void drawBatch(Frame& f);
-    // Sorted, with neighbours joined, in one call from the bound batch.
-    void drawRanges(std::vector<std::pair<GLsizei, GLsizei>>& ranges);
+    std::array<Uniforms, kPrograms> u_{};
     struct SkyUniforms {
         GLint invViewProj, cameraPos, sky, horizon;
     } sky_{};

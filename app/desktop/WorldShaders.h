@@ -4,24 +4,12 @@
 
 namespace desktop::shaders {
 
-// Both world shaders come after a "#version" line and the defines TEX (the texture), SHADOWS,
-// LIGHTS and BATCHED (0 or 1): a software renderer pays for every branch of a shader, taken or not, so
+// Both world shaders come after a "#version" line and the defines TEX (the texture), SHADOWS
+// and LIGHTS (0 or 1): a software renderer pays for every branch of a shader, taken or not, so
 // each surface runs only the code of what lights it.
 inline const char* kWorldVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-#if BATCHED
-// The static batch: positions and normals in the world, with each object's colour, and its
-// own metric coordinates, normals and extent for the textures.
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec3 aLocal;
-layout(location = 4) in vec3 aLocalNormal;
-flat out vec4 vColor;
-#if TEX != 0
-layout(location = 5) in vec3 aExtent;
-flat out vec3 vExtent;
-#endif
-#endif
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -37,22 +25,11 @@ out vec3 vNormal;
 out vec3 vLocal;
 out vec3 vLocalNormal;
 void main() {
-#if BATCHED
-    vec4 w = vec4(aPos, 1.0);
-    vNormal = aNormal;
-    vColor = aColor;
-    vLocal = aLocal;
-    vLocalNormal = aLocalNormal;
-#if TEX != 0
-    vExtent = aExtent;
-#endif
-#else
     vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
     vLocal = aPos * uExtent;
     vLocalNormal = aNormal;
-#endif
-    vWorld = w.xyz;
 #if SHADOWS
     // Where the sun's depth map saw this point, pushed a little along the normal so that a lit
     // surface does not shadow itself.
@@ -77,18 +54,6 @@ in vec3 vLocalNormal;
 in vec3 vShadow;
 #endif
 uniform vec4 uColor;
-#if BATCHED
-flat in vec4 vColor;
-#define COLOR vColor
-#else
-#define COLOR uColor
-#endif
-#if BATCHED && TEX != 0
-flat in vec3 vExtent;
-#define EXTENT vExtent
-#else
-#define EXTENT uExtent
-#endif
 uniform vec3 uEmission;
 uniform vec2 uOffset;
 uniform vec3 uExtent;
@@ -160,9 +125,9 @@ vec3 surface(vec3 base) {
     vec3 n = abs(vLocalNormal);
     vec2 uv; vec2 size;
     bool top = n.y >= n.x && n.y >= n.z;
-    if (top) { uv = vLocal.xz; size = EXTENT.xz; }
-    else if (n.x >= n.z) { uv = vLocal.zy; size = EXTENT.zy; }
-    else { uv = vLocal.xy; size = EXTENT.xy; }
+    if (top) { uv = vLocal.xz; size = uExtent.xz; }
+    else if (n.x >= n.z) { uv = vLocal.zy; size = uExtent.zy; }
+    else { uv = vLocal.xy; size = uExtent.xy; }
     vec2 metres = uv; // before any scrolling
     uv += uOffset * 4.0;
     // Long flat things (roads, runways, tracks) run along their longer side.
@@ -174,7 +139,7 @@ vec3 surface(vec3 base) {
     // A software renderer builds (and compiles) a triangle set-up for each set of shader inputs
     // it meets, at several milliseconds each: the plain surface reads the same inputs as the
     // textured ones, under a test that never holds (extents are never negative).
-    if (TEX == 0 && EXTENT.x < 0.0) return vLocal + vLocalNormal;
+    if (TEX == 0 && uExtent.x < 0.0) return vLocal + vLocalNormal;
     if (TEX == 1) { // checker: stone flags of 2 m in two tones, a border of darker setts
         vec2 cell = floor(uv * 0.5);
         vec2 f = uv - 2.0 * cell;
@@ -237,7 +202,7 @@ vec3 surface(vec3 base) {
         return mix(base, glass, pane);
     }
     if (TEX == 9) { // soft puff: a round blob, densest in the middle, ragged at its rim
-        vec2 p = vLocal.xy / max(EXTENT.xy, vec2(1e-3)) * 2.0;
+        vec2 p = vLocal.xy / max(uExtent.xy, vec2(1e-3)) * 2.0;
         float r = length(p) + 0.18 * (vnoise(p * 2.5 + uOffset * 7.0) - 0.5);
         coverage = clamp(1.0 - r, 0.0, 1.0);
         coverage *= coverage;
@@ -332,8 +297,8 @@ void main() {
     float sunLit = 1.0;
 #endif
     vec3 ambient = mix(uGroundAmbient, uAmbient, 0.5 + 0.5 * n.y);
-    glowTint = COLOR.rgb / max(max(COLOR.r, COLOR.g), max(COLOR.b, 0.001));
-    vec3 albedo = surface(COLOR.rgb);
+    glowTint = uColor.rgb / max(max(uColor.r, uColor.g), max(uColor.b, 0.001));
+    vec3 albedo = surface(uColor.rgb);
     vec3 light = ambient + uLightColor * diffuse;
 #if LIGHTS
     light += localLights(n);
@@ -355,7 +320,7 @@ void main() {
         float d = length(vWorld - uCameraPos);
         col = mix(col, uFogColor, clamp((d - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0));
     }
-    fragColor = vec4(col, COLOR.a * coverage);
+    fragColor = vec4(col, uColor.a * coverage);
 }
 )";
 
