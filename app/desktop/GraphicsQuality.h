@@ -4,7 +4,8 @@
 // (medium's is the start-up scene's 0.75; the game lowering its resolution below that lowers it
 // in proportion) and how far the world is drawn.
 // Automatic starts at medium and settles on a level once it has timed the first seconds of
-// drawing the world on this machine. A change of the saved key takes effect on the next frame.
+// drawing the drive's world on this machine (the start-up and menu scenes draw far less, so they
+// say little of what the drive costs). A change of the saved key takes effect on the next frame.
 #include "Renderer.h"
 
 #include <vector>
@@ -27,7 +28,7 @@ public:
     // `requested` is the run's flag (a level, or -1), `saved` the saved key's value. A timed
     // choice is left out where `steady` (screenshot runs: the same picture every time).
     void configure(int requested, int saved, bool steady);
-    // After each frame that drew the world, with the time its work took.
+    // After each frame that drew the drive's world, with the time its work took.
     void frameDrawn(double ms);
     int level() const { return level_; }
     bool choosing() const { return choosing_; }

@@ -382,7 +382,7 @@ struct FrameLoop {
         audio.update(runtime.audio(), engineSound(runtime));
         if (counts)
             frameTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        if (drawing.renderer.lastView().valid)
+        if (drawing.renderer.lastView().valid && GameView(runtime).sceneKind() == SceneKind::Gameplay)
             drawing.quality.frameDrawn(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (app.quitRequested()) running = false;
 
