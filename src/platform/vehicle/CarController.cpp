@@ -350,7 +350,9 @@ void CarController::gatherChassisManifolds() {
         if (all[i]->getBody0() == chassis || all[i]->getBody1() == chassis) chassisManifolds_.push_back(all[i]);
 }
 
-bool CarController::touchesWall() const {
+// A contact of the chassis (within 5 cm, triggers aside) whose normal is at most `maxNormalY`
+// upright: 0.6 finds walls and the sides of things, anything above 1 every contact.
+bool CarController::touches(float maxNormalY) const {
     const btRigidBody* chassis = vehicle_->chassis;
     for (const btPersistentManifold* m : chassisManifolds_) {
         const bool first = m->getBody0() == chassis;
@@ -359,24 +361,14 @@ bool CarController::touchesWall() const {
         if (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) continue; // a trigger
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
-            if (p.getDistance() < 0.05f && std::abs(p.m_normalWorldOnB.y()) < 0.6f) return true;
+            if (p.getDistance() < 0.05f && std::abs(p.m_normalWorldOnB.y()) < maxNormalY) return true;
         }
     }
     return false;
 }
 
-bool CarController::touchesAnything() const {
-    const btRigidBody* chassis = vehicle_->chassis;
-    for (const btPersistentManifold* m : chassisManifolds_) {
-        const bool first = m->getBody0() == chassis;
-        if (!first && m->getBody1() != chassis) continue;
-        const btCollisionObject* other = first ? m->getBody1() : m->getBody0();
-        if (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) continue; // a trigger
-        for (int j = 0; j < m->getNumContacts(); ++j)
-            if (m->getContactPoint(j).getDistance() < 0.05f) return true;
-    }
-    return false;
-}
+bool CarController::touchesWall() const { return touches(0.6f); }
+bool CarController::touchesAnything() const { return touches(2.f); }
 
 // A hit against something solid that does not move: the contact has stopped the car's motion
 // into it; the car gets a share of it back as a bounce (less of it, the harder the hit), and

@@ -178,6 +178,7 @@ private:
     void gatherChassisManifolds();
     bool touchesWall() const;
     bool touchesAnything() const;
+    bool touches(float maxNormalY) const;
     void reboundFromWalls();
     void playImpactSound(float impulse);
     int wheelsOnGround() const;
