@@ -21,21 +21,6 @@ xvfb_run() {
   fi
 }
 
-# Runs the game on a private 1280x720x24 display.
-run_on_display() {
-  if command -v xvfb-run >/dev/null 2>&1; then
-    xvfb_run -s "-screen 0 1280x720x24 -nolisten tcp" "$@"
-  else
-    Xvfb :97 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-    local xpid=$!
-    sleep 2
-    DISPLAY=:97 "$@"
-    local rc=$?
-    kill "$xpid" 2>/dev/null
-    return $rc
-  fi
-}
-
 # Runs the game on a private display of the size $1 (WIDTHxHEIGHT); the rest is the command.
 # With --fullscreen the game's window takes the whole display, so the window has that size.
 run_on_sized_display() {
@@ -52,6 +37,9 @@ run_on_sized_display() {
     return $rc
   fi
 }
+
+# Runs the game on a private 1280x720x24 display.
+run_on_display() { run_on_sized_display 1280x720 "$@"; }
 
 # Skips when the log of a run says that no display could be opened; fails on another error.
 check_first_run() {

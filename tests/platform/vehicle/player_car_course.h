@@ -66,6 +66,15 @@ struct CarOnCourse {
         const int n = static_cast<int>(seconds / kStep + 0.5f);
         for (int i = 0; i < n; ++i) rt.frame(kStep);
     }
+    // Runs `frames` steps and returns the largest slide angle met, in degrees.
+    float maxSlideAngleOver(int frames) {
+        float most = 0.f;
+        for (int i = 0; i < frames; ++i) {
+            rt.frame(kStep);
+            most = std::max(most, std::abs(ctl->slideAngle));
+        }
+        return most;
+    }
     void hold(float throttle, float steer = 0.f, float brake = 0.f, float handbrake = 0.f) {
         rt.input().driving = sk::DrivingInput{throttle, brake, steer, handbrake};
     }

@@ -73,10 +73,7 @@ DriftFigures measureDrift(int index) {
         c.toOpenGround();
         c.accelerateTo(60.f);
         c.hold(1.f, 1.f, 0.f, 1.f);
-        for (int i = 0; i < 200; ++i) {
-            c.rt.frame(kStep);
-            f.overdoneMaxAngle = std::max(f.overdoneMaxAngle, std::abs(c.ctl->slideAngle));
-        }
+        f.overdoneMaxAngle = c.maxSlideAngleOver(200);
         f.overdoneSpeed = c.ctl->speed;
     }
     return f;

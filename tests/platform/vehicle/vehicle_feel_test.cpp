@@ -69,10 +69,7 @@ FeelFigures measureFeel(int index) {
         c.toOpenGround();
         c.accelerateTo(40.f);
         c.hold(1.f, 1.f);
-        for (int i = 0; i < 500; ++i) {
-            c.rt.frame(kStep);
-            f.powerMaxAngle = std::max(f.powerMaxAngle, std::abs(c.ctl->slideAngle));
-        }
+        f.powerMaxAngle = c.maxSlideAngleOver(500);
         f.powerSpeed = c.ctl->speed;
     }
     return f;
